@@ -1,0 +1,45 @@
+// The PC text console: an 80x25 colour text screen of character+attribute
+// cells and the keyboard. Two backends sit behind these calls: the user's
+// terminal (ncurses) and an in-memory screen for the tests (memconsole.h).
+#pragma once
+
+enum { ModeC80 = 3 };   // 80-column colour text
+
+struct ConState {
+    int mode;     // text mode number (3 when an 80x25 region could be had)
+    int height;   // rows
+    int width;    // columns
+    int attr;     // current attribute: foreground bits 0-3, background 4-6
+};
+
+// Backend selection. ConOpenTerminal returns 0, or -1 with a reason in *why
+// when the terminal cannot be used (stdout not a tty, unknown terminal).
+int ConOpenTerminal(const char** why);
+void ConUseMemory(int rows, int cols);   // the tests' screen
+void ConClose();                        // puts the terminal back as found
+bool ConIsOpen();
+
+void ConGetState(ConState* st);
+int ConSetMode(int mode);               // 0 done, -1 the mode cannot be had
+void ConClear();                        // blanks in the current attribute, cursor home
+void ConGoto(int row, int col);         // 1-based
+void ConSetAttr(int attr);
+int ConGetAttr();
+void ConPutc(int ch);                   // byte 0-255 at the cursor; wraps at the right edge
+void ConPuts(const char* text);
+void ConPrintf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+void ConCursor(bool visible);
+void ConBell();
+void ConFlush();                        // show what was written
+
+// Keyboard, in the PC's two-code form: an extended key arrives as 0 and
+// then its scan code (72 up, 80 down, 75 left, 77 right, 73 PgUp, 81 PgDn,
+// 83 Del, 71 Home, 79 End, 59-68 F1-F10). Enter is 13, Backspace 8, ESC 27.
+// ConKbhit never blocks; it runs a poll point first (pending interrupts,
+// the break request).
+int ConKbhit();
+int ConGetch();                         // waits (idly) when no key is waiting
+
+enum { KeyUp = 72, KeyDown = 80, KeyLeft = 75, KeyRight = 77, KeyPgUp = 73,
+       KeyPgDn = 81, KeyDel = 83, KeyHome = 71, KeyEnd = 79, KeyF1 = 59,
+       KeyF10 = 68 };

@@ -1,0 +1,10 @@
+// The emulated PC hardware's hooks into the poll points (ports.h, uart
+// and pic live beside this). Implemented by the serial hardware files.
+#pragma once
+#include <poll.h>
+
+// Move host bytes into the UARTs and dispatch pending interrupts.
+void HwPoll();
+// Add the descriptors the idle call should wake on (host lines that are
+// taking bytes); returns how many were written, at most max.
+int HwPollFds(struct pollfd* fds, int max);

@@ -1,0 +1,48 @@
+// Screen set-up and the helpers every screen is built from.
+#pragma once
+#include <cstdint>
+
+struct ScrState {
+    int mode;
+    int height;
+    int width;
+};
+
+struct MenuItem {
+    int16_t row;
+    int16_t col;
+    const char* text;     // nullptr ends a menu
+};
+
+extern ScrState ScrInfo;
+extern ScrState SavedScr;        // the console before start-up
+extern int SavedAttr;
+extern int NormAttr;             // menus and messages
+extern int PromptAttr;           // the prompt line
+
+// Set by the screen graph while the graphics screen is shown; DispPrompt
+// then draws there, at y = GrMaxY - GrTextH - 1.
+extern int GraphActive;
+extern int GrMaxY;
+extern int GrTextH;
+
+void InitScr();
+void ChkDisplay();
+int WaitKey();
+void ClrLine(int row, int col);
+void DispPrompt(const char* text);
+void DispMeterType();
+void DispMenu(const MenuItem* items, const char* prompt);
+int DispMsg(int row1, int col1, const char* text1, int row2, int col2,
+            const char* text2, int kind);
+// Column at which a text of the given length is centred.
+int CenterCol(int len);
+// Writes a text at (row, col) in the current attribute.
+void PutAt(int row, int col, const char* text);
+void Bell();
+
+extern const char PromptContinue[];   // "Press any key to continue."
+extern const char PromptEscCont[];    // "Press ESC to exit; any other key to continue."
+extern const char PromptAbort[];      // "Press any key to abort."
+extern const char PromptRetry[];      // "Press ESC to exit; any other key to retry."
+extern const char PromptEsc[];        // "Press ESC to exit."
