@@ -30,3 +30,13 @@ public:
     virtual int PollFd() = 0;                           // -1 when there is none
     virtual void Close() = 0;                            // restore and release
 };
+
+// What makes the host line of COMn (0-3) at the first ComOpen. The
+// default opens the tty or pty that GLYTAB_COMn names (else /dev/ttySn);
+// the tests install one that hands out the simulated meter's line.
+// exists answers whether COMn has a device, for the BIOS table.
+struct HostLineFactory {
+    HostLine* (*make)(int com);      // nullptr when there is no device
+    bool (*exists)(int com);
+};
+void SetHostLineFactory(const HostLineFactory* f);   // nullptr: the default

@@ -1,0 +1,6 @@
+// The configuration file: keyword=value lines read at start-up.
+#pragma once
+
+// Reads the file that GLYTAB names, else "glytab.cf". 1 when there was no
+// error, 0 after the messages (on stderr).
+int ReadCf();
