@@ -6,3 +6,4 @@ int OpenPort() { return 0; }
 void ClosePort() {}
 void CommMenu() {}
 int CantChgProfile(const char*) { return 0; }
+void DropInput() {}
