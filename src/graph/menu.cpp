@@ -1,0 +1,4 @@
+// The graph menu (being written).
+#include "graph/menu.h"
+
+void GraphMenu() {}
