@@ -1,0 +1,4 @@
+// Zeroing the meter's datalog.
+#pragma once
+
+void ZeroDatalog();
