@@ -1,0 +1,38 @@
+// The in-memory dump: up to 256 stored lines (header first) and what the
+// download or the file said about them.
+#pragma once
+#include <cstdint>
+
+enum { MaxDumpLines = 256 };
+
+struct DumpBufRec {
+    char* Lines[MaxDumpLines];   // each allocated to its length; index 0 the header
+    int16_t Count;               // lines stored, header included
+    int16_t FirstRec;            // 1 when the header parsed, else 0
+    int16_t Expected;            // record count the header announced
+    char DumpCmd[4];             // "DMP" or "DMI"
+    char LineLetter;             // DumpCmd[2]: 'P' or 'I'
+    int16_t DumpMeter;           // MeterType of the held dump
+    char HdrField6[16];
+    char HdrField7[16];
+};
+
+extern DumpBufRec DumpBuffer;
+
+// Sets DumpCmd and LineLetter together ("DMP" or "DMI").
+void SetDumpCmd(const char* cmd);
+
+// Appends a received or read line; a leading line letter and one blank
+// after it are dropped. 1 when the user answered a refusal with ESC (the
+// caller aborts), else 0 (also when the line was dropped).
+int AddDumpLine(const char* line);
+
+// Replaces line index by text plus " " and its checksum. 0, or 1 after
+// the "No space" message.
+int PutDumpLine(int index, const char* text);
+
+// Releases every line; Count and Expected become 0.
+void EraseDump();
+
+// Key V of the dump menu: reverses the records and says so.
+void ReverseDump();

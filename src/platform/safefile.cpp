@@ -1,0 +1,138 @@
+// Output files written to a temporary in the same folder and renamed over
+// the target only once complete, so a full disk or an abandoned download
+// never leaves a truncated file that looks finished.
+#include "platform/safefile.h"
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+static void Clear(SafeFile* sf) {
+    sf->fp = nullptr;
+    sf->temp[0] = 0;
+    sf->err = 0;
+}
+
+int SafeOpen(SafeFile* sf, const char* target) {
+    Clear(sf);
+    sf->target[0] = 0;
+    size_t n = strlen(target);
+    if (n == 0) return ENOENT;
+    // Room for the folder, a dot, the name and ".XXXXXX".
+    if (n + 16 >= SafePathMax) return ENAMETOOLONG;
+    strcpy(sf->target, target);
+
+    const char* slash = strrchr(target, '/');
+    size_t dirLen = slash ? size_t(slash - target + 1) : 0;
+    std::string tmp(target, dirLen);
+    tmp += '.';
+    tmp += target + dirLen;
+    tmp += ".XXXXXX";
+    strcpy(sf->temp, tmp.c_str());
+
+    int fd = mkstemp(sf->temp);
+    if (fd < 0) {
+        int e = errno;
+        sf->temp[0] = 0;
+        return e;
+    }
+    // mkstemp makes the file 0600; give it the mode a plain create would
+    // have, or the mode of the file it will replace.
+    struct stat st;
+    mode_t mode;
+    if (stat(target, &st) == 0 && S_ISREG(st.st_mode)) {
+        mode = st.st_mode & 07777;
+    } else {
+        mode_t um = umask(0);
+        umask(um);
+        mode = 0666 & ~um;
+    }
+    fchmod(fd, mode);
+    sf->fp = fdopen(fd, "wb");
+    if (!sf->fp) {
+        int e = errno;
+        close(fd);
+        unlink(sf->temp);
+        sf->temp[0] = 0;
+        return e;
+    }
+    return 0;
+}
+
+bool SafeIsOpen(const SafeFile* sf) { return sf->fp != nullptr; }
+
+static int Failed(SafeFile* sf) {
+    if (!sf->err) sf->err = errno ? errno : EIO;
+    return -1;
+}
+
+int SafeWrite(SafeFile* sf, const void* data, int n) {
+    if (!sf->fp) return -1;
+    if (n <= 0) return 0;
+    errno = 0;
+    if (fwrite(data, 1, size_t(n), sf->fp) != size_t(n)) return Failed(sf);
+    return 0;
+}
+
+int SafePuts(SafeFile* sf, const char* text) {
+    if (!sf->fp) return -1;
+    const char* p = text;
+    while (*p) {
+        const char* nl = strchr(p, '\n');
+        size_t len = nl ? size_t(nl - p) : strlen(p);
+        if (SafeWrite(sf, p, int(len)) < 0) return -1;
+        if (!nl) break;
+        if (SafeWrite(sf, "\r\n", 2) < 0) return -1;
+        p = nl + 1;
+    }
+    return 0;
+}
+
+int SafePrintf(SafeFile* sf, const char* fmt, ...) {
+    if (!sf->fp) return -1;
+    va_list ap;
+    va_start(ap, fmt);
+    va_list ap2;
+    va_copy(ap2, ap);
+    int n = vsnprintf(nullptr, 0, fmt, ap);
+    va_end(ap);
+    if (n < 0) {
+        va_end(ap2);
+        errno = EINVAL;
+        return Failed(sf);
+    }
+    std::string buf(size_t(n) + 1, '\0');
+    vsnprintf(buf.data(), buf.size(), fmt, ap2);
+    va_end(ap2);
+    buf.resize(size_t(n));
+    return SafePuts(sf, buf.c_str());
+}
+
+int SafeCommit(SafeFile* sf) {
+    if (!sf->fp) return EBADF;
+    int e = sf->err;
+    errno = 0;
+    if (!e && fflush(sf->fp) != 0) e = errno ? errno : EIO;
+    if (!e && ferror(sf->fp)) e = EIO;
+    // A full disk on some file systems shows only at sync or close.
+    if (!e && fsync(fileno(sf->fp)) != 0 && errno != EINVAL && errno != EROFS) e = errno;
+    errno = 0;
+    if (fclose(sf->fp) != 0 && !e) e = errno ? errno : EIO;
+    sf->fp = nullptr;
+    if (!e && rename(sf->temp, sf->target) != 0) e = errno ? errno : EIO;
+    if (e) unlink(sf->temp);
+    Clear(sf);
+    return e;
+}
+
+void SafeAbandon(SafeFile* sf) {
+    if (sf->fp) {
+        fclose(sf->fp);
+        unlink(sf->temp);
+    }
+    Clear(sf);
+}
