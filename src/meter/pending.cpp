@@ -5,4 +5,3 @@
 void StatusMenu() {}
 void DateTimeMenu() {}
 void ZeroDatalog() {}
-void ClearStatus() {}
