@@ -1,0 +1,31 @@
+// Small strict converters shared by the configuration, the communications
+// menu, the dump parser and the graph file: backslash escapes, hexadecimal
+// digits, decimal numbers with '.' or ',', colour names. None allocates.
+#pragma once
+
+// 0-15 for 0-9, a-f, A-F; -1 for anything else (codes 128-255 too).
+int HexDigit(int ch);
+
+// Decodes one item (a character or an escape sequence) at s into *out.
+// Returns the characters consumed (1, 2, 3 or 6), 0 for a bad escape.
+int CvtChar(const char* s, unsigned char* out);
+
+// Decodes a whole text into buf (size bytes including the terminator that
+// follows the bytes). Returns the byte count, which may include NULs, or -1
+// for a bad escape or a text that does not fit.
+int CvtStr(const char* text, unsigned char* buf, int size);
+
+// Reads a decimal number: blanks ignored, one '.' or ',' separator. 1 on
+// success; 0 on failure with the value read so far in *num, the offending
+// character in *stop and, when name is given, a message on stderr.
+int CvtNum(const char* text, double* num, const char* name, char* stop);
+
+// Colour number 0-15 of a colour name ("brightwhite" and "lightcyan" too),
+// or -1.
+int FindColor(const char* name);
+
+// Case-insensitive comparisons over ASCII only (bytes 128-255 compare as
+// themselves, whatever the locale).
+int AsciiLower(int ch);
+int AsciiEq(const char* a, const char* b);               // 1 when equal
+int AsciiEqN(const char* a, const char* b, int n);       // first n chars
