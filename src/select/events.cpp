@@ -1,0 +1,34 @@
+// Event names, the event choices in use and the record test.
+#include "select/events.h"
+#include "shell/settings.h"
+
+const EvtNameRec EvtNames[16] = {
+    {"  ", "None"},          {"FA", "Fasting"},       {"PB", "Pre Breakfast"},
+    {"AB", "After Breakfast"}, {"PN", "Pre Noon Meal"}, {"AN", "After Noon Meal"},
+    {"PD", "Pre Dinner"},    {"AD", "After Dinner"},  {"DF", "Different Food"},
+    {"BT", "Bedtime"},       {"DN", "During Night"},  {"PE", "Pre Exercise"},
+    {"AE", "After Exercise"}, {"IL", "Illness"},      {"HY", "Hypoglycemia"},
+    {"OT", "Other"},
+};
+
+int CurEvent = 0;
+int CurGroup = -1;
+
+bool InGroup(int g, int e)
+{
+    for (EvtNode* m = Settings.EvtGroups[g].members; m; m = m->next)
+        if (m->evt == e)
+            return true;
+    return false;
+}
+
+bool EvtPasses(int e)
+{
+    if (CurEvent != 0 && e != CurEvent)
+        return false;
+    if (e >= 1 && e <= NumEvents && Settings.IgnoreList[e])
+        return false;
+    if (CurGroup >= 0 && !InGroup(CurGroup, e))
+        return false;
+    return true;
+}

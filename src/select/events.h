@@ -1,0 +1,19 @@
+// Event filters, event groups and ignored events: the event names, the
+// choices in use and the record test that applies them.
+#pragma once
+
+struct EvtNameRec {
+    const char* abbr;     // two characters
+    const char* name;
+};
+
+// Profile event names, by event number 0-15.
+extern const EvtNameRec EvtNames[16];
+
+extern int CurEvent;      // event of the filter in use, 0 when none
+extern int CurGroup;      // slot of EvtGroups in use, -1 when none
+
+// The filter, ignore and group tests for a record of event e.
+bool EvtPasses(int e);
+// Whether e is a member of the group in slot g.
+bool InGroup(int g, int e);

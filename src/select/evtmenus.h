@@ -1,0 +1,9 @@
+// The menus of the event choices (graph menu keys E, G and I) and the
+// entry of one event number they share.
+#pragma once
+
+// 1-15, or 0 when the user ends or abandons the entry.
+int GetEvtNum(int row);
+void EvtFilterMenu();
+void EvtGroupMenu();
+void IgnoreMenu();

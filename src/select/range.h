@@ -1,0 +1,11 @@
+// Time ranges: the range in use, its test and the range menu.
+#pragma once
+
+extern int CurRange;      // number 1-6 of the range in use, 0 when none
+
+// Takes start and end of the range in use for InRange (start of a graph).
+void TakeRange();
+// Whether t (minutes since midnight) lies in the range taken; the start
+// is inclusive, the end exclusive; a range may cross midnight.
+bool InRange(int t);
+void RangeMenu();         // graph menu key R
