@@ -1,20 +1,22 @@
-// The interface a console backend offers to console.cpp. Internal to the
-// platform.
+// What a console backend offers to console.cpp, which keeps the screen's
+// cells itself and hands each changed cell to the backend. Internal to
+// the platform.
 #pragma once
 
 struct ConBackend {
     virtual ~ConBackend() = default;
-    virtual int Rows() = 0;
+    virtual int Rows() = 0;                    // the host screen's size
     virtual int Cols() = 0;
     virtual void Cell(int row, int col, unsigned char ch, int attr) = 0;   // 0-based
-    virtual void Clear(int attr) = 0;
     virtual void Cursor(int row, int col, bool visible) = 0;              // 0-based
     virtual void Bell() = 0;
     virtual void Flush() = 0;
-    virtual int ReadKey() = 0;        // one PC key code (0 then scan for extended), -1 none
-    virtual int PollFd() = 0;         // descriptor that wakes the idle call, -1 none
-    virtual void Idle(int ms) = 0;    // the backend's share of the idle call (memory: time passes)
-    virtual void Close() = 0;
+    virtual int ReadKey() = 0;     // one PC key code (0 then scan for extended), -1 none
+    virtual int PollFd() = 0;      // descriptor that wakes the idle call, -1 none
+    virtual void Idle(int ms) = 0; // the backend's share of an idle call without a descriptor
+    virtual void Close() = 0;      // puts the host back as found
 };
 
-ConBackend* ConCurrent();
+ConBackend* NewTermBackend(const char** why);   // nullptr when the terminal can't be used
+ConBackend* NewMemBackend(int rows, int cols);
+ConBackend* ConCurrent();   // the open backend, or nullptr

@@ -3,7 +3,8 @@
 // terminal (ncurses) and an in-memory screen for the tests (memconsole.h).
 #pragma once
 
-enum { ModeC80 = 3 };   // 80-column colour text
+enum { ModeC80 = 3,      // 80-column colour text
+       ModeHost = 255 }; // the host's own text screen, smaller than 80x25
 
 struct ConState {
     int mode;     // text mode number (3 when an 80x25 region could be had)
@@ -31,6 +32,12 @@ void ConPrintf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void ConCursor(bool visible);
 void ConBell();
 void ConFlush();                        // show what was written
+// The cell at (row, col), 1-based, as the program last wrote it.
+unsigned char ConCellChar(int row, int col);
+int ConCellAttr(int row, int col);
+// After ConClose: ends the host terminal's current line, as the PC's last
+// line feed at the bottom right did (nothing on the memory console).
+void ConHostNewline();
 
 // Keyboard, in the PC's two-code form: an extended key arrives as 0 and
 // then its scan code (72 up, 80 down, 75 left, 77 right, 73 PgUp, 81 PgDn,

@@ -1,0 +1,83 @@
+// DOS text files on Linux.
+#include "platform/dosfile.h"
+#include <cstdarg>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+
+FILE* DosOpen(const char* path, const char* mode)
+{
+    return fopen(path, mode[0] == 'w' ? "wb" : "rb");
+}
+
+char* DosGets(char* buf, int size, FILE* f)
+{
+    if (!fgets(buf, size, f))
+        return nullptr;
+    size_t n = strlen(buf);
+    if (n >= 2 && buf[n - 1] == '\n' && buf[n - 2] == '\r') {
+        buf[n - 2] = '\n';
+        buf[n - 1] = 0;
+    } else if (n == 1 && buf[0] == '\r') {
+        // a CR that ends the piece may belong to a CR LF split by the size
+        int c = fgetc(f);
+        if (c == '\n')
+            buf[0] = '\n';
+        else if (c != EOF)
+            ungetc(c, f);
+    }
+    return buf;
+}
+
+int DosPuts(const char* text, FILE* f)
+{
+    std::string out;
+    for (const char* p = text; *p; p++) {
+        if (*p == '\n')
+            out += '\r';
+        out += *p;
+    }
+    if (fwrite(out.data(), 1, out.size(), f) != out.size() || ferror(f))
+        return -1;
+    return 0;
+}
+
+int DosPrintf(FILE* f, const char* fmt, ...)
+{
+    va_list ap;
+    va_start(ap, fmt);
+    va_list ap2;
+    va_copy(ap2, ap);
+    int n = vsnprintf(nullptr, 0, fmt, ap);
+    va_end(ap);
+    if (n < 0) {
+        va_end(ap2);
+        return -1;
+    }
+    std::string buf((size_t)n + 1, '\0');
+    vsnprintf(buf.data(), buf.size(), fmt, ap2);
+    va_end(ap2);
+    buf.resize((size_t)n);
+    return DosPuts(buf.c_str(), f);
+}
+
+int DosWrite(const void* data, int n, FILE* f)
+{
+    if (n <= 0)
+        return 0;
+    return fwrite(data, 1, (size_t)n, f) == (size_t)n && !ferror(f) ? 0 : -1;
+}
+
+bool DosExists(const char* path)
+{
+    struct stat st;
+    return stat(path, &st) == 0;
+}
+
+long DosSize(const char* path)
+{
+    struct stat st;
+    if (stat(path, &st) != 0)
+        return -1;
+    return (long)st.st_size;
+}

@@ -1,0 +1,70 @@
+// Poll points, the idle call and the break request.
+#include "platform/idle.h"
+#include "platform/clock.h"
+#include "platform/conbackend.h"
+#include "platform/console.h"
+#include "platform/hw.h"
+#include "platform/process.h"
+#include <cerrno>
+#include <csignal>
+#include <poll.h>
+
+namespace {
+
+volatile sig_atomic_t BreakFlag = 0;
+void (*Handler)() = nullptr;
+bool InHandler = false;
+
+void OnSignal(int) { BreakFlag = 1; }
+
+} // namespace
+
+void BrkInit()
+{
+    struct sigaction sa = {};
+    sa.sa_handler = OnSignal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGHUP, &sa, nullptr);
+}
+
+void BrkInstall(void (*handler)()) { Handler = handler; }
+bool BrkPending() { return BreakFlag != 0; }
+void BrkRaise() { BreakFlag = 1; }
+
+void PlatPoll()
+{
+    HwPoll();
+    if (BreakFlag && !InHandler) {
+        BreakFlag = 0;
+        InHandler = true;
+        if (Handler) {
+            Handler();          // ExitProg: does not come back
+        } else {
+            ConClose();
+            PlatExit(1);
+        }
+        InHandler = false;
+    }
+}
+
+void PlatIdle(int ms)
+{
+    ConFlush();
+    if (ClkIsFake()) {
+        ClkAdvanceUs((int64_t)ms * 1000);
+        if (ConCurrent())
+            ConCurrent()->Idle(ms);
+    } else if (!BreakFlag) {
+        struct pollfd fds[8];
+        int n = 0;
+        ConBackend* b = ConCurrent();
+        if (b && b->PollFd() >= 0)
+            fds[n++] = {b->PollFd(), POLLIN, 0};
+        n += HwPollFds(fds + n, 8 - n);
+        if (poll(fds, (nfds_t)n, ms) < 0 && errno != EINTR)
+            ClkSleepUs((int64_t)ms * 1000);
+    }
+    PlatPoll();
+}

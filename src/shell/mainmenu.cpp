@@ -1,0 +1,71 @@
+// The main menu loop: one key, one command, the menu drawn again.
+#include "shell/mainmenu.h"
+#include "dump/menu.h"
+#include "meter/menus.h"
+#include "platform/console.h"
+#include "platform/idle.h"
+#include "serial/port.h"
+#include "shell/exitprog.h"
+#include "shell/progname.h"
+#include "shell/settings.h"
+#include "ui/screen.h"
+#include <cstring>
+
+static MenuItem MainMenu[] = {
+    {2, 16, "GLYTAB: LifeScan One Touch(R) II and Profile(TM)"},
+    {3, 26, "Meter Communications Interface"},
+    {4, 26, nullptr},     // VersionText, filled in at start-up
+    {9, 18, "C - inspect/change Communications parameters"},
+    {10, 18, "D - Dump memory"},
+    {11, 18, "M - change Meter type"},
+    {12, 18, "S - inspect/display meter Status"},
+    {13, 18, "T - read/set date and Time"},
+    {14, 18, "X - eXit"},
+    {15, 18, "Z - Zero the meter datalog"},
+    {0, 0, nullptr},
+};
+
+void SetVersionCol()
+{
+    MainMenu[2].text = VersionText ? VersionText : "";
+    MainMenu[2].col = (int16_t)CenterCol((int)strlen(MainMenu[2].text));
+}
+
+int NextMeterType(int current)
+{
+    switch (current) {
+    case 0: return 1;
+    case 1: return ChkProfile(0) == 0 ? 2 : 0;
+    case 2: return 0;
+    default: return current;
+    }
+}
+
+void MainMenuLoop()
+{
+    bool shown = false;
+    for (;;) {
+        if (!shown) {
+            DispMenu(MainMenu, nullptr);
+            shown = true;
+        }
+        if (ConKbhit()) {
+            int k = ConGetch();
+            switch (k) {
+            case 27: case 'X': case 'x': ExitProg(0);
+            case 'C': case 'c': CommMenu(); break;
+            case 'D': case 'd': DumpMenu(); break;
+            case 'M': case 'm': Settings.meter = (int16_t)NextMeterType(Settings.meter); break;
+            case 'S': case 's': StatusMenu(); break;
+            case 'T': case 't': DateTimeMenu(); break;
+            case 'Z': case 'z': ZeroDatalog(); break;
+            case 0: ConGetch(); Bell(); break;
+            default: Bell(); break;
+            }
+            shown = false;
+        } else {
+            PlatIdle();
+        }
+        DropInput();
+    }
+}

@@ -1,0 +1,7 @@
+// The main menu and its meter-type cycle.
+#pragma once
+
+// The column of the version line, from the screen's width.
+void SetVersionCol();
+// Key M: 0 -> 1 -> 2 (when the line suits the Profile, else 0) -> 0.
+int NextMeterType(int current);

@@ -1,0 +1,76 @@
+// The start-up, in its fixed order, up to the main menu.
+#include "dump/buffer.h"
+#include "dump/menu.h"
+#include "meter/detect.h"
+#include "graph/title.h"
+#include "meter/menus.h"
+#include "platform/console.h"
+#include "platform/idle.h"
+#include "platform/process.h"
+#include "shell/config.h"
+#include "shell/exitprog.h"
+#include "shell/mainmenu.h"
+#include "shell/options.h"
+#include "shell/progname.h"
+#include "shell/settings.h"
+#include "ui/screen.h"
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+void SetDefaults()
+{
+    strcpy(Settings.rdumpname, "glytab.dmp");
+    strcpy(Settings.qdumpname, "glytab.csv");
+    strcpy(Settings.graphname, "glytab.grf");
+    Settings.GraphTitle[0] = 0;
+    Settings.DumpTitle[0] = 0;
+    SetDumpCmd("DMP");
+    DumpBuffer.DumpMeter = 0;
+    WaitText = WaitTextDefault;
+}
+
+void RunProgram(int argc, char** argv)
+{
+    ProgName = DeriveProgName(argc > 0 && argv[0] ? argv[0] : "glytab");
+
+    int n = snprintf(nullptr, 0, "Version %s%s, %s", VersionNum, VersionSuffix, ReleaseDate);
+    VersionText = (char*)malloc((size_t)n + 1);
+    if (!VersionText) {
+        fprintf(stderr, "%s: no space for version information\n", ProgName);
+        PlatExit(1);
+    }
+    snprintf(VersionText, (size_t)n + 1, "Version %s%s, %s", VersionNum, VersionSuffix, ReleaseDate);
+
+    InitSettings();
+    SetDefaults();
+    int cfOk = ReadCf();
+    ProcOpts(argc, argv, !cfOk);
+    if (ExpandTitle()) {
+        fprintf(stderr, "%s: graph title error: %s\n", ProgName, TitleErr);
+        Usage();
+        PlatExit(1);
+    }
+
+    // The program's own signal handlers go in before the terminal library
+    // looks for them; until BrkHandler is installed a break just restores
+    // the terminal and ends with status 1.
+    BrkInit();
+    const char* why = "";
+    if (ConOpenTerminal(&why) != 0) {
+        fprintf(stderr, "%s: can't use the terminal: %s\n", ProgName, why);
+        PlatExit(1);
+    }
+    ConState st;
+    ConGetState(&st);
+    SavedScr = {st.mode, st.height, st.width};
+    SavedAttr = st.attr;
+
+    InitScr();
+    ChkDisplay();
+    ClearStatus();
+    BrkInstall(BrkHandler);
+    SetVersionCol();
+    MainMenuLoop();
+    ExitProg(0);
+}

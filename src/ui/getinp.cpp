@@ -1,0 +1,111 @@
+// The line input editor: always inserting, screen and text kept in step.
+#include "ui/getinp.h"
+#include "platform/console.h"
+#include "platform/idle.h"
+#include "serial/port.h"
+#include "shell/exitprog.h"
+#include "ui/screen.h"
+#include <cstdio>
+#include <cstring>
+
+static int NextKey()
+{
+    while (!ConKbhit()) {
+        DropInput();
+        PlatIdle();
+    }
+    return ConGetch();
+}
+
+// Rewrites the text from index i to its end.
+static void Rewrite(int row, int start, const char* buf, int i, int len)
+{
+    ConGoto(row, start + i);
+    for (int k = i; k < len; k++)
+        ConPutc((unsigned char)buf[k]);
+}
+
+int GetInp(int row, int col, const char* prompt, const char* deflt, char* buf, int size)
+{
+    DispPrompt("ESC - exit; RETURN - accept; CTRL-U - erase; BKSP, DELETE, arrow keys - edit.");
+    ClrLine(row, 1);
+    PutAt(row, col, prompt);
+    int start = col + (int)strlen(prompt) + 1;
+    int len = 0, idx = 0;
+    if (deflt && *deflt) {
+        int dl = (int)strlen(deflt);
+        if (dl > size - 1) {
+            fprintf(stderr, "GetInp: default (\"%s\") too long", deflt);
+            ExitProg(1);
+        }
+        if (deflt != buf)
+            memmove(buf, deflt, (size_t)dl + 1);
+        len = idx = dl;
+        PutAt(row, start, buf);
+    } else {
+        buf[0] = 0;
+    }
+    ConGoto(row, start + idx);
+    ConCursor(true);
+
+    int result = 0;
+    for (;;) {
+        int k = NextKey();
+        if (k == 0) {
+            int scan = ConGetch();
+            if (scan == KeyLeft) {
+                if (idx == 0)
+                    Bell();
+                else
+                    idx--;
+            } else if (scan == KeyRight) {
+                if (idx == len)
+                    Bell();
+                else
+                    idx++;
+            } else if (scan == KeyDel) {
+                if (idx < len) {
+                    memmove(buf + idx, buf + idx + 1, (size_t)(len - idx));
+                    len--;
+                    ClrLine(row, start + idx);
+                    Rewrite(row, start, buf, idx, len);
+                }
+            } else {
+                Bell();
+            }
+        } else if (k == 13) {
+            result = len;
+            break;
+        } else if (k == 27) {
+            result = 0;
+            break;
+        } else if (k == 8) {
+            if (idx > 0) {
+                memmove(buf + idx - 1, buf + idx, (size_t)(len - idx + 1));
+                idx--;
+                len--;
+                ClrLine(row, start + idx);
+                Rewrite(row, start, buf, idx, len);
+            }
+        } else if (k == 21) {
+            len = idx = 0;
+            buf[0] = 0;
+            ClrLine(row, start);
+        } else if (k >= 32 && k <= 126) {
+            if (len >= size - 1) {
+                Bell();
+            } else {
+                memmove(buf + idx + 1, buf + idx, (size_t)(len - idx + 1));
+                buf[idx] = (char)k;
+                len++;
+                Rewrite(row, start, buf, idx, len);
+                idx++;
+            }
+        } else {
+            Bell();
+        }
+        ConGoto(row, start + idx);
+    }
+    ConCursor(false);
+    return result;
+}

@@ -1,0 +1,145 @@
+// Screen set-up, the attributes and the helpers every screen is built from.
+#include "ui/screen.h"
+#include "platform/console.h"
+#include "platform/idle.h"
+#include "serial/port.h"
+#include "shell/exitprog.h"
+#include "shell/settings.h"
+#include <cstring>
+
+ScrState ScrInfo = {ModeC80, 25, 80};
+ScrState SavedScr = {ModeC80, 25, 80};
+int SavedAttr = 7;
+int NormAttr = 0x1e;
+int PromptAttr = 0x4f;
+int GraphActive = 0;
+int GrMaxY = 0;
+int GrTextH = 0;
+
+const char PromptContinue[] = "Press any key to continue.";
+const char PromptEscCont[] = "Press ESC to exit; any other key to continue.";
+const char PromptAbort[] = "Press any key to abort.";
+const char PromptRetry[] = "Press ESC to exit; any other key to retry.";
+const char PromptEsc[] = "Press ESC to exit.";
+
+static void ReadScrInfo(ScrState* s)
+{
+    ConState st;
+    ConGetState(&st);
+    s->mode = st.mode;
+    s->height = st.height;
+    s->width = st.width;
+}
+
+void InitScr()
+{
+    if (SavedScr.mode != ModeC80)
+        ConSetMode(ModeC80);
+    ReadScrInfo(&ScrInfo);
+    ConCursor(false);
+}
+
+// Waits for any key after a warning; ESC ends the program.
+static void WarnWait()
+{
+    if ((WaitKey() & 0xff) == 27)
+        ExitProg(1);
+    ConClear();
+}
+
+void ChkDisplay()
+{
+    ConClear();
+    NormAttr = (Settings.background & 7) * 16 + (Settings.text & 15);
+    PromptAttr = (Settings.promptbk & 7) * 16 + (Settings.prompttext & 15);
+    ConSetAttr(NormAttr);
+    if (ScrInfo.mode != ModeC80 && Settings.warn == 1) {
+        ConClear();
+        DispPrompt(PromptEscCont);
+        PutAt(11, 15, "Warning: the display cannot be put in C80 mode.");
+        PutAt(13, 15, "This means that display operations, including color");
+        PutAt(14, 15, "selections, may be incorrect.");
+        WarnWait();
+    }
+    if (ScrInfo.mode == ModeC80 && Settings.background > 7 && Settings.warn == 1) {
+        ConClear();
+        DispPrompt(PromptEscCont);
+        PutAt(11, 15, "Warning: for menus the display is in C80 mode.");
+        PutAt(13, 15, "Since C80 is limited to 8 background colors, the");
+        ConGoto(14, 15);
+        ConPrintf("background color \"%s\" will be displayed as", ColorName[Settings.background & 15]);
+        ConGoto(15, 15);
+        ConPrintf("\"%s\" on menus; \"%s\" will be used only on", ColorName[Settings.background & 7],
+                  ColorName[Settings.background & 15]);
+        PutAt(16, 15, "graph output.");
+        WarnWait();
+    }
+}
+
+int WaitKey()
+{
+    while (!ConKbhit()) {
+        DropInput();
+        PlatIdle();
+    }
+    int k = ConGetch();
+    if (k == 0)
+        k = ConGetch();
+    return k;
+}
+
+void ClrLine(int row, int col)
+{
+    int right = row == ScrInfo.height ? ScrInfo.width - 1 : ScrInfo.width;
+    for (int c = col; c <= right; c++) {
+        ConGoto(row, c);
+        ConPutc(' ');
+    }
+}
+
+void DispPrompt(const char* text)
+{
+    // The graphics screen's prompt is drawn by the screen graph itself.
+    ConGoto(ScrInfo.height, 1);
+    ConSetAttr(PromptAttr);
+    ConPuts(text);
+    ConSetAttr(NormAttr);
+}
+
+void DispMeterType()
+{
+    if (Settings.meter == 1)
+        PutAt(1, 2, "One Touch 2");
+    else if (Settings.meter == 2)
+        PutAt(1, 2, "Profile");
+}
+
+void DispMenu(const MenuItem* items, const char* prompt)
+{
+    ConClear();
+    for (const MenuItem* m = items; m && m->text; m++)
+        PutAt(m->row, m->col, m->text);
+    DispPrompt(prompt ? prompt : PromptEsc);
+    DispMeterType();
+}
+
+int DispMsg(int row1, int col1, const char* text1, int row2, int col2,
+            const char* text2, int kind)
+{
+    ConClear();
+    PutAt(row1, col1, text1);
+    if (text2)
+        PutAt(row2, col2, text2);
+    DispPrompt(kind == 0 ? PromptContinue : kind == 1 ? PromptEscCont : PromptAbort);
+    return WaitKey();
+}
+
+int CenterCol(int len) { return (ScrInfo.width - len) / 2 + 1; }
+
+void PutAt(int row, int col, const char* text)
+{
+    ConGoto(row, col);
+    ConPuts(text);
+}
+
+void Bell() { ConPutc(7); }
