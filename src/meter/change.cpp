@@ -1,0 +1,172 @@
+// The change-status screen: one meter setting per key, each asked for,
+// sent to the meter and stored as the meter reports it back.
+#include "meter/change.h"
+#include "meter/detect.h"
+#include "meter/exchange.h"
+#include "meter/keys.h"
+#include "meter/status.h"
+#include "meter/textcmp.h"
+#include "platform/console.h"
+#include "shell/settings.h"
+#include "ui/getinp.h"
+#include "ui/screen.h"
+#include <cstdio>
+#include <cstring>
+
+struct Question {
+    char key;             // upper-case key of the change screen
+    const char* prompt;
+    const char* ans0;     // answer giving value '0'
+    const char* ans1;     // answer giving value '1'
+    char item;
+    char* field;
+    bool profileOnly;
+};
+
+static const Question Questions[] = {
+    {'B', "Beep or nobeep?", "beep", "nobeep", 'B', MeterStatus.Beeper, false},
+    {'D', "M.D.Y or D.M.Y?", "m.d.y", "d.m.y", 'D', MeterStatus.DateFmt, false},
+    {'E', "Event Averages AVGS or NOAVGS?", "NOAVGS", "AVGS", 'E', MeterStatus.EvtAverages, true},
+    {'I', "Insulin prompt INSL or NOINSL?", "NOINSL", "INSL", 'I', MeterStatus.InsulinPrompt, true},
+    {'P', "DEC PT or COMMA?", "dec pt", "comma", 'P', MeterStatus.Punct, false},
+    {'T', "AM/PM or 24:00?", "am/pm", "24:00", 'T', MeterStatus.TimeFmt, false},
+    {'U', "mg/dL or mmol/L?", "mg/dl", "mmol/l", 'U', MeterStatus.Units, false},
+};
+
+int AnswerNum(const char* text)
+{
+    const char* p = text;
+    while (*p == ' ' || *p == '\t')
+        p++;
+    int sign = 1;
+    if (*p == '+' || *p == '-')
+        sign = *p++ == '-' ? -1 : 1;
+    long v = 0;
+    while (*p >= '0' && *p <= '9' && v < 100000)
+        v = v * 10 + (*p++ - '0');
+    return (int)(sign * v);
+}
+
+int SetStatusItem(int letter, int value, char* result)
+{
+    char cmd[8] = {'D', 'M', 'S', (char)letter, (char)value, '\0'};
+    result[0] = '\0';
+    if (!MeterXchg(cmd, letter))
+        return 0;
+    const char* q = strchr(ReplyBuf, '"');
+    if (q == nullptr)
+        return 0;
+    CopyQuoted(q + 1, result, StatusLen);
+    return 1;
+}
+
+static int AskQuestion(const Question& q)
+{
+    char ans[8];
+    int value;
+    for (;;) {
+        ConClear();
+        if (!GetInp(12, 10, q.prompt, nullptr, ans, sizeof ans))
+            return 0;
+        if (TextIEq(ans, q.ans0)) {
+            value = '0';
+            break;
+        }
+        if (TextIEq(ans, q.ans1)) {
+            value = '1';
+            break;
+        }
+        Bell();
+    }
+    char result[StatusLen];
+    if (!SetStatusItem(q.item, value, result))
+        return 0;
+    strcpy(q.field, result);
+    return 1;
+}
+
+// Asks for a number in lo..hi until one is given; 0 when abandoned.
+static int AskNumber(const char* prompt, int size, int lo, int hi, int* n)
+{
+    char ans[8];
+    for (;;) {
+        ConClear();
+        if (!GetInp(12, 10, prompt, nullptr, ans, size))
+            return 0;
+        *n = AnswerNum(ans);
+        if (*n >= lo && *n <= hi)
+            return 1;
+        Bell();
+    }
+}
+
+static int ChgCalCode()
+{
+    int n;
+    if (!AskNumber("1 through 16?", 4, 1, 16, &n))
+        return 0;
+    char result[StatusLen];
+    if (!SetStatusItem('S', "0123456789ABCDEF"[n - 1], result))
+        return 0;
+    strcpy(MeterStatus.CalCode, result);
+    return 1;
+}
+
+static int ChgMarker()
+{
+    int n;
+    if (!AskNumber("New-data-marker (0 through 250)?", 8, 0, 250, &n))
+        return 0;
+    char cmd[16];
+    snprintf(cmd, sizeof cmd, "DM^%d", n);
+    if (!MeterXchg(cmd, '^'))
+        return 0;
+    return ParseMarker();
+}
+
+static int NotPermitted(int col, const char* text)
+{
+    const MenuItem items[] = {{12, (int16_t)col, text}, {0, 0, nullptr}};
+    DispMenu(items, PromptContinue);
+    WaitKey();
+    return 1;
+}
+
+void ChangeStatus()
+{
+    int drawn = 0;
+    for (;;) {
+        if (!drawn) {
+            ShowStatus("Change meter status", PromptEsc, 1);
+            drawn = 1;
+        }
+        int ext;
+        int k = MenuKey(&ext);
+        bool prof = Settings.meter == MeterProfile;
+        int r = -1;     // -1: not a command here
+        if (!ext) {
+            int up = (k >= 'a' && k <= 'z') ? k - 'a' + 'A' : k;
+            for (const Question& q : Questions)
+                if (q.key == up && (prof || !q.profileOnly))
+                    r = AskQuestion(q);
+            switch (k) {
+            case 27: case 'X': case 'x': return;
+            case 'C': case 'c': r = ChgCalCode(); break;
+            case 'K': case 'k': if (prof) r = ChgMarker(); break;
+            case 'L': case 'l': r = ChgLanguage(); break;
+            case 'M': case 'm':
+                r = NotPermitted(14, "Changing the communications mode is not permitted.");
+                break;
+            case 'R': case 'r':
+                r = NotPermitted(19, "Changing the baud rate is not permitted.");
+                break;
+            default: break;
+            }
+        }
+        if (r == 0)
+            return;
+        if (r < 0)
+            Bell();
+        drawn = 0;
+    }
+}

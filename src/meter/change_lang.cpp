@@ -1,0 +1,72 @@
+// The language menu of the change-status screen.
+#include "meter/change.h"
+#include "meter/detect.h"
+#include "meter/keys.h"
+#include "meter/status.h"
+#include "shell/settings.h"
+#include "ui/screen.h"
+#include <cstring>
+
+static const MenuItem LangCommon[] = {
+    {2, 32, "Change Language"},
+    {4, 24, "0 - English       1 - Spanish"},
+    {6, 24, "2 - French        3 - Italian"},
+    {8, 24, "4 - Dutch         5 - Portuguese"},
+    {10, 24, "6 - Swedish       7 - German"},
+};
+static const MenuItem LangOneTouch[] = {
+    {12, 24, "8 - Symbolic"},
+};
+static const MenuItem LangProfile[] = {
+    {12, 24, "8 - Symbolic      9 - Danish"},
+    {14, 24, "A = Finnish       B - Norwegian"},
+    {16, 24, "C - Polish        D - Hungarian"},
+    {18, 24, "E - Turkish       F - Czech"},
+    {20, 24, "G - Greek         H - Russian"},
+    {22, 24, "J - British"},
+};
+
+int ChgLanguage()
+{
+    enum { NCommon = sizeof LangCommon / sizeof LangCommon[0],
+           NProfile = sizeof LangProfile / sizeof LangProfile[0] };
+    MenuItem menu[NCommon + NProfile + 1];
+    bool oneTouch = Settings.meter == MeterOneTouch;
+    int n = 0;
+    for (const MenuItem& m : LangCommon)
+        menu[n++] = m;
+    if (oneTouch)
+        menu[n++] = LangOneTouch[0];
+    else
+        for (const MenuItem& m : LangProfile)
+            menu[n++] = m;
+    menu[n] = {0, 0, nullptr};
+
+    int ch;
+    for (;;) {
+        DispMenu(menu, PromptEsc);
+        int ext;
+        int k = MenuKey(&ext);
+        if (!ext && k == 27)
+            return 1;
+        if (!ext && k >= 'a' && k <= 'z')
+            k = k - 'a' + 'A';
+        if (!ext && k >= '0' && k <= '8') {
+            ch = k;
+            break;
+        }
+        if (!ext && !oneTouch && (k == '9' || (k >= 'A' && k <= 'H') || k == 'J')) {
+            ch = k;
+            break;
+        }
+        Bell();
+    }
+    char result[StatusLen];
+    if (!SetStatusItem('L', ch, result))
+        return 0;
+    strcpy(MeterStatus.Language, result);
+    MeterStatus.Punct[0] = '\0';
+    MeterStatus.CalCode[0] = '\0';
+    MeterStatus.Beeper[0] = '\0';
+    return 1;
+}

@@ -1,0 +1,117 @@
+// The meter clock menu: reading the meter's date and time and setting
+// them from a typed entry.
+#include "meter/clock.h"
+#include "meter/detect.h"
+#include "meter/exchange.h"
+#include "meter/menus.h"
+#include "meter/keys.h"
+#include "platform/console.h"
+#include "ui/getinp.h"
+#include "ui/screen.h"
+
+static const MenuItem ClockMenu[] = {
+    {2, 21, "Read and set the meter's date and time."},
+    {9, 21, "R - Read date and time"},
+    {11, 21, "S - Set date and time"},
+    {13, 21, "X - eXit"},
+    {0, 0, nullptr},
+};
+static const MenuItem ClockWait[] = {
+    {12, 26, "Waiting to read date and time"},
+    {0, 0, nullptr},
+};
+static const MenuItem ClockErr[] = {
+    {12, 33, "Date read/set error"},
+    {0, 0, nullptr},
+};
+
+void ReadMeterTime()
+{
+    for (;;) {
+        if (!WaitMeter(1))
+            return;
+        DispMenu(ClockWait, PromptEsc);
+        if (SendCmd("DMF", 'F'))
+            break;
+        DispMenu(ClockErr, PromptRetry);
+        if (WaitKey() == 27)
+            return;
+    }
+    RdLine(ReplyBuf, ReplySize);
+
+    // The reply without a leading "F " and without double quotes.
+    const char* p = ReplyBuf;
+    if (*p == 'F') {
+        p++;
+        if (*p == ' ')
+            p++;
+    }
+    char shown[64];
+    int n = 0;
+    for (; *p != '\0' && n < 63; p++)
+        if (*p != '"')
+            shown[n++] = *p;
+    shown[n] = '\0';
+
+    ClrLine(12, 1);
+    PutAt(12, 22, shown);
+    DispPrompt("Press any key to exit.");
+    WaitKey();
+}
+
+void SetMeterTime()
+{
+    char input[19] = "";
+    char cmd[40];
+    int failed = 0;
+    for (;;) {
+        ClrLine(15, 11);
+        if (failed) {
+            Bell();
+            failed = 0;
+        }
+        if (!GetInp(15, 11, "Enter date/time (mm/dd/yy hh:mm[:ss) ? ", input, input,
+                    sizeof input))
+            return;
+        failed = 1;
+        if (ChkDateTime(input, cmd))
+            break;
+    }
+    for (;;) {
+        if (!WaitMeter(1))
+            return;
+        DispMenu(ClockWait, PromptEsc);
+        if (SendCmd(cmd, 'T')) {
+            RdLine(ReplyBuf, ReplySize);
+            if (ReplyBuf[0] == ' ' && ReplyBuf[1] == '"')
+                return;
+        }
+        DispMenu(ClockErr, PromptRetry);
+        ConGoto(14, 1);
+        ConPrintf("Command response: %s", ReplyBuf);
+        if (WaitKey() == 27)
+            return;
+    }
+}
+
+void DateTimeMenu()
+{
+    for (;;) {
+        DispMenu(ClockMenu, PromptEsc);
+        int ext;
+        int k = MenuKey(&ext);
+        switch (k) {
+        case 27: case 'X': case 'x':
+            return;
+        case 'R': case 'r':
+            ReadMeterTime();
+            break;
+        case 'S': case 's':
+            SetMeterTime();
+            break;
+        default:
+            Bell();
+            break;
+        }
+    }
+}

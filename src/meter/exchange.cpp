@@ -1,0 +1,130 @@
+// The command exchange: sending a command and waiting for its reply
+// letter, reading reply lines, ESC polling and receive error messages.
+// There is no time limit: ESC is the only way out of a silent wait.
+#include "meter/exchange.h"
+#include "platform/console.h"
+#include "platform/idle.h"
+#include "serial/port.h"
+#include "shell/settings.h"
+#include "ui/screen.h"
+#include <cstdio>
+#include <cstring>
+
+int CenterMsg(const char* text, int kind)
+{
+    return DispMsg(12, CenterCol((int)strlen(text)), text, 0, 0, nullptr, kind);
+}
+
+int CheckEsc()
+{
+    if (!ConKbhit())
+        return 0;
+    int k = ConGetch();
+    if (k == 0)
+        k = ConGetch();
+    if (k == 27)
+        return 1;
+    Bell();
+    return 0;
+}
+
+void RecvErrMsg(int status)
+{
+    int port = Settings.comport + 1;
+    if (status == ComOverflow)
+        snprintf(ReplyBuf, ReplySize, "COM%d receive buffer overflow error", port);
+    else if (status == ComNotOpen)
+        snprintf(ReplyBuf, ReplySize, "COM%d receive port is not initialized.", port);
+    else
+        snprintf(ReplyBuf, ReplySize, "Unknown COM%d receive error: %d", port, status);
+    CenterMsg(ReplyBuf);
+}
+
+int SendCmd(const char* cmd, int letter)
+{
+    DropInput();
+    int st = ComPuts(cmd);
+    if (st != ComOk) {
+        int port = Settings.comport + 1;
+        if (st == ComTimeout)
+            snprintf(ReplyBuf, ReplySize, "COM%d send time out error", port);
+        else if (st == ComNotOpen)
+            snprintf(ReplyBuf, ReplySize, "COM%d send port is not initialized.", port);
+        else
+            snprintf(ReplyBuf, ReplySize, "Unknown COM%d send error: %d", port, st);
+        CenterMsg(ReplyBuf);
+        return 0;
+    }
+    int c = 0;
+    for (;;) {
+        if (CheckEsc())
+            return 0;
+        st = ComGetc(&c);
+        if (st == ComNoChar) {
+            PlatIdle();
+            continue;
+        }
+        if (st != ComOk)
+            break;
+        if (c != 0 && Settings.debug)
+            TraceChar(c);
+        if (c == letter)
+            break;
+    }
+    if (st == ComOk)
+        return 1;
+    snprintf(ReplyBuf, ReplySize, "Error reading command reply: %d", st);
+    CenterMsg(ReplyBuf);
+    return 0;
+}
+
+// The loop shared by RdLine and RdFullLine. Returns the length (RdLine) or
+// the whole-line flag (RdFullLine).
+static int ReadLine(char* buf, int size, bool full)
+{
+    int n = 0;
+    for (;;) {
+        if (CheckEsc()) {
+            buf[0] = '\0';
+            return 0;
+        }
+        int c = 0;
+        int st = ComGetc(&c);
+        if (st == ComNoChar) {
+            PlatIdle();
+            continue;
+        }
+        if (st != ComOk) {
+            RecvErrMsg(st);
+            buf[0] = '\0';
+            return 0;
+        }
+        if (c == 0)
+            continue;
+        if (Settings.debug)
+            TraceChar(c);
+        if (c == '\r') {
+            buf[n] = '\0';
+            return full ? 1 : n;
+        }
+        if (c == '\n')
+            continue;
+        if (n + 1 < size) {
+            buf[n++] = (char)c;
+        } else {
+            // No room: the character is lost, the rest of the line waits.
+            buf[n] = '\0';
+            return full ? 0 : n;
+        }
+    }
+}
+
+int RdLine(char* buf, int size)
+{
+    return ReadLine(buf, size, false);
+}
+
+int RdFullLine(char* buf, int size)
+{
+    return ReadLine(buf, size, true);
+}
