@@ -1,0 +1,188 @@
+// The dump line format: quoted fields, the header, checksums and the
+// record parser.
+#include "dump/dumpline.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "dump/buffer.h"
+#include "meter/detect.h"
+#include "meter/status.h"
+#include "select/parsetime.h"
+#include "select/range.h"
+#include "shell/convert.h"
+#include "shell/settings.h"
+
+DumpRec DumpRecord;
+DumpRec SavedRecord;
+char CksumDetail[64];
+
+const char* GetQField(const char* text, char* buf, int size) {
+    const char* p = strchr(text, '"');
+    if (!p) return nullptr;
+    ++p;
+    int n = 0;
+    while (*p && *p != '"') {
+        if (n >= size - 1) return nullptr;
+        buf[n++] = *p++;
+    }
+    buf[n] = 0;
+    return *p ? p + 1 : p;
+}
+
+int ParseDumpHdr(const char* hdr) {
+    DumpBuffer.FirstRec = 0;
+    const char* p = strchr(hdr, ' ');
+    if (!p) return 0;
+    while (*p == ' ') ++p;
+    uint16_t n = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) n = uint16_t(n * 10 + (*p - '0'));
+    DumpBuffer.Expected = int16_t(n);
+    char* dest[7] = { MeterStatus.SerialNo, MeterStatus.Language, MeterStatus.DateFmt,
+                      MeterStatus.TimeFmt, MeterStatus.Units, DumpBuffer.HdrField6,
+                      DumpBuffer.HdrField7 };
+    for (char* d : dest) {
+        char field[DumpFieldSize];
+        p = GetQField(p, field, DumpFieldSize);
+        if (!p) return 0;
+        strcpy(d, field);
+    }
+    DumpBuffer.FirstRec = 1;
+    return 1;
+}
+
+uint16_t DumpSum(const char* text, int len, int index) {
+    char letter = DumpBuffer.LineLetter;
+    uint16_t sum;
+    if (index == 0) sum = uint16_t(letter);
+    else if (text[0] == letter) sum = 0;
+    else sum = uint16_t(letter + 32);
+    for (int i = 0; i < len; ++i) sum = uint16_t(sum + (signed char)text[i]);
+    return sum;
+}
+
+int VfyCksum(int len, int index) {
+    if (!Settings.checksum) return 0;
+    const char* line = DumpBuffer.Lines[index];
+    if (len < 5) {
+        strcpy(CksumDetail, "Record is too short.");
+        return 1;
+    }
+    char comp[8];
+    snprintf(comp, sizeof comp, "%04x", DumpSum(line, len - 5, index));
+    const char* read = line + len - 4;
+    if (AsciiEq(comp, read)) return 0;
+    for (char* c = comp; *c; ++c)
+        if (*c >= 'a' && *c <= 'z') *c = char(*c - 32);
+    snprintf(CksumDetail, sizeof CksumDetail, "Computed %s; read %s.", comp, read);
+    return 1;
+}
+
+// Decimal form: the value's first two characters blank or digit, the third '.'.
+static bool DecimalForm(const char* v) {
+    auto bd = [](char c) { return c == ' ' || (c >= '0' && c <= '9'); };
+    return bd(v[0]) && bd(v[1]) && v[2] == '.';
+}
+
+static void LowerTail(char* day) {
+    for (int i = 1; i <= 2 && day[i - 1]; ++i)
+        if (day[i] >= 'A' && day[i] <= 'Z') day[i] = char(day[i] + 32);
+}
+
+int ParseDumpLine(const char* line, int strip, int match) {
+    DumpRec& r = DumpRecord;
+    const char* p = GetQField(line, r.Day, DumpFieldSize);
+    if (!p) return DlBad;
+    if (match && !AsciiEq(r.Day, SavedRecord.Day)) return DlBad;
+    p = GetQField(p, r.Date, DumpFieldSize);
+    if (!p) return DlBad;
+    if (match && strcmp(r.Date, SavedRecord.Date) != 0) return DlBad;
+    p = GetQField(p, r.Time, DumpFieldSize);
+    if (!p) return DlBad;
+    if (strip && strlen(r.Time) >= 8 && strncmp(r.Time + 5, ":00", 3) == 0)
+        memmove(r.Time + 5, r.Time + 8, strlen(r.Time + 8) + 1);
+    if (match && strcmp(r.Time, SavedRecord.Time) != 0) return DlBad;
+    p = GetQField(p, r.Reading, DumpFieldSize);
+    if (!p) return DlBad;
+    LowerTail(r.Day);
+
+    if (*p != ',') return DlBad;
+    ++p;
+    while (*p == ' ') ++p;
+    if (!*p) return DlBad;
+    bool neg = false;
+    if (*p == '+' || *p == '-') neg = *p++ == '-';
+    uint16_t ev = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) ev = uint16_t(ev * 10 + (*p - '0'));
+    if (neg) ev = uint16_t(-ev);
+    r.Event = int16_t(ev);
+    if (r.Event < 0 || r.Event > 15) return DlBad;
+
+    if (CurRange) {
+        const char* t = r.Time;
+        char msg[80] = "";
+        int m = ParseTime(&t, msg);
+        if (m < 0) return DlBad;
+        r.Minutes = int16_t(m);
+    }
+
+    const char* rd = r.Reading;
+    const char* val = rd[0] && rd[1] ? rd + 2 : nullptr;
+    int result;
+    switch (rd[0]) {
+    case ' ':
+        if (AsciiEq(rd, " HIGH ")) {
+            r.Kind = r.Status = KindHigh;
+            return DlHigh;
+        }
+        if (rd[1] != ' ') return DlBad;
+        r.Kind = r.Status = KindGlucose;
+        result = DlWhole;
+        break;
+    case '!':
+        if (rd[1] != ' ') return DlBad;
+        if (strncmp(rd + 2, "HIGH", 4) == 0) {
+            r.Kind = r.Status = KindStripHigh;
+            return DlStripHigh;
+        }
+        r.Kind = r.Status = KindCheckStrip;
+        result = DecimalForm(val) ? DlDecimal : DlWhole;
+        break;
+    case 'C':
+    case 'K':
+        if (rd[1] != ' ') return DlBad;
+        r.Kind = r.Status = KindCheckSol;
+        result = DecimalForm(val) ? DlDecimal : DlWhole;
+        break;
+    case 'I':
+        if (rd[1] != ' ') return DlBad;
+        if (DecimalForm(val)) r.Kind = KindBolus;
+        else if (val[0] == '0' || val[0] == '1') r.Kind = KindCarb;
+        else r.Kind = KindInsulin;
+        r.Status = r.Kind;
+        if (Settings.meter == MeterUnknown) Settings.meter = MeterProfile;
+        result = DlWhole;
+        break;
+    case 'M':
+        if (rd[1] != 'M') return DlBad;
+        r.Kind = r.Status = KindGlucose;
+        result = DlDecimal;
+        break;
+    default:
+        return DlBad;
+    }
+
+    double num = 0;
+    char stop = 0;
+    if (CvtNum(val, &num, nullptr, &stop)) {
+        r.Value = num;
+        return result;
+    }
+    if (stop == '?') {
+        r.Value = num;
+        r.Status = KindMeterErr;
+        return DlMeterErr;
+    }
+    r.Value = 0;
+    return DlBad;
+}

@@ -1,0 +1,41 @@
+// The message screens about dump lines: checksum mismatch, bad header,
+// wrong record count.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "dump/buffer.h"
+#include "dump/dumpline.h"
+#include "dump/msgcol.h"
+#include "ui/screen.h"
+
+int CentreCol(const char* text) {
+    int c = CenterCol(int(strlen(text)));
+    return c < 1 ? 1 : c;
+}
+
+int ShowCksumErr(int kind, int index) {
+    char head[160];
+    if (index == 0)
+        snprintf(head, sizeof head, "Checksum doesn't match for dump header record.  %s", CksumDetail);
+    else
+        snprintf(head, sizeof head, "Checksum doesn't match for dump record %d.  %s", index, CksumDetail);
+    std::string shown;
+    const char* line = DumpBuffer.Lines[index];
+    for (size_t i = 0; line[i] && i < 256; ++i) {
+        unsigned char c = (unsigned char)line[i];
+        shown += (c < ' ' || c > '~') ? '?' : char(c);
+    }
+    return DispMsg(12, CentreCol(head), head, 14, CentreCol(shown.c_str()), shown.c_str(), kind);
+}
+
+int ShowBadHdr(const char* hdr) {
+    return DispMsg(12, 30, "Bad dump header line:", 14, CentreCol(hdr), hdr, 1);
+}
+
+int ShowLenErr() {
+    char msg[96];
+    snprintf(msg, sizeof msg, "Dump length incorrect: %d records expected, %d received.",
+             DumpBuffer.Expected, DumpBuffer.Count - 1);
+    return DispMsg(12, 11, msg, 0, 0, nullptr, 0);
+}
