@@ -1,0 +1,173 @@
+// The event, evtgrp and ignore keywords: event titles, event groups and
+// ignored events.
+#include "shell/cfkeys.h"
+#include "shell/progname.h"
+#include "platform/process.h"
+#include "shell/settings.h"
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+static int IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// 10-15 for a-f / A-F, else 0.
+static int EvtLetter(char c)
+{
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return 0;
+}
+
+// Digits at *pp into a number that stops growing past 15 (a long run must
+// not overflow; any such number is out of range anyway).
+static int ReadEvtDigits(const char** pp)
+{
+    const char* p = *pp;
+    int v = 0;
+    for (; IsDigit(*p); p++)
+        if (v <= NumEvents)
+            v = v * 10 + (*p - '0');
+    *pp = p;
+    return v;
+}
+
+static int EvtErr(const char* fmt, const char* line)
+{
+    fprintf(stderr, fmt, ProgName, line);
+    return 0;
+}
+
+int CfEvent(const char* line, const char* value)
+{
+    static const char BadNum[] = "%s: event number not 1 through 15: %s\n";
+    const char* p = value;
+    while (*p == ' ')
+        p++;
+    int evt = -1;
+    if (IsDigit(*p)) {
+        evt = 0;
+        for (; *p && *p != ','; p++) {
+            if (IsDigit(*p)) {
+                if (evt <= NumEvents)
+                    evt = evt * 10 + (*p - '0');
+            } else if (*p != ' ') {
+                evt = -1;
+                while (*p && *p != ',')
+                    p++;
+                break;
+            }
+        }
+    } else if (EvtLetter(*p) && p[1] == ',') {
+        evt = EvtLetter(*p);
+        p++;
+    }
+    if (evt < 1 || evt > NumEvents)
+        return EvtErr(BadNum, line);
+    if (*p != ',')
+        return EvtErr("%s: format error: %s\n", line);
+    if (Settings.EvtTitle[evt]) {
+        fprintf(stderr, "%s: duplicate event title; previous: %s\n", ProgName, Settings.EvtTitle[evt]);
+        fprintf(stderr, "%s: duplicate event title; proposed: %s\n", ProgName, p);
+        return 0;
+    }
+    char* title = strdup(p + 1);
+    if (!title)
+        return EvtErr("%s: no space for: %s\n", line);
+    Settings.EvtTitle[evt] = title;
+    return 1;
+}
+
+static void FreeMembers(EvtNode* n)
+{
+    while (n) {
+        EvtNode* next = n->next;
+        free(n);
+        n = next;
+    }
+}
+
+static int GroupErr(EvtNode* list, const char* fmt, const char* line)
+{
+    FreeMembers(list);
+    return EvtErr(fmt, line);
+}
+
+int CfEvtgrp(const char* line, const char* value)
+{
+    EvtNode* list = nullptr;
+    EvtNode** tail = &list;
+    const char* p = value;
+    for (;;) {
+        while (*p == ' ')
+            p++;
+        if (*p == 0 || *p == ',')
+            break;
+        int evt = 0;
+        if (IsDigit(*p))
+            evt = ReadEvtDigits(&p);
+        else if (EvtLetter(*p))
+            evt = EvtLetter(*p++);
+        if (evt < 1 || evt > NumEvents)
+            return GroupErr(list, "%s: event group number not 1-9, 10-15, or a-f: %s\n", line);
+        if (*p && *p != ',' && *p != ' ')
+            return GroupErr(list, "%s: event group list separator not a space: %s\n", line);
+        EvtNode* n = (EvtNode*)malloc(sizeof *n);
+        if (!n) {
+            fprintf(stderr, "%s: no space for event group member: %s\n", ProgName, line);
+            PlatExit(1);
+        }
+        n->evt = (int16_t)evt;
+        n->next = nullptr;
+        *tail = n;
+        tail = &n->next;
+    }
+    if (!list)
+        return EvtErr("%s: no events in group: %s\n", line);
+    int slot = 0;
+    while (slot < NumGroups && Settings.EvtGroups[slot].members)
+        slot++;
+    if (slot == NumGroups) {
+        FreeMembers(list);
+        fprintf(stderr, "%s: %d event groups already defined: %s\n", ProgName, NumGroups, line);
+        return 0;
+    }
+    char* title = nullptr;
+    if (*p == ',') {
+        title = strdup(p + 1);
+        if (!title) {
+            fprintf(stderr, "%s: no space for event group title: %s\n", ProgName, line);
+            PlatExit(1);
+        }
+    }
+    Settings.EvtGroups[slot].members = list;
+    Settings.EvtGroups[slot].title = title;
+    return 1;
+}
+
+int CfIgnore(const char* line, const char* value)
+{
+    const char* p = value;
+    int count = 0;
+    for (;;) {
+        while (*p == ' ' || *p == ',')
+            p++;
+        if (*p == 0)
+            break;
+        int evt = 0;
+        if (IsDigit(*p)) {
+            evt = ReadEvtDigits(&p);
+            if (*p)          // the separator, whatever it is, but never the end
+                p++;
+        } else if (EvtLetter(*p)) {
+            evt = EvtLetter(*p++);
+        }
+        if (evt < 1 || evt > NumEvents)
+            return EvtErr("%s: ignore-event number not 1-9, 10-15, a-f: %s\n", line);
+        Settings.IgnoreList[evt] = 1;
+        count++;
+    }
+    if (count == 0)
+        return EvtErr("%s: no ignore-event numbers: %s\n", line);
+    memcpy(Settings.CfIgnore, Settings.IgnoreList, sizeof Settings.CfIgnore);
+    return 1;
+}

@@ -1,0 +1,187 @@
+// Keyword handlers for the graph: printer control strings and the printer
+// table, graph characters, levels, lines per page, title and title
+// variables; and the level check run after the file and the options.
+#include "shell/cfkeys.h"
+#include "shell/convert.h"
+#include "shell/progname.h"
+#include "shell/settings.h"
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+const PrinterEntry PrinterTab[NumPrinters] = {
+    {"epson", "\\f\\e@", "\\e0\\et1\\e7\\ex1"},
+    {"pcl4", "\\f\\eE\\04", "\\e&l8D\\e(10U"},
+    {"ppds", "\\f\\e[K\\01\\00\\06\\04", "\\e0"},
+};
+
+int SetCtlStr(char** target, const char* name, const char* value)
+{
+    unsigned char scratch[257];
+    if (CvtStr(value, scratch, sizeof scratch) < 0) {
+        fprintf(stderr, "%s: can't convert \"%s\" to %s string.", ProgName, value, name);
+        return 0;
+    }
+    char* copy = strdup(value);
+    if (!copy) {
+        fprintf(stderr, "%s: no space for %s.\n", ProgName, value);
+        return 0;
+    }
+    free(*target);
+    *target = copy;
+    return 1;
+}
+
+int CfAfterGraph(const char* line, const char* value)
+{
+    return SetCtlStr(&Settings.aftergraph, "after graph printer control string", value);
+}
+
+int CfBeforeGraph(const char* line, const char* value)
+{
+    return SetCtlStr(&Settings.beforegraph, "before graph printer control string", value);
+}
+
+int SetPrinter(const char* after, const char* before)
+{
+    char* a = strdup(after);
+    if (!a) {
+        fprintf(stderr, "%s: no space for after graph control string: %s\n", ProgName, after);
+        return 0;
+    }
+    free(Settings.aftergraph);
+    Settings.aftergraph = a;
+    char* b = strdup(before);
+    if (!b) {
+        fprintf(stderr, "%s: no space for before graph control string: %s\n", ProgName, before);
+        return 0;
+    }
+    free(Settings.beforegraph);
+    Settings.beforegraph = b;
+    return 1;
+}
+
+int CfPrinter(const char* line, const char* value)
+{
+    for (int i = 0; i < NumPrinters; i++)
+        if (AsciiEq(value, PrinterTab[i].name))
+            return SetPrinter(PrinterTab[i].after, PrinterTab[i].before);
+    fprintf(stderr, "%s: unidentified printer: %s\n", ProgName, line);
+    return 0;
+}
+
+// One character or one escape sequence, nothing more.
+static int SetGraphChar(unsigned char* field, const char* fmt, const char* line, const char* value)
+{
+    unsigned char ch;
+    int used = value[0] ? CvtChar(value, &ch) : 0;
+    if (used == 0 || value[used] != 0) {
+        fprintf(stderr, fmt, ProgName, line);
+        return 0;
+    }
+    *field = ch;
+    return 1;
+}
+
+int CfBar(const char* line, const char* value)
+{
+    return SetGraphChar(&Settings.bar, "%s: bad bar character definition: %s\n", line, value);
+}
+
+int CfIntersection(const char* line, const char* value)
+{
+    return SetGraphChar(&Settings.intersection,
+        "%s: bad bar and max/min line intersection character definition: %s\n", line, value);
+}
+
+int CfLine(const char* line, const char* value)
+{
+    return SetGraphChar(&Settings.line, "%s: bad max/min line character definition: %s\n", line, value);
+}
+
+int CfGmax(const char* line, const char* value)
+{
+    double v;
+    if (!CvtNum(value, &v, "graph's maximum level", nullptr))
+        return 0;
+    Settings.gmax = v;
+    Settings.levelset = 1;
+    return 1;
+}
+
+int CfGmin(const char* line, const char* value)
+{
+    double v;
+    if (!CvtNum(value, &v, "graph's minimum level", nullptr))
+        return 0;
+    Settings.gmin = v;
+    Settings.levelset = 1;
+    return 1;
+}
+
+int CfLpp(const char* line, const char* value)
+{
+    long n = CfNumber(value);
+    if (n < 11 || n > 32767) {
+        fprintf(stderr, "%s: lines per page too small (minimum = %d)\n", ProgName, 11);
+        return 0;
+    }
+    Settings.lpp = (int16_t)n;
+    return 1;
+}
+
+int CfGraphTitle(const char* line, const char* value)
+{
+    if (strlen(value) > MaxTitle) {
+        fprintf(stderr, "%s: graph title line too long: %s\n", ProgName, line);
+        return 0;
+    }
+    strcpy(Settings.GraphTitle, value);
+    if (value[0]) {
+        char* copy = strdup(value);
+        if (!copy) {
+            fprintf(stderr, "%s: no space for title: %s\n", ProgName, line);
+            return 0;
+        }
+        free(Settings.CfTitle);
+        Settings.CfTitle = copy;
+    }
+    return 1;
+}
+
+int CfTitleVar(const char* line, const char* value)
+{
+    if (value[0] < '0' || value[0] > '9' || value[1] != ',') {
+        fprintf(stderr, "%s: improper variable index: %s\n", ProgName, line);
+        return 0;
+    }
+    int n = value[0] - '0';
+    char* copy = strdup(value + 2);
+    if (!copy) {
+        fprintf(stderr, "%s: no space for title variable %d: %s\n", ProgName, n, value + 2);
+        return 0;
+    }
+    free(Settings.TitleVar[n]);
+    Settings.TitleVar[n] = copy;
+    return 1;
+}
+
+// A level as a whole number for the message; clamped so a huge level
+// cannot overflow the conversion.
+static int WholeLevel(double v)
+{
+    if (v >= (double)INT_MAX) return INT_MAX;
+    if (v <= (double)INT_MIN) return INT_MIN;
+    return (int)v;
+}
+
+int ChkGraphLvl()
+{
+    if (Settings.gmin != 0 && Settings.gmax != 0 && Settings.gmin >= Settings.gmax) {
+        fprintf(stderr, "%s: graph minimum level (%d) >= maximum (%d)\n", ProgName,
+                WholeLevel(Settings.gmin), WholeLevel(Settings.gmax));
+        return 0;
+    }
+    return 1;
+}

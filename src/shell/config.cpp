@@ -1,0 +1,104 @@
+// ReadCf: the configuration file of keyword=value lines, named by GLYTAB
+// or "glytab.cf"; every line's error is reported before the start-up stops.
+#include "shell/config.h"
+#include "shell/cfkeys.h"
+#include "shell/progname.h"
+#include "shell/settings.h"
+#include "platform/dosfile.h"
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+enum { CfLineMax = 127 };
+
+// The definitions that the file fills are emptied whether or not a file exists.
+static void ClearCfTables()
+{
+    for (int i = 0; i < NumTitleVars; i++) {
+        free(Settings.TitleVar[i]);
+        Settings.TitleVar[i] = nullptr;
+    }
+    for (int i = 0; i < NumGroups; i++) {
+        EventGroup& g = Settings.EvtGroups[i];
+        while (g.members) {
+            EvtNode* next = g.members->next;
+            free(g.members);
+            g.members = next;
+        }
+        free(g.title);
+        g.title = nullptr;
+    }
+    for (int i = 0; i < NumRanges; i++) {
+        TimeRange& r = Settings.Ranges[i];
+        free(r.text);
+        free(r.title);
+        r.text = r.title = nullptr;
+        r.start = r.end = 0;
+    }
+}
+
+// One line without its line end; 1 when it was applied, 0 after a message.
+static int CfLine(char* line)
+{
+    char* eq = strchr(line, '=');
+    if (!eq) {
+        fprintf(stderr, "%s: configuration line lacks `=': %s\n", ProgName, line);
+        return 0;
+    }
+    size_t klen = (size_t)(eq - line);
+    while (klen > 0 && line[klen - 1] == ' ')
+        klen--;
+    char key[CfLineMax + 1];
+    memcpy(key, line, klen);
+    key[klen] = 0;
+    const char* value = eq + 1;
+    while (*value == ' ')
+        value++;
+
+    int k = FindCfKey(key);
+    if (k < 0) {
+        fprintf(stderr, "%s: %s keyword in configuraton line: %s\n", ProgName,
+                k == CfKeyAmbiguous ? "Ambiguous" : "Unknown", line);
+        return 0;
+    }
+    return CfKeys[k].handler(line, value);
+}
+
+int ReadCf()
+{
+    ClearCfTables();
+    const char* env = getenv("GLYTAB");
+    const char* path = env ? env : "glytab.cf";
+    FILE* f = DosOpen(path, "r");
+    if (!f) {
+        if (env) {
+            fprintf(stderr, "%s: can't open configuration file \"%s\"\n", ProgName, path);
+            return 0;
+        }
+        return 1;
+    }
+    int errors = 0;
+    char buf[CfLineMax + 1];     // 127 characters and the terminator
+    while (DosGets(buf, CfLineMax + 1, f)) {
+        if (buf[0] == '#' || buf[0] == '\n')
+            continue;
+        // The line end, if this piece has one (a cut line or the last line
+        // may not). A NUL in the line ends its text here.
+        size_t len = strlen(buf);
+        if (len > 0 && buf[len - 1] == '\n')
+            buf[--len] = 0;
+        if (len > 0 && buf[len - 1] == '\r')
+            buf[--len] = 0;
+        if (!CfLine(buf))
+            errors++;
+    }
+    // A path that opens but cannot be read (a directory) is no configuration.
+    if (ferror(f)) {
+        fprintf(stderr, "%s: can't open configuration file \"%s\"\n", ProgName, path);
+        errors++;
+    }
+    fclose(f);
+    if (!ChkGraphLvl())
+        errors++;
+    return errors ? 0 : 1;
+}
