@@ -1,0 +1,98 @@
+// The console's cells, cursor, wrapping and keyboard, on the memory backend.
+#include "platform/console.h"
+#include "platform/memconsole.h"
+#include <deque>
+#include <gtest/gtest.h>
+
+namespace {
+
+std::deque<int> Keys;
+
+struct Console : ::testing::Test {
+    void SetUp() override
+    {
+        Keys.clear();
+        MemConKeys([] {
+            if (Keys.empty())
+                return -1;
+            int k = Keys.front();
+            Keys.pop_front();
+            return k;
+        });
+        ConUseMemory(25, 80);
+    }
+    void TearDown() override { ConClose(); }
+};
+
+TEST_F(Console, ModeFollowsTheHostSize)
+{
+    struct {
+        int rows, cols, mode, height, width;
+    } cases[] = {
+        {25, 80, ModeC80, 25, 80},
+        {50, 132, ModeC80, 25, 80},     // the top-left 80x25 is the screen
+        {24, 80, ModeHost, 24, 80},
+        {25, 40, ModeHost, 25, 40},
+    };
+    for (auto& c : cases) {
+        ConUseMemory(c.rows, c.cols);
+        ConState st;
+        ConGetState(&st);
+        EXPECT_EQ(st.mode, c.mode) << c.rows << "x" << c.cols;
+        EXPECT_EQ(st.height, c.height);
+        EXPECT_EQ(st.width, c.width);
+        EXPECT_EQ(ConSetMode(ModeC80), c.mode == ModeC80 ? 0 : -1);
+    }
+}
+
+TEST_F(Console, TextWrapsAndScrollsAtTheEdges)
+{
+    ConSetAttr(0x1e);
+    ConGoto(1, 79);
+    ConPuts("abc");
+    EXPECT_EQ(ConCellChar(1, 79), 'a');
+    EXPECT_EQ(ConCellChar(1, 80), 'b');
+    EXPECT_EQ(ConCellChar(2, 1), 'c');
+    EXPECT_EQ(ConCellAttr(2, 1), 0x1e);
+
+    ConGoto(25, 80);
+    ConPuts("x");          // the last cell: the screen moves up one row
+    EXPECT_EQ(ConCellChar(24, 80), 'x');
+    EXPECT_EQ(ConCellChar(1, 1), 'c');
+}
+
+TEST_F(Console, ControlBytesAndHighBytes)
+{
+    ConGoto(3, 5);
+    ConPuts("ab\rc\nd");
+    EXPECT_EQ(ConCellChar(3, 1), 'c');
+    EXPECT_EQ(ConCellChar(3, 6), 'b');
+    EXPECT_EQ(ConCellChar(4, 1), 'd');
+    int bells = MemConBells();
+    ConPutc(7);
+    EXPECT_EQ(MemConBells(), bells + 1);
+    ConGoto(5, 1);
+    ConPutc(0xCD);
+    EXPECT_EQ(ConCellChar(5, 1), 0xCD);
+}
+
+TEST_F(Console, ClearUsesTheCurrentAttribute)
+{
+    ConSetAttr(0x4f);
+    ConClear();
+    EXPECT_EQ(ConCellAttr(25, 80), 0x4f);
+    EXPECT_EQ(ConCellChar(10, 10), ' ');
+}
+
+TEST_F(Console, KeysArriveOneCodeAtATime)
+{
+    Keys = {'a', 0, KeyUp, 27};
+    ASSERT_TRUE(ConKbhit());
+    EXPECT_EQ(ConGetch(), 'a');
+    EXPECT_EQ(ConGetch(), 0);
+    EXPECT_EQ(ConGetch(), KeyUp);
+    EXPECT_EQ(ConGetch(), 27);
+    EXPECT_FALSE(ConKbhit());
+}
+
+} // namespace
