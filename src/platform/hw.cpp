@@ -1,6 +1,7 @@
-// The emulated PC's devices at the poll points. No devices are attached
-// until the serial hardware registers its UARTs.
+// The emulated PC's devices at the poll points: host bytes into the UARTs
+// and their receive interrupts to the installed handlers.
 #include "platform/hw.h"
+#include "platform/uart.h"
 
-void HwPoll() {}
-int HwPollFds(struct pollfd*, int) { return 0; }
+void HwPoll() { UartPollAll(); }
+int HwPollFds(struct pollfd* fds, int max) { return UartPollFds(fds, max); }

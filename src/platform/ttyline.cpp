@@ -1,0 +1,229 @@
+// HostLine over a Linux tty or pty.
+#include "platform/ttyline.h"
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+struct SpeedEntry {
+    long baud;
+    speed_t code;
+};
+
+const SpeedEntry speeds[] = {
+    {50, B50}, {75, B75}, {110, B110}, {134, B134}, {150, B150}, {200, B200},
+    {300, B300}, {600, B600}, {1200, B1200}, {1800, B1800}, {2400, B2400},
+    {4800, B4800}, {9600, B9600}, {19200, B19200}, {38400, B38400},
+    {57600, B57600}, {115200, B115200},
+};
+
+std::string Why(const std::string& path, int err)
+{
+    std::string s = path + ": " + strerror(err);
+    if (err == EACCES || err == EPERM) {
+        struct stat st;
+        struct group* g = stat(path.c_str(), &st) == 0 ? getgrgid(st.st_gid) : nullptr;
+        if (g && st.st_gid != 0)
+            s += std::string(" (the user must be a member of the device's group \"") +
+                 g->gr_name + "\", such as dialout)";
+        else
+            s += " (the user must be a member of the device's group, such as dialout)";
+    } else if (err == EBUSY || err == EWOULDBLOCK) {
+        s = path + ": " + strerror(EBUSY) + " (another program is using it)";
+    }
+    return s;
+}
+
+class TtyLine : public HostLine {
+public:
+    explicit TtyLine(const std::string& p) : path(p) {}
+    ~TtyLine() override { Close(); }
+
+    int Open(std::string* err) override
+    {
+        fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            return Fail(errno, err);
+        if (!isatty(fd))
+            return Fail(ENOTTY, err);
+        if (ioctl(fd, TIOCEXCL) != 0 && errno != ENOTTY)
+            return Fail(errno, err);
+        exclSet = true;
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0)
+            return Fail(errno == EWOULDBLOCK ? EBUSY : errno, err);
+        if (tcgetattr(fd, &saved) != 0)
+            return Fail(errno, err);
+        savedValid = true;
+        int m;
+        hasModem = ioctl(fd, TIOCMGET, &m) == 0;
+        savedModem = hasModem ? m : 0;
+        modemLines = savedModem;
+
+        struct termios t = saved;
+        cfmakeraw(&t);
+        t.c_cflag |= CLOCAL | CREAD;
+        t.c_cflag &= ~CRTSCTS;
+        t.c_iflag &= ~(IXON | IXOFF | IXANY);
+        t.c_cc[VMIN] = 1;        // with O_NONBLOCK: no data is EAGAIN, 0 is a hang-up
+        t.c_cc[VTIME] = 0;
+        if (tcsetattr(fd, TCSANOW, &t) != 0)
+            return Fail(errno, err);
+        tcflush(fd, TCIOFLUSH);
+        return 0;
+    }
+
+    void Configure(const LineParams& p) override
+    {
+        struct termios t;
+        if (fd < 0 || tcgetattr(fd, &t) != 0)
+            return;
+        speed_t sp = TtySpeed(p.baud);
+        cfsetispeed(&t, sp);
+        cfsetospeed(&t, sp);
+        t.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB);
+        static const tcflag_t sizes[] = {CS5, CS6, CS7, CS8};
+        int bits = p.dataBits < 5 ? 5 : p.dataBits > 8 ? 8 : p.dataBits;
+        t.c_cflag |= sizes[bits - 5];
+        switch (p.parity) {
+        case ParOdd: t.c_cflag |= PARENB | PARODD; break;
+        case ParEven: t.c_cflag |= PARENB; break;
+        case ParMark: t.c_cflag |= PARENB | PARODD | CMSPAR; break;
+        case ParSpace: t.c_cflag |= PARENB | CMSPAR; break;
+        default: break;
+        }
+        if (p.stopBits == 2)
+            t.c_cflag |= CSTOPB;
+        // received characters with parity errors are kept, as the UART
+        // hands them over; the bits above the frame are stripped
+        t.c_iflag &= ~(INPCK | PARMRK | IGNPAR);
+        if (bits < 8)
+            t.c_iflag |= ISTRIP;
+        else
+            t.c_iflag &= ~ISTRIP;
+        tcsetattr(fd, TCSANOW, &t);
+    }
+
+    void SetModem(bool dtr, bool rts) override
+    {
+        if (fd < 0 || !hasModem)
+            return;
+        int m = modemLines & ~(TIOCM_DTR | TIOCM_RTS);
+        if (dtr)
+            m |= TIOCM_DTR;
+        if (rts)
+            m |= TIOCM_RTS;
+        if (ioctl(fd, TIOCMSET, &m) == 0)
+            modemLines = m;
+    }
+
+    unsigned GetModem() override
+    {
+        if (fd < 0)
+            return 0;
+        if (!hasModem)
+            return ModemDSR | ModemCTS | ModemDCD;
+        int m;
+        if (ioctl(fd, TIOCMGET, &m) != 0)
+            return 0;
+        return (m & TIOCM_DSR ? ModemDSR : 0) | (m & TIOCM_CTS ? ModemCTS : 0) |
+               (m & TIOCM_CAR ? ModemDCD : 0) | (m & TIOCM_RNG ? ModemRI : 0);
+    }
+
+    int Read(uint8_t* buf, int max) override
+    {
+        if (fd < 0)
+            return -EBADF;
+        ssize_t n = read(fd, buf, max);
+        if (n > 0)
+            return (int)n;
+        if (n == 0)
+            return -ENODEV;        // hung up (an adapter that was unplugged)
+        if (errno == EAGAIN || errno == EINTR)
+            return Hungup() ? -ENODEV : 0;
+        return -errno;
+    }
+
+    int Write(const uint8_t* buf, int n) override
+    {
+        if (fd < 0)
+            return -EBADF;
+        ssize_t w = write(fd, buf, n);
+        if (w >= 0)
+            return (int)w;
+        if (errno == EAGAIN || errno == EINTR)
+            return 0;
+        return -errno;
+    }
+
+    int PollFd() override { return fd; }
+
+    void Close() override
+    {
+        if (fd < 0)
+            return;
+        if (savedValid) {
+            tcsetattr(fd, TCSANOW, &saved);
+            if (hasModem)
+                ioctl(fd, TIOCMSET, &savedModem);
+        }
+        if (exclSet)
+            ioctl(fd, TIOCNXCL);
+        flock(fd, LOCK_UN);
+        close(fd);
+        fd = -1;
+        savedValid = exclSet = false;
+    }
+
+private:
+    int Fail(int e, std::string* err)
+    {
+        if (err)
+            *err = Why(path, e);
+        if (fd >= 0) {
+            if (exclSet)
+                ioctl(fd, TIOCNXCL);
+            close(fd);
+        }
+        fd = -1;
+        exclSet = savedValid = false;
+        return e;
+    }
+
+    // A hang-up shows as POLLHUP or POLLERR with nothing to read.
+    bool Hungup()
+    {
+        struct pollfd p = {fd, POLLIN, 0};
+        return poll(&p, 1, 0) == 1 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) &&
+               !(p.revents & POLLIN);
+    }
+
+    std::string path;
+    int fd = -1;
+    bool exclSet = false;
+    bool savedValid = false;
+    bool hasModem = false;
+    struct termios saved {};
+    int savedModem = 0;
+    int modemLines = 0;
+};
+
+}  // namespace
+
+unsigned TtySpeed(long baud)
+{
+    speed_t code = B50;
+    for (const SpeedEntry& e : speeds)
+        if (e.baud <= baud)
+            code = e.code;
+    return code;
+}
+
+HostLine* NewTtyLine(const std::string& path) { return new TtyLine(path); }

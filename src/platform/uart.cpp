@@ -1,0 +1,406 @@
+// The 8250 register model and its host line.
+#include "platform/uart.h"
+#include "platform/bios.h"
+#include "platform/cpu.h"
+#include "platform/hostline.h"
+#include "platform/pic.h"
+#include "platform/ports.h"
+#include <poll.h>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+const uint16_t ComStdBase[4] = {0x3f8, 0x2f8, 0x3e8, 0x2e8};
+const int ComStdIrq[4] = {4, 3, 4, 3};
+
+const HostLineFactory* HostFactory();   // hostfactory.cpp
+std::string HostDeviceName(int com);
+
+namespace {
+
+enum { RxChunk = 32, TxQueueMax = 1 };
+
+struct Uart {
+    bool present = false;
+    int com = 0;
+    uint16_t base = 0;
+    int irq = 0;
+    // registers
+    uint8_t rbr = 0, ier = 0, lcr = 0x03, mcr = 0, scr = 0;
+    uint16_t dl = 48;          // as the BIOS leaves it: 2400 8N1
+    bool dr = false, oe = false;
+    uint8_t msrPrev = 0;       // last MSR lines, for the delta bits
+    // host side
+    HostLine* line = nullptr;
+    bool acquired = false;
+    bool dead = false;         // refused or lost: nothing in, nothing out
+    bool paramsSent = false;
+    LineParams sent{};
+    int modemSent = -1;        // DTR | RTS << 1 last given to the host
+    uint8_t tx[TxQueueMax];
+    int txN = 0;
+    uint8_t rx[RxChunk];
+    int rxN = 0, rxPos = 0;
+};
+
+Uart uarts[4];
+bool setUp = false;
+bool polling = false;
+std::string hostError;
+
+void NoteError(const std::string& text)
+{
+    if (hostError.empty())
+        hostError = text;
+}
+
+// The line is gone: close it at once so nothing waits on it again.
+void LineGone(Uart& u, int rc)
+{
+    std::string why = rc < -1 ? strerror(-rc) : "the line was lost";
+    NoteError(HostDeviceName(u.com) + ": " + why);
+    u.line->Close();
+    u.dead = true;
+    u.txN = 0;
+    u.rxN = u.rxPos = 0;
+}
+
+bool Live(const Uart& u) { return u.line && u.acquired && !u.dead; }
+
+LineParams Decode(const Uart& u)
+{
+    LineParams p;
+    p.baud = u.dl ? 115200L / u.dl : 0;
+    p.dataBits = 5 + (u.lcr & 3);
+    p.stopBits = (u.lcr & 4) ? 2 : 1;
+    if (!(u.lcr & 0x08))
+        p.parity = ParNone;
+    else if (u.lcr & 0x20)
+        p.parity = (u.lcr & 0x10) ? ParSpace : ParMark;
+    else
+        p.parity = (u.lcr & 0x10) ? ParEven : ParOdd;
+    return p;
+}
+
+void ApplyParams(Uart& u)
+{
+    if (!Live(u) || (u.lcr & LcrDlab))
+        return;
+    LineParams p = Decode(u);
+    if (u.paramsSent && p.baud == u.sent.baud && p.dataBits == u.sent.dataBits &&
+        p.parity == u.sent.parity && p.stopBits == u.sent.stopBits)
+        return;
+    u.line->Configure(p);
+    u.sent = p;
+    u.paramsSent = true;
+}
+
+void ApplyModem(Uart& u)
+{
+    if (!Live(u))
+        return;
+    int m = (u.mcr & McrDtr ? 1 : 0) | (u.mcr & McrRts ? 2 : 0);
+    if (u.mcr & McrLoop)
+        m = 0;                 // loopback: the outputs are held inactive
+    if (m == u.modemSent)
+        return;
+    u.line->SetModem(m & 1, m & 2);
+    u.modemSent = m;
+}
+
+void FlushTx(Uart& u)
+{
+    if (!Live(u) || u.txN == 0)
+        return;
+    int n = u.line->Write(u.tx, u.txN);
+    if (n < 0) {
+        LineGone(u, n);
+        return;
+    }
+    memmove(u.tx, u.tx + n, u.txN - n);
+    u.txN -= n;
+}
+
+// The holding register is free once the host has the byte. A line that
+// is gone never takes one again, so senders time out.
+bool Thre(Uart& u)
+{
+    if (u.mcr & McrLoop)
+        return true;
+    if (u.dead)
+        return false;
+    FlushTx(u);
+    return !u.dead && u.txN < TxQueueMax;
+}
+
+void Receive(Uart& u, uint8_t c)
+{
+    if (u.dr)
+        u.oe = true;
+    u.rbr = c;
+    u.dr = true;
+}
+
+uint8_t ModemLines(Uart& u)
+{
+    if (u.mcr & McrLoop) {
+        return (u.mcr & McrRts ? MsrCts : 0) | (u.mcr & McrDtr ? MsrDsr : 0) |
+               (u.mcr & 0x04 ? MsrRi : 0) | (u.mcr & McrOut2 ? MsrDcd : 0);
+    }
+    if (!Live(u))
+        return 0;
+    unsigned m = u.line->GetModem();
+    return (m & ModemCTS ? MsrCts : 0) | (m & ModemDSR ? MsrDsr : 0) |
+           (m & ModemRI ? MsrRi : 0) | (m & ModemDCD ? MsrDcd : 0);
+}
+
+int UartIn(void* ctx, unsigned off)
+{
+    Uart& u = *static_cast<Uart*>(ctx);
+    bool dlab = u.lcr & LcrDlab;
+    switch (off) {
+    case 0:
+        if (dlab)
+            return u.dl & 0xff;
+        u.dr = false;
+        return u.rbr;
+    case 1:
+        return dlab ? u.dl >> 8 : u.ier;
+    case 2:
+        return ((u.ier & IerRda) && u.dr) ? 0x04 : 0x01;
+    case 3:
+        return u.lcr;
+    case 4:
+        return u.mcr;
+    case 5: {
+        bool thre = Thre(u);
+        int v = (u.dr ? LsrDr : 0) | (u.oe ? LsrOe : 0) |
+                (thre ? LsrThre : 0) | (thre && u.txN == 0 ? LsrTemt : 0);
+        u.oe = false;
+        return v;
+    }
+    case 6: {
+        uint8_t lines = ModemLines(u);
+        uint8_t ch = lines ^ u.msrPrev;
+        int delta = (ch & MsrCts ? 1 : 0) | (ch & MsrDsr ? 2 : 0) |
+                    ((u.msrPrev & MsrRi) && !(lines & MsrRi) ? 4 : 0) |
+                    (ch & MsrDcd ? 8 : 0);
+        u.msrPrev = lines;
+        return lines | delta;
+    }
+    default:
+        return u.scr;
+    }
+}
+
+void UartOut(void* ctx, unsigned off, int v)
+{
+    Uart& u = *static_cast<Uart*>(ctx);
+    bool dlab = u.lcr & LcrDlab;
+    switch (off) {
+    case 0:
+        if (dlab) {
+            u.dl = (u.dl & 0xff00) | v;
+        } else if (u.mcr & McrLoop) {
+            Receive(u, v);
+        } else if (Live(u)) {
+            if (u.txN < TxQueueMax)
+                u.tx[u.txN++] = v;
+            FlushTx(u);
+        }
+        // no host line: the byte leaves for nowhere
+        break;
+    case 1:
+        if (dlab)
+            u.dl = (u.dl & 0x00ff) | v << 8;
+        else
+            u.ier = v & 0x0f;
+        break;
+    case 3:
+        u.lcr = v;
+        ApplyParams(u);
+        break;
+    case 4:
+        u.mcr = v & 0x1f;
+        ApplyModem(u);
+        break;
+    case 7:
+        u.scr = v;
+        break;
+    default:
+        break;       // FIFO control and the status registers: not on an 8250
+    }
+}
+
+// The UART raises its line while a received byte waits and IER allows it;
+// OUT2 connects that line to the 8259.
+void Deliver(Uart& u)
+{
+    if (!u.dr || !(u.ier & IerRda) || !(u.mcr & McrOut2) || !IntEnabled())
+        return;
+    IsrFunc f = GetVect(PicVectorBase + u.irq);
+    if (!f || !PicAck(u.irq))
+        return;
+    IntDisable();
+    f();
+    IntEnable();
+}
+
+void PollOne(Uart& u)
+{
+    if (!u.present)
+        return;
+    FlushTx(u);
+    for (int budget = 4096; budget > 0; budget--) {
+        if (u.dr) {
+            Deliver(u);
+            if (u.dr)
+                return;          // nobody took it: leave the rest with the host
+        }
+        if (!Live(u) || !(u.mcr & McrRts) || (u.mcr & McrLoop))
+            return;
+        if (u.rxPos == u.rxN) {
+            int n = u.line->Read(u.rx, RxChunk);
+            if (n < 0) {
+                LineGone(u, n);
+                return;
+            }
+            if (n == 0)
+                return;
+            u.rxN = n;
+            u.rxPos = 0;
+        }
+        Receive(u, u.rx[u.rxPos++]);
+    }
+}
+
+void Connect(Uart& u)
+{
+    const HostLineFactory* f = HostFactory();
+    u.acquired = true;
+    if (u.line || u.dead)
+        return;
+    HostLine* line = f->make ? f->make(u.com) : nullptr;
+    if (!line) {
+        NoteError(HostDeviceName(u.com) + ": no such device");
+        u.dead = true;
+        return;
+    }
+    std::string err;
+    if (line->Open(&err) != 0) {
+        NoteError(err.empty() ? HostDeviceName(u.com) + ": cannot be opened" : err);
+        delete line;
+        u.dead = true;
+        return;
+    }
+    u.line = line;
+    u.paramsSent = false;
+    u.modemSent = -1;
+    ApplyParams(u);
+    ApplyModem(u);
+}
+
+Uart* At(unsigned base)
+{
+    HwEnsure();
+    for (Uart& u : uarts)
+        if (u.present && u.base == (base & 0xffff))
+            return &u;
+    return nullptr;
+}
+
+void ReleaseLine(Uart& u)
+{
+    if (u.line) {
+        if (!u.dead) {
+            FlushTx(u);
+            if (u.line)
+                u.line->Close();
+        }
+        delete u.line;
+        u.line = nullptr;
+    }
+    u.acquired = false;
+    u.dead = false;
+    u.txN = 0;
+    u.rxN = u.rxPos = 0;
+}
+
+}  // namespace
+
+void HwReset()
+{
+    for (Uart& u : uarts)
+        ReleaseLine(u);
+    PortUnmapAll();
+    CpuReset();
+    PicReset();
+    PicMapPorts();
+    const HostLineFactory* f = HostFactory();
+    for (int i = 0; i < 4; i++) {
+        Uart& u = uarts[i];
+        u = Uart();
+        u.com = i;
+        u.base = ComStdBase[i];
+        u.irq = ComStdIrq[i];
+        u.present = f->exists && f->exists(i);
+        BiosSetCom(i, u.present ? u.base : 0);
+        if (u.present)
+            PortMap({u.base, 8, UartIn, UartOut, &u});
+    }
+    hostError.clear();
+    setUp = true;
+}
+
+void HwEnsure()
+{
+    if (!setUp)
+        HwReset();
+}
+
+void UartAcquire(unsigned base)
+{
+    if (Uart* u = At(base))
+        Connect(*u);
+}
+
+void UartRelease(unsigned base)
+{
+    if (Uart* u = At(base))
+        ReleaseLine(*u);
+}
+
+void UartPollAll()
+{
+    HwEnsure();
+    if (polling)
+        return;
+    polling = true;
+    for (Uart& u : uarts)
+        PollOne(u);
+    polling = false;
+}
+
+int UartPollFds(struct pollfd* fds, int max)
+{
+    if (!setUp)
+        return 0;
+    int n = 0;
+    for (Uart& u : uarts) {
+        if (n >= max)
+            break;
+        if (!u.present || !Live(u) || u.dr || !(u.mcr & McrRts) || u.rxPos < u.rxN)
+            continue;
+        int fd = u.line->PollFd();
+        if (fd < 0)
+            continue;
+        fds[n].fd = fd;
+        fds[n].events = POLLIN;
+        fds[n].revents = 0;
+        n++;
+    }
+    return n;
+}
+
+const char* HostErrorText() { return hostError.c_str(); }
+void HostErrorClear() { hostError.clear(); }

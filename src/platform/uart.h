@@ -1,0 +1,45 @@
+// The emulated PC's 8250 UARTs. One sits at each standard COM address
+// whose host device exists (3F8h COM1, 2F8h COM2, 3E8h COM3, 2E8h COM4),
+// wired to the usual lines (IRQ 4 for COM1/COM3, IRQ 3 for COM2/COM4).
+// Register writes are decoded into line parameters and modem lines and
+// reach the host line only when they change something. Received bytes
+// are taken from the host only while RTS is on and the receive register
+// is free, so holding RTS low holds the sender back.
+#pragma once
+#include <cstdint>
+
+enum { UartRbr = 0, UartThr = 0, UartDll = 0, UartIer = 1, UartDlm = 1,
+       UartIir = 2, UartLcr = 3, UartMcr = 4, UartLsr = 5, UartMsr = 6,
+       UartScr = 7 };
+enum { LcrDlab = 0x80, McrDtr = 0x01, McrRts = 0x02, McrOut2 = 0x08,
+       McrLoop = 0x10, LsrDr = 0x01, LsrOe = 0x02, LsrThre = 0x20,
+       LsrTemt = 0x40, MsrCts = 0x10, MsrDsr = 0x20, MsrRi = 0x40,
+       MsrDcd = 0x80, IerRda = 0x01 };
+
+extern const uint16_t ComStdBase[4];
+extern const int ComStdIrq[4];
+
+// The machine's set-up (UARTs, 8259, BIOS table) happens at first use;
+// HwReset builds it again from the current host line factory, releasing
+// any host line (tests; SetHostLineFactory calls it).
+void HwEnsure();
+void HwReset();
+
+// The host side of the UART at base: the driver takes it when it opens the
+// port (the host device is opened then, the first time) and lets it go at
+// close (the device's settings are put back and it is closed). No UART at
+// base: nothing happens.
+void UartAcquire(unsigned base);
+void UartRelease(unsigned base);
+
+// Moves host bytes into the receive registers and delivers the pending
+// receive interrupts (the work of HwPoll).
+void UartPollAll();
+// Descriptors of host lines that would take bytes now; count written.
+int UartPollFds(struct pollfd* fds, int max);
+
+// The first host failure of the run on a serial line (a device that could
+// not be opened, a line that went away), as one line of text naming the
+// device; "" when there was none.
+const char* HostErrorText();
+void HostErrorClear();

@@ -1,0 +1,188 @@
+// The UART driver: open with its checks, the receive handler and ring,
+// RTS flow control, polled sending, close that restores the machine.
+#include "serial/comdrv.h"
+#include "platform/bios.h"
+#include "platform/clock.h"
+#include "platform/hw.h"
+#include "platform/pic.h"
+#include "platform/ports.h"
+#include "platform/uart.h"
+#include "shell/settings.h"
+#include <cstdlib>
+
+ComPortRec ComPort;
+
+enum { McrOn = 0x0b, McrRtsOff = 0x09, IerRxOnly = 0x01,
+       SendLimitUs = 10 * 1000000LL, PollPauseUs = 500 };
+
+static int LcrValue(int parity, int stopbits, int framesize)
+{
+    static const int parityBits[] = {0x00, 0x18, 0x08};
+    return (stopbits == 2 ? 0x04 : 0x00) | parityBits[parity] |
+           (framesize == 7 ? 0x02 : 0x03);
+}
+
+int ComOpen(int port, int irq, unsigned base, long baud, int parity,
+            int stopbits, int framesize)
+{
+    if (framesize != 7 && framesize != 8)
+        return ComBadFrame;
+    if (stopbits != 1 && stopbits != 2)
+        return ComBadStop;
+    if (parity < 0 || parity > 2)
+        return ComBadParity;
+    if (baud != 300 && baud != 1200 && baud != 2400 && baud != 9600)
+        return ComBadBaud;
+    if (port < 0 || port > 3)
+        return ComNoPort;
+    if (base == 0)
+        base = peekw(0x40, 2 * port);
+    if (base == 0)
+        return ComNoPort;
+    if (irq == 0)
+        irq = (port == 0 || port == 2) ? 4 : 3;
+    else if (irq != 3 && irq != 4 && irq != 5 && irq != 7)
+        return ComBadIrq;
+    if (!ComPort.RxBuf) {
+        ComPort.RxBuf = static_cast<uint8_t*>(malloc(RxBufSize));
+        if (!ComPort.RxBuf)
+            return ComNoMem;
+    }
+    ComPort.Base = base & 0xffff;
+    ComPort.Irq = irq;
+    ComPort.Vector = irq + PicVectorBase;
+    UartAcquire(ComPort.Base);
+
+    unsigned b = ComPort.Base;
+    ComPort.OldVector = GetVect(ComPort.Vector);
+    ComPort.OldMask = inp(PicMask);
+    ComPort.OldLcr = inp(b + 3) & 0x7f;
+    IntDisable();
+    SetVect(ComPort.Vector, ComIsr);
+    ComPort.OldMcr = inp(b + 4);
+    ComPort.OldIer = inp(b + 1);
+    outp(b + 3, ComPort.OldLcr | 0x80);
+    ComPort.OldDivisor = inpw(b);
+    outpw(b, 115200L / baud);
+    outp(b + 3, LcrValue(parity, stopbits, framesize));
+    (void)inp(b + 5);
+    (void)inp(b);
+    outp(PicMask, ComPort.OldMask & ~(1 << irq));
+    outp(b + 1, IerRxOnly);
+    outp(b + 4, McrOn);
+    IntEnable();
+    ComPort.IsOpen = 1;
+    DropInput();
+    return ComOk;
+}
+
+// Entered from the interrupt with interrupts off; one character per call.
+void ComIsr()
+{
+    if (ComPort.IsOpen) {
+        ComPort.RxBuf[ComPort.RxHead] = inp(ComPort.Base);
+        ComPort.RxHead = (ComPort.RxHead + 1) & 0xff;
+        if (++ComPort.RxCount > RxBufSize) {
+            ComPort.RxCount = RxBufSize;
+            ComPort.Overrun = 1;
+        }
+        if (ComPort.RxCount > RtsOffAbove) {
+            outp(ComPort.Base + 4, McrRtsOff);
+            ComPort.RtsDropped = 1;
+        }
+    }
+    outp(PicCmd, PicEoi);
+}
+
+int ComGetc(int* ch)
+{
+    if (!ComPort.IsOpen)
+        return ComNotOpen;
+    if (ComPort.RxCount == 0)
+        HwPoll();           // let a byte that has arrived come in
+    if (ComPort.RxCount == 0)
+        return ComNoChar;
+    if (ComPort.Overrun)
+        return ComOverflow;
+    *ch = ComPort.RxBuf[ComPort.RxTail];
+    ComPort.RxTail = (ComPort.RxTail + 1) & 0xff;
+    IntDisable();
+    ComPort.RxCount--;
+    IntEnable();
+    if (ComPort.RxCount < RtsOnBelow && ComPort.RtsDropped) {
+        outp(ComPort.Base + 4, McrOn);
+        ComPort.RtsDropped = 0;
+    }
+    return ComOk;
+}
+
+static bool TxReady()
+{
+    if (!(inp(ComPort.Base + 5) & 0x20))
+        return false;
+    return !Settings.DSRwait || (inp(ComPort.Base + 6) & 0x20);
+}
+
+int ComPutc(int ch)
+{
+    if (!ComPort.IsOpen)
+        return ComNotOpen;
+    bool waiting = false;
+    int64_t deadline = 0;
+    while (!TxReady()) {
+        int64_t now = ClkNowUs();
+        if (!waiting) {
+            waiting = true;
+            deadline = now + SendLimitUs;
+        } else if (now >= deadline) {
+            return ComTimeout;
+        }
+        // only spaces the polls; received bytes still come in meanwhile
+        ClkSleepUs(PollPauseUs);
+        HwPoll();
+    }
+    IntDisable();
+    outp(ComPort.Base, ch & 0xff);
+    IntEnable();
+    return ComOk;
+}
+
+int ComPuts(const char* text)
+{
+    for (const char* p = text; *p; p++) {
+        int st = ComPutc(*p & 0xff);
+        if (st != ComOk)
+            return st;
+    }
+    return ComPutc(0x0d);
+}
+
+void DropInput()
+{
+    IntDisable();
+    ComPort.RxCount = ComPort.RxHead = ComPort.RxTail = 0;
+    ComPort.Overrun = 0;
+    if (ComPort.RtsDropped) {
+        outp(ComPort.Base + 4, McrOn);
+        ComPort.RtsDropped = 0;
+    }
+    IntEnable();
+}
+
+void ComClose()
+{
+    if (!ComPort.IsOpen)
+        return;
+    unsigned b = ComPort.Base;
+    IntDisable();
+    outp(PicMask, ComPort.OldMask);
+    outp(b + 3, ComPort.OldLcr | 0x80);
+    outpw(b, ComPort.OldDivisor);
+    outp(b + 3, ComPort.OldLcr);
+    outp(b + 1, ComPort.OldIer);
+    outp(b + 4, ComPort.OldMcr);
+    SetVect(ComPort.Vector, ComPort.OldVector);
+    IntEnable();
+    ComPort.IsOpen = 0;
+    UartRelease(b);
+}

@@ -1,0 +1,199 @@
+// The communications menu: the port, address, IRQ, line settings and the
+// DSR wait, with the Profile's fixed line settings locked.
+#include "serial/port.h"
+#include "platform/bios.h"
+#include "platform/console.h"
+#include "platform/idle.h"
+#include "shell/convert.h"
+#include "shell/settings.h"
+#include "ui/getinp.h"
+#include "ui/screen.h"
+
+enum { MenuCol = 20, RowAddr = 4, RowBaud = 6, RowCom = 8, RowDsr = 10,
+       RowFrame = 12, RowIrq = 14, RowParity = 16, RowStop = 18, RowExit = 20 };
+
+static const MenuItem CommItems[] = {
+    {2, 20, "Communications parameters:"},
+    {0, 0, nullptr},
+};
+
+static int UsualIrq(int port) { return (port == 0 || port == 2) ? 4 : 3; }
+
+static unsigned EffectiveAddr()
+{
+    if (Settings.portaddr)
+        return Settings.portaddr;
+    return peekw(0x40, 2 * (Settings.comport & 3));
+}
+
+// Rows whose key the Profile's fixed line settings take away.
+static const char* Key(const char* letter) { return Settings.meter == 2 ? "" : letter; }
+
+static void DrawRow(int row)
+{
+    ClrLine(row, MenuCol);
+    ConGoto(row, MenuCol);
+    switch (row) {
+    case RowAddr: {
+        unsigned a = EffectiveAddr();
+        ConPuts("A - Port Address: ");
+        if (a)
+            ConPrintf("0x%04x", a);
+        else
+            ConPuts("(none)");
+        break;
+    }
+    case RowBaud: {
+        int i = Settings.baudrate;
+        ConPrintf("%sBaud rate: %ld", Key("B - "), (i >= 0 && i < 4) ? BaudTab[i] : 0L);
+        break;
+    }
+    case RowCom:
+        ConPrintf("C - COM port: %d", Settings.comport + 1);
+        break;
+    case RowDsr:
+        ConPrintf("D - %s waiting for DSR (currently %s)",
+                  Settings.DSRwait ? "stop" : "start",
+                  Settings.DSRwait ? "waiting" : "not waiting");
+        break;
+    case RowFrame:
+        ConPrintf("%sFrame size: %d", Key("F - "), Settings.framesize);
+        break;
+    case RowIrq:
+        ConPrintf("I - IRQ: %d", Settings.irq ? Settings.irq : UsualIrq(Settings.comport));
+        break;
+    case RowParity: {
+        int i = Settings.parity;
+        ConPrintf("%sParity: %s", Key("P - "),
+                  (i >= 0 && i < NumParity) ? ParityTab[i].name : "?");
+        break;
+    }
+    case RowStop:
+        ConPrintf("%sStart/stop bits: %d", Key("S - "), Settings.startstop);
+        break;
+    case RowExit:
+        ConPuts("X - eXit");
+        break;
+    }
+}
+
+static void DrawAll()
+{
+    DispMenu(CommItems, nullptr);
+    for (int row = RowAddr; row <= RowExit; row += 2)
+        DrawRow(row);
+}
+
+int CantChgProfile(const char* what)
+{
+    return DispMsg(11, 20, "Can't change Profile", 11, 41, what, 0);
+}
+
+// Key A: 1 to 4 hexadecimal digits; 0 goes back to the BIOS address.
+static void AskAddr()
+{
+    char buf[5];
+    if (GetInp(22, 1, "Hexadecimal Port Address?", nullptr, buf, sizeof buf) == 0)
+        return;
+    uint16_t value = 0;
+    for (const char* p = buf; *p; p++) {
+        int d = HexDigit(*p & 0xff);
+        if (d < 0) {
+            DispMsg(11, 20, "Please enter 1 to 4 hex characters.", 0, 0, nullptr, 0);
+            return;
+        }
+        value = (uint16_t)(value * 16 + d);
+    }
+    Settings.portaddr = value;
+}
+
+void CommMenu()
+{
+    bool drawn = false;
+    for (;;) {
+        if (!drawn) {
+            DrawAll();
+            drawn = true;
+        }
+        if (!ConKbhit()) {
+            DropInput();
+            PlatIdle();
+            continue;
+        }
+        int key = ConGetch();
+        switch (key) {
+        case 27: case 'X': case 'x':
+            return;
+        case 'A': case 'a':
+            AskAddr();
+            drawn = false;
+            break;
+        case 'B': case 'b':
+            if (Settings.meter == 2) {
+                CantChgProfile("baud rate.");
+                drawn = false;
+            } else {
+                Settings.baudrate++;
+                if (Settings.baudrate < 0 || Settings.baudrate > 3 || BaudTab[Settings.baudrate] == 0)
+                    Settings.baudrate = 0;
+                DrawRow(RowBaud);
+            }
+            break;
+        case 'C': case 'c':
+            Settings.comport = (Settings.comport + 1) % 4;
+            DrawRow(RowCom);
+            if (Settings.irq == 0)
+                DrawRow(RowIrq);
+            if (Settings.portaddr == 0)
+                DrawRow(RowAddr);
+            break;
+        case 'D': case 'd':
+            Settings.DSRwait = !Settings.DSRwait;
+            DrawRow(RowDsr);
+            break;
+        case 'F': case 'f':
+            if (Settings.meter == 2) {
+                CantChgProfile("frame size.");
+                drawn = false;
+            } else {
+                Settings.framesize = Settings.framesize == 8 ? 7 : 8;
+                DrawRow(RowFrame);
+            }
+            break;
+        case 'I': case 'i':
+            if (Settings.irq == 0 || Settings.irq == 7)
+                Settings.irq = 3;
+            else if (++Settings.irq == 6)
+                Settings.irq = 7;
+            DrawRow(RowIrq);
+            break;
+        case 'P': case 'p':
+            if (Settings.meter == 2) {
+                CantChgProfile("parity.");
+                drawn = false;
+            } else {
+                Settings.parity = (Settings.parity + 1) % NumParity;
+                if (Settings.parity < 0)
+                    Settings.parity = 0;
+                DrawRow(RowParity);
+            }
+            break;
+        case 'S': case 's':
+            if (Settings.meter == 2) {
+                CantChgProfile("start/stop bits.");
+                drawn = false;
+            } else {
+                Settings.startstop = Settings.startstop == 1 ? 2 : 1;
+                DrawRow(RowStop);
+            }
+            break;
+        case 0:
+            ConGetch();
+            Bell();
+            break;
+        default:
+            Bell();
+            break;
+        }
+    }
+}

@@ -1,0 +1,68 @@
+// Opening the port once per run with the current settings, closing it at
+// the exit, and the host's reason when the serial line failed.
+#include "serial/port.h"
+#include "platform/console.h"
+#include "platform/uart.h"
+#include "shell/exitprog.h"
+#include "shell/progname.h"
+#include "shell/settings.h"
+#include "ui/screen.h"
+#include <cstdio>
+
+int16_t PortOpened = 0;
+
+static long CurBaud()
+{
+    int i = Settings.baudrate;
+    return (i >= 0 && i < 4) ? BaudTab[i] : 0;
+}
+
+static const char* ParityName()
+{
+    int i = Settings.parity;
+    return (i >= 0 && i < NumParity) ? ParityTab[i].name : "?";
+}
+
+int OpenPort()
+{
+    if (PortOpened)
+        return 1;
+    int par = Settings.parity;
+    int code = (par >= 0 && par < NumParity) ? ParityTab[par].code : -1;
+    int st = ComOpen(Settings.comport, Settings.irq, Settings.portaddr, CurBaud(),
+                     code, Settings.startstop, Settings.framesize);
+    if (st == ComOk) {
+        PortOpened = 1;
+        return 1;
+    }
+    ConClear();
+    ConGoto(12, 25);
+    switch (st) {
+    case ComNoMem: ConPuts("No space available for COM input buffer."); break;
+    case ComNoPort: ConPrintf("COM%d is not available.", Settings.comport + 1); break;
+    case ComBadBaud: ConPrintf("%ld baud is not supported.", CurBaud()); break;
+    case ComBadParity: ConPrintf("Can't set parity to \"%s\".", ParityName()); break;
+    case ComBadStop: ConPrintf("Can't set start/stop bit size to %d.", Settings.startstop); break;
+    case ComBadFrame: ConPrintf("Can't set frame size to %d bits.", Settings.framesize); break;
+    case ComBadIrq: ConPrintf("Illegal IRQ number: %d", Settings.irq); break;
+    default: ConPrintf("Can't open COM%d port: error %d", Settings.comport + 1, st); break;
+    }
+    DispPrompt("Press any key to exit.");
+    WaitKey();
+    ExitProg(1);
+}
+
+void ClosePort()
+{
+    if (PortOpened) {
+        ComClose();
+        PortOpened = 0;
+    }
+}
+
+void ReportHostError()
+{
+    const char* why = HostErrorText();
+    if (*why)
+        fprintf(stderr, "%s: %s\n", ProgName, why);
+}
