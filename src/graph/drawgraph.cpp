@@ -1,0 +1,102 @@
+// DrawGraph and its selection walk.
+#include "graph/drawgraph.h"
+#include "graph/grfile.h"
+#include "graph/recrow.h"
+#include "graph/scale.h"
+#include "graph/screengraph.h"
+#include "graph/stats.h"
+#include "dump/buffer.h"
+#include "dump/dumpline.h"
+#include "dump/files.h"
+#include "select/events.h"
+#include "select/range.h"
+#include "select/skip.h"
+#include "shell/settings.h"
+#include "ui/screen.h"
+#include <cstring>
+#include <string>
+
+const char* SelList[MaxDumpLines];
+int nsel = 0;
+int maxComp = 0;
+bool mmol = false;
+
+static int ShowBadLine(const char* line)
+{
+    return DispMsg(10, 34, "Bad dump line:", 12, CenterCol(static_cast<int>(strlen(line))), line,
+                   1);
+}
+
+int SelectRecords()
+{
+    ResetStats();
+    nsel = 0;
+    maxComp = 0;
+    mmol = false;
+    bool untilPending = SkipUntil.active, afterPassed = false;
+    int badLine = 0;
+    if (CurRange)
+        TakeRange();
+    for (int i = DumpBuffer.FirstRec; i < DumpBuffer.Count; i++) {
+        const char* line = DumpBuffer.Lines[i];
+        int r = ParseDumpLine(line, 0, 0);
+        if (r == DlBad) {
+            badLine = 1;
+            if (ShowBadLine(line) == 27)
+                return 2;
+            continue;
+        }
+        if (r == DlDecimal)
+            mmol = true;
+        if (r > DlMeterErr)
+            continue;
+        const DumpRec& d = DumpRecord;
+        if (d.Status < KindGlucose || d.Status > KindMeterErr)
+            continue;
+        if (afterPassed)
+            continue;
+        if (untilPending) {
+            if (!SkipMatch(SkipUntil, d.Date, d.Time))
+                continue;
+            untilPending = false;
+        }
+        if (SkipAfter.active && SkipMatch(SkipAfter, d.Date, d.Time))
+            afterPassed = true;
+        if (CurRange && !InRange(d.Minutes))
+            continue;
+        if (!EvtPasses(d.Event))
+            continue;
+        SelList[nsel++] = line;
+        AddStat(d.Status, d.Value);
+        if (DumpBuffer.DumpMeter == 2) {
+            int k = FindCompanions(0);
+            if (k > maxComp)
+                maxComp = k;
+        }
+    }
+    return badLine;
+}
+
+void DrawGraph(GraphMode mode)
+{
+    // The screen graph will enter the graphics mode here, leave it around
+    // the bad-line messages and enter it again after them.
+    GraphScaleRec& g = GraphScale;
+    g.L0 = Settings.meter == 2 ? 32 : 31;
+    if (SelectRecords() != 0) {
+        if (mode == GraphToFile) {
+            // the file is left empty, as a graph with bad lines has no pages
+            std::string name = GraphOut.target;
+            if (int err = SafeCommit(&GraphOut))
+                ShowWriteErr(name.c_str(), err);
+        }
+        return;
+    }
+    g.compStart = g.L0 - 2;
+    g.L = maxComp > 0 ? g.L0 + 11 * maxComp : g.L0;
+    MakeScale(mmol);
+    if (mode == GraphToFile)
+        WriteGraphFile();
+    else
+        ShowScreenGraph();
+}

@@ -1,0 +1,20 @@
+// DrawGraph: selects the records to graph from the dump buffer, builds the
+// statistics and the scale, then shows the graph on the screen or writes
+// it to the graph file.
+#pragma once
+
+enum GraphMode { GraphToScreen = 0, GraphToFile = 1 };
+
+// The selected dump lines (texts of the DumpBuffer), in buffer order.
+extern const char* SelList[];
+extern int nsel;
+extern int maxComp;     // most companion entries of a selected reading (0-2)
+extern bool mmol;       // the dump holds decimal-form readings
+
+// In file mode the caller has opened GraphOut; DrawGraph closes it.
+void DrawGraph(GraphMode mode);
+
+// The selection walk alone (and the statistics of what it selected).
+// 1 when it met a bad line (the graph is then neither drawn nor written),
+// 2 when the user answered a bad line with ESC, else 0.
+int SelectRecords();

@@ -1,0 +1,13 @@
+// The character graph file for printers: control strings, pages with
+// their headers, and one bar line per selected record.
+#pragma once
+#include <string>
+
+// The file line of a record: its row text with the bar part written over
+// the columns L - 2 to the last column (P as RecordRow gave it).
+std::string BarLine(const std::string& row, int P);
+
+// Writes the pages of the graph that DrawGraph selected to GraphOut and
+// closes it; a write error is shown naming the file, and the file is then
+// left as it was before.
+void WriteGraphFile();

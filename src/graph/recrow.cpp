@@ -1,0 +1,126 @@
+// Record rows and their companion entries.
+#include "graph/recrow.h"
+#include "graph/scale.h"
+#include "graph/stats.h"
+#include "dump/buffer.h"
+#include "dump/dumpline.h"
+#include "select/events.h"
+#include "select/fatal.h"
+#include "shell/progname.h"
+#include "shell/settings.h"
+#include <cstdio>
+
+const char* const InsulinNames[12] = {"Reg.", "NPH",   "Lente", "ULen.", "70/30", "50/50",
+                                      "Mix",  "Other", "Bolus", "Carb.", "80/20", "60/40"};
+
+CompSlot CompCarb[2], CompBolus[2], CompInsulin[2];
+
+static bool RecSaved = false;
+
+void SaveRec()
+{
+    if (RecSaved)
+        FatalExit("%s: attempt to save parsed dump line more than once\n", ProgName);
+    SavedRecord = DumpRecord;
+    RecSaved = true;
+}
+
+void RestoreRec()
+{
+    if (!RecSaved)
+        FatalExit("%s: attempt to restore an unsaved parsed dump line\n", ProgName);
+    DumpRecord = SavedRecord;
+    RecSaved = false;
+}
+
+static bool Take(CompSlot* slots)
+{
+    for (int i = 0; i < 2; i++) {
+        if (!slots[i].used) {
+            slots[i] = CompSlot{true, DumpRecord.Value, DumpRecord.Event};
+            return true;
+        }
+    }
+    return false;
+}
+
+int FindCompanions(int strip)
+{
+    SaveRec();
+    for (int i = 0; i < 2; i++)
+        CompCarb[i].used = CompBolus[i].used = CompInsulin[i].used = false;
+    int found = 0;
+    for (int i = DumpBuffer.FirstRec; i < DumpBuffer.Count && found < 2; i++) {
+        int r = ParseDumpLine(DumpBuffer.Lines[i], strip, 1);
+        if (r != DlWhole && r != DlDecimal)
+            continue;
+        bool took = false;
+        switch (DumpRecord.Status) {
+        case KindBolus: took = Take(CompBolus); break;
+        case KindCarb: took = Take(CompCarb); break;
+        case KindInsulin: took = Take(CompInsulin); break;
+        default: break;
+        }
+        found += took;
+    }
+    RestoreRec();
+    return found;
+}
+
+static void AddEntry(std::string& text, int& entries, const char* entry)
+{
+    if (entries < 2) {
+        text += entry;
+        entries++;
+    }
+}
+
+std::string RecordRow(const char* line, int maxComp, int* P)
+{
+    ParseDumpLine(line, 1, 0);
+    const DumpRec& d = DumpRecord;
+    int status = d.Status;
+    *P = status == KindGlucose ? ValueCol(d.Value) : -1;
+    char evt[4];
+    if (Settings.meter == 2)
+        snprintf(evt, sizeof evt, "%s", EvtNames[d.Event & 15].abbr);
+    else if (d.Event >= 1)
+        snprintf(evt, sizeof evt, "%x", d.Event);
+    else
+        snprintf(evt, sizeof evt, " ");
+    char mark = status >= 0 && status <= 3 ? CatMark[status] : ' ';
+    char buf[128];
+    snprintf(buf, sizeof buf, "%-3.3s %-8.8s %-8.8s %s%c%5.1f", d.Day, d.Date, d.Time, evt, mark,
+             d.Value);
+    std::string text = buf;
+    if (maxComp <= 0)
+        return text;
+
+    FindCompanions(1);
+    const GraphScaleRec& g = GraphScale;
+    text.resize(g.compStart, ' ');   // the entries begin at compStart
+    int entries = 0;
+    for (const CompSlot& s : CompCarb)
+        if (s.used) {
+            snprintf(buf, sizeof buf, " %4d Carb.", static_cast<int>(s.value));
+            AddEntry(text, entries, buf);
+        }
+    for (const CompSlot& s : CompBolus)
+        if (s.used) {
+            snprintf(buf, sizeof buf, " %4.1f Bolus", s.value);
+            AddEntry(text, entries, buf);
+        }
+    for (const CompSlot& s : CompInsulin)
+        if (s.used) {
+            // types 12-15 have no name: their number stands in for it
+            char name[8];
+            if (s.evt >= 0 && s.evt < 12)
+                snprintf(name, sizeof name, "%s", InsulinNames[s.evt]);
+            else
+                snprintf(name, sizeof name, "%d", s.evt);
+            snprintf(buf, sizeof buf, " %4d %-5.5s", static_cast<int>(s.value), name);
+            AddEntry(text, entries, buf);
+        }
+    text.resize(g.L, ' ');
+    return text;
+}
