@@ -32,7 +32,7 @@ TEST(DosFile, WritesCrLfAndRawBytes)
     EXPECT_EQ(DosWrite("\x1b@\n", 3, f), 0);
     fclose(f);
     EXPECT_EQ(Slurp(p), "one\r\ntwo\r\nx,  1.50\r\n\x1b@\n");
-    EXPECT_EQ(DosSize(p.c_str()), 22);
+    EXPECT_EQ(DosSize(p.c_str()), 23);
     EXPECT_TRUE(DosExists(p.c_str()));
     unlink(p.c_str());
     EXPECT_FALSE(DosExists(p.c_str()));

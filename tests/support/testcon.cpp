@@ -28,6 +28,8 @@ long long IdleSinceKeyUs = 0;
 
 int NextScripted()
 {
+    if (IdleFn)
+        IdleFn();
     if (Script.empty())
         return -1;
     if (!Script.front().gate.empty()) {
@@ -50,8 +52,6 @@ int NextScripted()
 void OnIdle(int ms)
 {
     IdleSinceKeyUs += (long long)ms * 1000;
-    if (IdleFn)
-        IdleFn();
     bool waitingForGate = !Script.empty();
     if (IdleSinceKeyUs > TestStallLimitUs)
         throw ScriptEnd{waitingForGate ? "the screen never showed \"" + Script.front().gate + "\""

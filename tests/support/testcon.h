@@ -38,5 +38,6 @@ bool TestShows(const char* text);      // anywhere on the screen
 int TestAttr(int row, int col);
 unsigned char TestChar(int row, int col);
 int TestBells();
-// Called on each idle of the program (after the fake clock moved).
+// Called whenever the program looks for a key (so also on each of its
+// idles): the screen it shows is the one the user answers.
 void TestOnIdle(std::function<void()> f);
