@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# The program on a real terminal (tmux): the main menu, ESC and Ctrl-C,
+# the small-terminal warning, and the terminal left as it was found.
+set -euo pipefail
+build="$1"
+glytab="$build/glytab"
+sock="glytab-e2e-main-$$"
+dir="$(mktemp -d)"
+t() { tmux -L "$sock" "$@"; }
+cleanup() { t kill-server 2>/dev/null || true; rm -rf "$dir"; }
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; t capture-pane -p -t s 2>/dev/null || true; exit 1; }
+
+# Waits until the pane shows the text (at most 10 s).
+wait_for() {
+    for _ in $(seq 100); do
+        t capture-pane -p -t s | grep -qF -- "$1" && return 0
+        sleep 0.1
+    done
+    fail "the screen never showed: $1"
+}
+
+# Runs the program in a fresh pane of the given size; its status lands in $dir/status.
+start() {
+    t kill-server 2>/dev/null || true
+    rm -f "$dir/status"
+    t -f /dev/null new-session -d -s s -x "$1" -y "$2" \
+        "cd '$dir'; echo BEFORE; '$glytab' ${3:-}; echo \$? > '$dir/status'; echo AFTER; sleep 30"
+}
+status() {
+    for _ in $(seq 100); do [ -s "$dir/status" ] && { cat "$dir/status"; return; }; sleep 0.1; done
+    fail "the program did not end"
+}
+
+# ESC at the main menu: status 0, normal screen back with the shell's lines.
+start 80 25
+wait_for "Z - Zero the meter datalog"
+wait_for "Version 2.03, February 3, 2000"
+t send-keys -t s m
+wait_for "One Touch 2"
+t send-keys -t s Escape
+[ "$(status)" = 0 ] || fail "ESC gave status $(cat "$dir/status")"
+wait_for AFTER
+t capture-pane -p -t s | grep -qF BEFORE || fail "the terminal's own screen was not restored"
+t capture-pane -p -t s | grep -qF "Meter Communications" && fail "menu left on the screen"
+[ "$(t display -p -t s '#{alternate_on}#{cursor_flag}')" = "01" ] || fail "alternate screen or hidden cursor left"
+
+# Ctrl-C at the main menu: status 1.
+start 80 25
+wait_for "X - eXit"
+t send-keys -t s C-c
+[ "$(status)" = 1 ] || fail "Ctrl-C gave status $(cat "$dir/status")"
+
+# A terminal smaller than 80x25 cannot be put in C80 mode: the warning, ESC ends with 1.
+start 70 20
+wait_for "Warning: the display cannot be put in C80 mode."
+t send-keys -t s Escape
+[ "$(status)" = 1 ] || fail "ESC at the warning gave status $(cat "$dir/status")"
+
+# ... any other key goes on to the menu; -w leaves the warning out.
+start 70 20
+wait_for "Warning: the display cannot be put in C80 mode."
+t send-keys -t s a
+wait_for "D - Dump memory"
+t send-keys -t s x
+[ "$(status)" = 0 ] || fail "x gave status $(cat "$dir/status")"
+
+# Not on a terminal: a message, status 1, nothing on stdout.
+out="$("$glytab" < /dev/null 2> "$dir/err" > "$dir/out"; echo $?)" || true
+[ "$out" = 1 ] || fail "no terminal gave status $out"
+grep -q "can't use the terminal" "$dir/err" || fail "no terminal message: $(cat "$dir/err")"
+[ ! -s "$dir/out" ] || fail "stdout written without a terminal"
+echo PASS
