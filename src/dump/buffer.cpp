@@ -18,7 +18,8 @@ void SetDumpCmd(const char* cmd) {
 }
 
 static int Refused(const char* msg, const char* line) {
-    return DispMsg(12, CentreCol(msg), msg, 14, CentreCol(line), line, 1) == 27;
+    std::string l = Showable(line);
+    return DispMsg(12, CentreCol(msg), msg, 14, CentreCol(l.c_str()), l.c_str(), 1) == 27;
 }
 
 int AddDumpLine(const char* line) {

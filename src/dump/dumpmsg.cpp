@@ -14,6 +14,13 @@ int CentreCol(const char* text) {
     return c < 1 ? 1 : c;
 }
 
+std::string Showable(const char* text) {
+    std::string s(text);
+    for (char& c : s)
+        if (c == 7 || c == 10 || c == 13) c = '?';
+    return s;
+}
+
 int ShowCksumErr(int kind, int index) {
     char head[160];
     if (index == 0)
@@ -30,7 +37,8 @@ int ShowCksumErr(int kind, int index) {
 }
 
 int ShowBadHdr(const char* hdr) {
-    return DispMsg(12, 30, "Bad dump header line:", 14, CentreCol(hdr), hdr, 1);
+    std::string h = Showable(hdr);
+    return DispMsg(12, 30, "Bad dump header line:", 14, CentreCol(h.c_str()), h.c_str(), 1);
 }
 
 int ShowLenErr() {

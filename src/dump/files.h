@@ -10,7 +10,6 @@
 extern SafeFile DumpOut;     // opened by key F of the dump menu
 extern SafeFile GraphOut;    // opened by the graph menu
 extern FILE* DumpIn;         // opened by key R of the dump menu
-extern char DumpInName[];    // the name DumpIn was opened under
 
 // Writes the DumpBuffer to DumpOut in the form of the dump setting and
 // closes it. A write error is shown naming the file; the old file stays.

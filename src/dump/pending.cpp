@@ -3,4 +3,3 @@
 #include "dump/menu.h"
 
 void DumpMenu() {}
-void CloseDumpFiles() {}

@@ -24,6 +24,8 @@ int SafeOpen(SafeFile* sf, const char* target) {
     if (n == 0) return ENOENT;
     // Room for the folder, a dot, the name and ".XXXXXX".
     if (n + 16 >= SafePathMax) return ENAMETOOLONG;
+    struct stat ts;
+    if (stat(target, &ts) == 0 && S_ISDIR(ts.st_mode)) return EISDIR;
     strcpy(sf->target, target);
 
     const char* slash = strrchr(target, '/');

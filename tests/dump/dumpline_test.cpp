@@ -105,7 +105,9 @@ TEST_F(DumpLineTest, Checksums) {
     for (auto& c : cases) {
         CksumDetail[0] = 0;
         EXPECT_EQ(Check(c.received), c.result) << c.received;
-        if (c.result) EXPECT_STREQ(CksumDetail, c.detail) << c.received;
+        if (c.result) {
+            EXPECT_STREQ(CksumDetail, c.detail) << c.received;
+        }
     }
     // Upper-case stored digits pass.
     EXPECT_EQ(Check("P \"SAT\",\"03/30/96\",\"08:25:00   \",\"  134 \", 00 0826"), 0);

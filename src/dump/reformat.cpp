@@ -1,0 +1,134 @@
+// The Profile dump rewritten into the meter's current formats: day and
+// month swapped, 24-hour and AM/PM times exchanged, mg/dL and mmol/L
+// converted with the factor 18.
+#include "dump/reformat.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "dump/buffer.h"
+#include "dump/dumpline.h"
+#include "dump/msgcol.h"
+#include "meter/detect.h"
+#include "meter/status.h"
+#include "select/parsetime.h"
+#include "ui/screen.h"
+
+static int Cant(const char* what, const char* line) {
+    std::string l = Showable(line);
+    DispMsg(12, 30, what, 14, CentreCol(l.c_str()), l.c_str(), 2);
+    return 1;
+}
+
+int RefmtDate(char* out, const char* line) {
+    int num[3] = { 0, 0, 0 }, digits[3] = { 0, 0, 0 }, k = 0;
+    for (const char* p = DumpRecord.Date; *p; ++p) {
+        if (*p == ' ') continue;
+        if (*p == '/') {
+            if (++k > 2) return Cant("Can't reformat date:", line);
+        } else if (*p >= '0' && *p <= '9') {
+            if (++digits[k] > 2) return Cant("Can't reformat date:", line);
+            num[k] = num[k] * 10 + (*p - '0');
+        } else {
+            return Cant("Can't reformat date:", line);
+        }
+    }
+    if (k != 2 || !digits[0] || !digits[1] || !digits[2]) return Cant("Can't reformat date:", line);
+    snprintf(out, DumpFieldSize, "%2d/%02d/%02d", num[1], num[0], num[2]);
+    return 0;
+}
+
+int RefmtTime(char* out, const char* line) {
+    const char* t = DumpRecord.Time;
+    char msg[80] = "";
+    int m = ParseTime(&t, msg);
+    if (m < 0) return Cant("Can't reformat time:", line);
+    int h = m / 60, n = m % 60;
+    char buf[40];
+    if (strncmp(MeterStatus.TimeFmt, "24:00", 5) == 0)
+        snprintf(buf, sizeof buf, "%2d:%02d:00   ", h, n);
+    else if (h < 12)
+        snprintf(buf, sizeof buf, "%2d:%02d:00 AM", h, n);
+    else
+        snprintf(buf, sizeof buf, "%2d:%02d:00 PM", h - 12, n);
+    snprintf(out, DumpFieldSize, "%s", buf);
+    return 0;
+}
+
+int RefmtUnits(char* out, const char* line) {
+    const DumpRec& r = DumpRecord;
+    const char* flag = r.Status == KindMeterErr ? "?" : " ";
+    const char* mark;
+    switch (r.Kind) {
+    case KindGlucose: mark = nullptr; break;
+    case KindCheckSol: mark = "C "; break;
+    case KindCheckStrip: mark = "! "; break;
+    case KindHigh: case KindBolus: case KindInsulin: case KindCarb: case KindStripHigh:
+        snprintf(out, DumpFieldSize, "%s", r.Reading);
+        return 0;
+    default:
+        return Cant("Can't reformat units:", line);
+    }
+    char buf[64];
+    if (strncmp(MeterStatus.Units, "MG/DL", 5) == 0) {
+        double v = r.Value * 18;
+        // A value from a damaged line may not fit a field at all.
+        if (!(v > -1e9 && v < 1e9)) return Cant("Can't reformat units:", line);
+        snprintf(buf, sizeof buf, "%s%3d%s", mark ? mark : "  ", int(v), flag);
+    } else {
+        double v = r.Value / 18;
+        if (!(v > -1e9 && v < 1e9)) return Cant("Can't reformat units:", line);
+        snprintf(buf, sizeof buf, "%s%4.1f%s", mark ? mark : "MM", v, flag);
+    }
+    if (strlen(buf) >= DumpFieldSize) return Cant("Can't reformat units:", line);
+    strcpy(out, buf);
+    return 0;
+}
+
+int ReformatDump() {
+    char date[StatusLen], time[StatusLen], units[StatusLen];
+    strcpy(date, MeterStatus.DateFmt);
+    strcpy(time, MeterStatus.TimeFmt);
+    strcpy(units, MeterStatus.Units);
+
+    WaitText = "Getting field formats";
+    int ok = GetAllOptions();
+    WaitText = WaitTextDefault;
+    if (!ok) return 1;
+
+    bool newDate = strcmp(date, MeterStatus.DateFmt) != 0;
+    bool newTime = strcmp(time, MeterStatus.TimeFmt) != 0;
+    bool newUnits = strcmp(units, MeterStatus.Units) != 0;
+    if (!newDate && !newTime && !newUnits) return 0;
+
+    char text[256];
+    snprintf(text, sizeof text, " %3d,\"%s\",\"%s\",\"%s\",\"%s\",\"%s\",\"%s\",\"%s\"",
+             DumpBuffer.Count - DumpBuffer.FirstRec, MeterStatus.SerialNo, MeterStatus.Language,
+             MeterStatus.DateFmt, MeterStatus.TimeFmt, MeterStatus.Units, DumpBuffer.HdrField6,
+             DumpBuffer.HdrField7);
+    if (PutDumpLine(0, text)) return 1;
+
+    int errors = 0;
+    for (int i = DumpBuffer.FirstRec; i < DumpBuffer.Count; ++i) {
+        const char* line = DumpBuffer.Lines[i];
+        if (ParseDumpLine(line, 0, 0) == DlBad) {
+            std::string l = Showable(line);
+            DispMsg(10, 34, "Bad dump line:", 12, CentreCol(l.c_str()), l.c_str(), 2);
+            ++errors;
+            continue;
+        }
+        char d[DumpFieldSize], t[DumpFieldSize], r[DumpFieldSize];
+        strcpy(d, DumpRecord.Date);
+        strcpy(t, DumpRecord.Time);
+        strcpy(r, DumpRecord.Reading);
+        if ((newDate && RefmtDate(d, line)) || (newTime && RefmtTime(t, line)) ||
+            (newUnits && RefmtUnits(r, line))) {
+            ++errors;
+            continue;
+        }
+        snprintf(text, sizeof text, "\"%s\",\"%s\",\"%s\",\"%s\", %2d", DumpRecord.Day, d, t, r,
+                 DumpRecord.Event);
+        if (PutDumpLine(i, text)) ++errors;
+    }
+    return errors ? 1 : 0;
+}
