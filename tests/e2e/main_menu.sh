@@ -32,12 +32,51 @@ status() {
     fail "the program did not end"
 }
 
-# ESC at the main menu: status 0, normal screen back with the shell's lines.
+# Every text at its row and column; ESC: status 0, the shell's screen back.
 start 80 25
 wait_for "Z - Zero the meter datalog"
-wait_for "Version 2.03, February 3, 2000"
+cat > "$dir/menu" <<'MENU'
+
+               GLYTAB: LifeScan One Touch(R) II and Profile(TM)
+                         Meter Communications Interface
+                         Version 2.03, February 3, 2000
+
+
+
+
+                 C - inspect/change Communications parameters
+                 D - Dump memory
+                 M - change Meter type
+                 S - inspect/display meter Status
+                 T - read/set date and Time
+                 X - eXit
+                 Z - Zero the meter datalog
+
+
+
+
+
+
+
+
+
+Press ESC to exit.
+MENU
+t capture-pane -p -t s | sed 's/ *$//' > "$dir/shown"
+diff "$dir/menu" "$dir/shown" || fail "the main menu differs"
+t send-keys -t s Up F1 F10 PageDown Home
+sleep 0.3
+t capture-pane -p -t s | sed 's/ *$//' > "$dir/shown"
+diff "$dir/menu" "$dir/shown" || fail "an arrow or function key changed the menu"
+row1() { t capture-pane -p -t s | sed -n 1p | sed 's/ *$//'; }
 t send-keys -t s m
 wait_for "One Touch 2"
+[ "$(row1)" = " One Touch 2" ] || fail "row 1: $(row1)"
+t send-keys -t s M
+wait_for " Profile"
+t send-keys -t s m
+sleep 0.3
+[ -z "$(row1)" ] || fail "row 1 after the third M: $(row1)"
 t send-keys -t s Escape
 [ "$(status)" = 0 ] || fail "ESC gave status $(cat "$dir/status")"
 wait_for AFTER
@@ -62,6 +101,9 @@ start 70 20
 wait_for "Warning: the display cannot be put in C80 mode."
 t send-keys -t s a
 wait_for "D - Dump memory"
+[ "$(t capture-pane -p -t s | sed -n 4p | sed 's/ *$//')" = "                    Version 2.03, February 3, 2000" ] \
+    || fail "version line not at column 21"
+[ "$(t capture-pane -p -t s | sed -n 20p | sed 's/ *$//')" = "Press ESC to exit." ] || fail "prompt not on row 20"
 t send-keys -t s x
 [ "$(status)" = 0 ] || fail "x gave status $(cat "$dir/status")"
 
