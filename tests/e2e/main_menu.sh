@@ -107,6 +107,38 @@ wait_for "D - Dump memory"
 t send-keys -t s x
 [ "$(status)" = 0 ] || fail "x gave status $(cat "$dir/status")"
 
+# A light blue background: the second warning, ESC ends with 1.
+printf 'background=light blue\r\n' > "$dir/glytab.cf"
+start 80 25
+wait_for "Warning: for menus the display is in C80 mode."
+t capture-pane -p -t s | sed 's/ *$//' | sed -n '11,16p' > "$dir/shown"
+cat > "$dir/want" <<'WARN'
+              Warning: for menus the display is in C80 mode.
+
+              Since C80 is limited to 8 background colors, the
+              background color "light blue" will be displayed as
+              "blue" on menus; "light blue" will be used only on
+              graph output.
+WARN
+diff "$dir/want" "$dir/shown" || fail "the background warning differs"
+[ "$(t capture-pane -p -t s | sed -n 25p | sed 's/ *$//')" = "Press ESC to exit; any other key to continue." ] \
+    || fail "warning prompt"
+t send-keys -t s Escape
+[ "$(status)" = 1 ] || fail "ESC at the background warning gave status $(cat "$dir/status")"
+
+# At 2400 baud key M skips the Profile.
+printf 'baudrate=2400\n' > "$dir/glytab.cf"
+start 80 25
+wait_for "X - eXit"
+t send-keys -t s m
+wait_for "One Touch 2"
+t send-keys -t s m
+sleep 0.3
+[ -z "$(row1)" ] || fail "2400 baud: row 1 after the second M: $(row1)"
+t send-keys -t s X
+[ "$(status)" = 0 ] || fail "X gave status $(cat "$dir/status")"
+rm -f "$dir/glytab.cf"
+
 # Not on a terminal: a message, status 1, nothing on stdout.
 out="$("$glytab" < /dev/null 2> "$dir/err" > "$dir/out"; echo $?)" || true
 [ "$out" = 1 ] || fail "no terminal gave status $out"
