@@ -92,6 +92,7 @@ struct MeterSim {
     std::vector<SimReading> readings;   // oldest first; dumped newest first
     long meterBaud = 9600;    // the meter's own speed
     long lineBaud = 0;        // the host's line speed; 0 unknown (taken as equal)
+    bool lineFrameOk = true;  // false: the host's frame is not 8 data bits, no parity
     int64_t idlePeriodUs = 500000;      // idle line start to start
     int64_t replyDelayUs = 20000;       // command end to reply start
     int64_t idleResumeUs = 300000;      // reply end to the next idle line
@@ -126,7 +127,11 @@ int SimTake(MeterSim& m, uint8_t* buf, int max, int64_t nowUs);
 // When the next byte will be due (>= nowUs), or -1 when nothing is coming
 // (silent, or dropped). For a server's poll timeout.
 int64_t SimNextUs(MeterSim& m, int64_t nowUs);
+// The host's line parameters. A speed other than meterBaud (or a frame
+// other than 8N1) garbles both directions: the host gets bytes 80h-FFh,
+// the meter understands nothing.
 void SimSetLineBaud(MeterSim& m, long baud);
+void SimSetLineFrame(MeterSim& m, int dataBits, int parity);   // parity 0 none
 int64_t SimCharUs(const MeterSim& m);   // 10 bit times at meterBaud
 
 // The meter clock.
