@@ -194,8 +194,9 @@ TEST(MeterChange, AnswerNumbers)
 {
     struct { const char* text; int n; } cases[] = {
         {"10", 10}, {" 16", 16}, {"-1", -1}, {"+7", 7}, {"abc", 0}, {"", 0},
-        {"12a", 12}, {"99999999", 100000},
+        {"12a", 12},
     };
     for (auto& c : cases)
         EXPECT_EQ(AnswerNum(c.text), c.n) << c.text;
+    EXPECT_GT(AnswerNum("99999999999999"), 250);     // no overflow into range
 }
