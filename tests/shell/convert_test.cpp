@@ -1,0 +1,133 @@
+// The converters: escapes, hex digits, decimal numbers, colour names.
+#include "shell/convert.h"
+#include "shell/progname.h"
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(Convert, HexDigit)
+{
+    EXPECT_EQ(HexDigit('0'), 0);
+    EXPECT_EQ(HexDigit('9'), 9);
+    EXPECT_EQ(HexDigit('a'), 10);
+    EXPECT_EQ(HexDigit('F'), 15);
+    for (int c : {(int)'g', (int)'G', (int)'/', (int)':', (int)'@', (int)' ', 0})
+        EXPECT_EQ(HexDigit(c), -1) << c;
+    for (int c = 128; c < 256; c++)
+        EXPECT_EQ(HexDigit(c), -1) << c;
+}
+
+TEST(Convert, CvtChar)
+{
+    struct {
+        const char* text;
+        int used;
+        int byte;
+    } cases[] = {
+        {"x", 1, 'x'},      {"\xcd", 1, 0xcd},  {"\\e5", 2, 27},  {"\\E", 2, 27},
+        {"\\f", 2, 12},     {"\\N", 2, 10},     {"\\r", 2, 13},   {"\\T", 2, 9},
+        {"\\\\", 2, '\\'},  {"\\^@", 3, 0},     {"\\^M", 3, 13},  {"\\^z", 3, 26},
+        {"\\0t255", 6, 255}, {"\\0t300", 6, 300 % 256}, {"\\0o101", 6, 65},
+        {"\\04", 3, 4},     {"\\0d", 3, 13},    {"\\ab", 3, 171}, {"\\CD", 3, 205},
+        // refused
+        {"\\^[", 0, 0},     {"\\^", 0, 0},      {"\\b", 0, 0},    {"\\q", 0, 0},
+        {"\\", 0, 0},       {"\\0t25", 0, 0},   {"\\0o8aa", 0, 0}, {"\\0T123", 0, 0},
+        {"\\\xcd", 0, 0},
+    };
+    for (auto& c : cases) {
+        unsigned char b = 0;
+        int used = CvtChar(c.text, &b);
+        EXPECT_EQ(used, c.used) << c.text;
+        if (c.used)
+            EXPECT_EQ(b, c.byte) << c.text;
+    }
+}
+
+TEST(Convert, CvtStr)
+{
+    struct {
+        const char* text;
+        int size;
+        std::vector<int> bytes;    // empty with ok false: -1
+        bool ok;
+    } cases[] = {
+        {"\\f\\e@", 257, {12, 27, 64}, true},
+        {"\\e&l8D\\e(10U", 257, {27, 38, 'l', '8', 'D', 27, '(', '1', '0', 'U'}, true},
+        {"\\f\\e[K\\01\\00\\06\\04", 257, {12, 27, 91, 75, 1, 0, 6, 4}, true},
+        {"\\0t255", 257, {255}, true},
+        {"\\0o101", 257, {65}, true},
+        {"", 257, {}, true},
+        {"abc", 4, {'a', 'b', 'c'}, true},
+        {"abc", 3, {}, false},
+        {"\\0t25", 257, {}, false},
+        {"\\0o8aa", 257, {}, false},
+        {"ab\\", 257, {}, false},
+    };
+    for (auto& c : cases) {
+        unsigned char buf[300];
+        memset(buf, 0xee, sizeof buf);
+        int n = CvtStr(c.text, buf, c.size);
+        if (!c.ok) {
+            EXPECT_EQ(n, -1) << c.text;
+            continue;
+        }
+        ASSERT_EQ(n, (int)c.bytes.size()) << c.text;
+        for (int i = 0; i < n; i++)
+            EXPECT_EQ(buf[i], c.bytes[i]) << c.text << " byte " << i;
+        EXPECT_EQ(buf[n], 0) << c.text;
+    }
+    // 256 bytes fit a buffer of 257; 257 do not.
+    unsigned char buf[257];
+    EXPECT_EQ(CvtStr(std::string(256, 'x').c_str(), buf, 257), 256);
+    EXPECT_EQ(CvtStr(std::string(257, 'x').c_str(), buf, 257), -1);
+}
+
+TEST(Convert, CvtNum)
+{
+    ProgName = "glytab";
+    struct {
+        const char* text;
+        int ok;
+        double value;
+        char stop;
+    } cases[] = {
+        {"3,9", 1, 3.9, 0}, {"3.9", 1, 3.9, 0}, {"70", 1, 70, 0},   {"1 2", 1, 12, 0},
+        {"", 1, 0, 0},      {" 6 . 1 ", 1, 6.1, 0}, {".5", 1, 0.5, 0},
+        {"1.2.3", 0, 1.2, '.'}, {"-5", 0, 0, '-'}, {"12?", 0, 12, '?'}, {"1\xcd", 0, 1, '\xcd'},
+    };
+    for (auto& c : cases) {
+        double v = -1;
+        char stop = 'z';
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(CvtNum(c.text, &v, nullptr, &stop), c.ok) << c.text;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.text;
+        EXPECT_DOUBLE_EQ(v, c.value) << c.text;
+        EXPECT_EQ(stop, c.stop) << c.text;
+    }
+    // With a name, a failure is reported with the whole text.
+    double v;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(CvtNum("1.2.3", &v, "the level", nullptr), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "glytab: can't convert the level: 1.2.3\n");
+}
+
+TEST(Convert, FindColor)
+{
+    struct {
+        const char* name;
+        int color;
+    } cases[] = {
+        {"white", 7},        {"bright white", 15}, {"gray", 8},        {"Yellow", 14},
+        {"brightwhite", 15}, {"BrightWhite", 15},  {"lightcyan", 11},  {"Light Cyan", 11},
+        {"BLACK", 0},        {"light magenta", 13},
+        {"bright  white", -1}, {"lightgray", -1}, {"grey", -1},        {"", -1},
+        {"light", -1},       {"bright", -1},       {"yellow ", -1},    {"\xe9", -1},
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(FindColor(c.name), c.color) << c.name;
+}
+
+} // namespace
