@@ -51,7 +51,8 @@ int RefmtTime(char* out, const char* line) {
         snprintf(buf, sizeof buf, "%2d:%02d:00 AM", h, n);
     else
         snprintf(buf, sizeof buf, "%2d:%02d:00 PM", h - 12, n);
-    snprintf(out, DumpFieldSize, "%s", buf);
+    buf[DumpFieldSize - 1] = 0;
+    strcpy(out, buf);
     return 0;
 }
 
