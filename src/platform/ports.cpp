@@ -3,6 +3,9 @@
 #include <vector>
 
 static std::vector<PortDev> devs;
+static void (*trace)(bool, unsigned, int) = nullptr;
+
+void PortSetTrace(void (*fn)(bool, unsigned, int)) { trace = fn; }
 
 static const PortDev* Find(unsigned port)
 {
@@ -16,12 +19,17 @@ int inp(unsigned port)
 {
     port &= 0xffff;
     const PortDev* d = Find(port);
-    return d ? (d->in(d->ctx, port - d->base) & 0xff) : 0xff;
+    int v = d ? (d->in(d->ctx, port - d->base) & 0xff) : 0xff;
+    if (trace)
+        trace(false, port, v);
+    return v;
 }
 
 void outp(unsigned port, int value)
 {
     port &= 0xffff;
+    if (trace)
+        trace(true, port, value & 0xff);
     if (const PortDev* d = Find(port))
         d->out(d->ctx, port - d->base, value & 0xff);
 }

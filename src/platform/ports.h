@@ -18,3 +18,6 @@ struct PortDev {
 };
 void PortMap(const PortDev& d);
 void PortUnmapAll();
+
+// Tests: every access as it happens (write: value written; read: value read).
+void PortSetTrace(void (*fn)(bool write, unsigned port, int value));

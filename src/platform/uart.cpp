@@ -18,7 +18,9 @@ std::string HostDeviceName(int com);
 
 namespace {
 
-enum { RxChunk = 32, TxQueueMax = 1 };
+// One character at a time, as the UART takes them: nothing is taken from
+// the host that RTS would have held back.
+enum { RxChunk = 1, TxQueueMax = 1 };
 
 struct Uart {
     bool present = false;
@@ -293,11 +295,10 @@ void Connect(Uart& u)
         u.dead = true;
         return;
     }
+    // the device keeps its own settings until the registers are written
     u.line = line;
     u.paramsSent = false;
     u.modemSent = -1;
-    ApplyParams(u);
-    ApplyModem(u);
 }
 
 Uart* At(unsigned base)
@@ -379,6 +380,14 @@ void UartPollAll()
     for (Uart& u : uarts)
         PollOne(u);
     polling = false;
+}
+
+void UartWire(unsigned base, uint8_t c)
+{
+    if (Uart* u = At(base)) {
+        Receive(*u, c);
+        Deliver(*u);
+    }
 }
 
 int UartPollFds(struct pollfd* fds, int max)

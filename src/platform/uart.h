@@ -35,6 +35,9 @@ void UartRelease(unsigned base);
 // Moves host bytes into the receive registers and delivers the pending
 // receive interrupts (the work of HwPoll).
 void UartPollAll();
+// A character on the wire of the UART at base whatever RTS says (a sender
+// that ignores flow control; tests). Delivered like any other.
+void UartWire(unsigned base, uint8_t c);
 // Descriptors of host lines that would take bytes now; count written.
 int UartPollFds(struct pollfd* fds, int max);
 

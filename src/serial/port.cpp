@@ -7,7 +7,6 @@
 #include "shell/progname.h"
 #include "shell/settings.h"
 #include "ui/screen.h"
-#include <cstdio>
 
 int16_t PortOpened = 0;
 
@@ -52,17 +51,16 @@ int OpenPort()
     ExitProg(1);
 }
 
+// The exit path: the port is put back, and a host failure of the serial
+// line (refused, busy, unplugged) is told on stderr once the screen is gone.
 void ClosePort()
 {
     if (PortOpened) {
         ComClose();
         PortOpened = 0;
     }
-}
-
-void ReportHostError()
-{
-    const char* why = HostErrorText();
-    if (*why)
-        fprintf(stderr, "%s: %s\n", ProgName, why);
+    if (*HostErrorText()) {
+        ExitNote("%s: %s\n", ProgName, HostErrorText());
+        HostErrorClear();
+    }
 }

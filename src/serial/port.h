@@ -6,12 +6,9 @@
 extern int16_t PortOpened;
 
 int OpenPort();         // 1 open (or already open); a failure ends the program
-void ClosePort();       // called by ExitProg
+// Called by ExitProg; also queues (ExitNote) the line that names the
+// device and the host's error when the serial line failed during the run.
+void ClosePort();
 void CommMenu();
 int CantChgProfile(const char* what);
 void DropInput();       // empties the receive ring
-
-// Writes one line on stderr naming the device and the host's error when the
-// host refused or lost the serial line during the run (nothing otherwise).
-// For ExitProg, after the terminal is restored.
-void ReportHostError();
