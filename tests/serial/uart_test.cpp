@@ -1,0 +1,207 @@
+// The emulated serial hardware: the 8259's gating and end-of-interrupt,
+// the UART's side effects, what reaches the host line and when, and a
+// host line that fails.
+#include "serialfix.h"
+#include "platform/bios.h"
+#include "platform/clock.h"
+#include "platform/cpu.h"
+#include "platform/hw.h"
+#include "platform/pic.h"
+#include "platform/process.h"
+#include "platform/uart.h"
+#include "shell/exitprog.h"
+#include <algorithm>
+#include <cstring>
+#include <poll.h>
+
+namespace {
+
+int Calls;
+bool Eoi;
+int LastByte;
+void Handler()
+{
+    Calls++;
+    LastByte = inp(0x3f8);
+    if (Eoi)
+        outp(0x20, 0x20);
+}
+
+class UartTest : public SerialTest {
+protected:
+    void SetUp() override
+    {
+        SerialTest::SetUp();
+        Calls = 0;
+        Eoi = true;
+        SetVect(0x0c, Handler);
+        UartAcquire(0x3f8);
+        outp(0x3f9, 0x01);
+        outp(0x3fc, 0x0b);
+        outp(0x21, 0xb8 & ~0x10);
+    }
+    void TearDown() override
+    {
+        UartRelease(0x3f8);
+        SerialTest::TearDown();
+    }
+};
+
+TEST_F(UartTest, BiosTableAndUnmappedPorts)
+{
+    EXPECT_EQ(peekw(0x40, 0), 0x3f8);
+    EXPECT_EQ(peekw(0x40, 2), 0x2f8);
+    EXPECT_EQ(peekw(0x40, 4), 0);
+    EXPECT_EQ(peekw(0x40, 6), 0);
+    EXPECT_EQ(inp(0x3e8 + 5), 0xff);      // no COM3 here
+    EXPECT_EQ(inpw(0x300), 0xffffu);
+    outp(0x3e8, 0x41);                      // goes nowhere
+}
+
+TEST_F(UartTest, InterruptNeedsFlagMaskOut2AndIer)
+{
+    const struct { const char* what; void (*block)(); void (*unblock)(); } gates[] = {
+        {"flag", IntDisable, IntEnable},
+        {"mask", [] { outp(0x21, 0xb8); }, [] { outp(0x21, 0xa8); }},
+        {"OUT2", [] { outp(0x3fc, 0x03); }, [] { outp(0x3fc, 0x0b); }},
+        {"IER", [] { outp(0x3f9, 0x00); }, [] { outp(0x3f9, 0x01); }},
+    };
+    for (const auto& g : gates) {
+        Calls = 0;
+        g.block();
+        Fake.in.assign({'a', 'b'});
+        Pump();
+        EXPECT_EQ(Calls, 0) << g.what;
+        EXPECT_EQ(inp(0x3fd) & 1, 1) << g.what;     // data ready, held in the UART
+        EXPECT_EQ(Fake.in.size(), 1u) << g.what;    // the rest stays with the host
+        g.unblock();
+        Pump();
+        EXPECT_EQ(Calls, 2) << g.what;
+        EXPECT_EQ(LastByte, 'b') << g.what;
+    }
+}
+
+TEST_F(UartTest, NoEndOfInterruptHoldsTheLine)
+{
+    Eoi = false;
+    Fake.in.assign({'a', 'b', 'c'});
+    Pump();
+    EXPECT_EQ(Calls, 1);
+    EXPECT_EQ(PicInService(), 0x10u);
+    outp(0x20, 0x20);
+    Pump();
+    EXPECT_EQ(Calls, 2);
+}
+
+TEST_F(UartTest, RegisterSideEffects)
+{
+    UartWire(0x3f8, 'x');            // taken by the handler
+    EXPECT_EQ(LastByte, 'x');
+    EXPECT_EQ(inp(0x3fd) & 0x01, 0);
+    outp(0x21, 0xb8);
+    UartWire(0x3f8, 'y');
+    UartWire(0x3f8, 'z');            // over an unread one
+    EXPECT_EQ(inp(0x3fd) & 0x03, 0x03);
+    EXPECT_EQ(inp(0x3fd) & 0x03, 0x01);   // reading LSR clears the overrun
+    EXPECT_EQ(inp(0x3fa) & 0x0f, 0x04);   // receive interrupt pending
+    EXPECT_EQ(inp(0x3f8), 'z');           // reading RBR clears data ready
+    EXPECT_EQ(inp(0x3fd) & 0x01, 0);
+    // divisor latch access switches offsets 0 and 1
+    outp(0x3fb, 0x83);
+    outpw(0x3f8, 0x0c);
+    EXPECT_EQ(inp(0x3f9), 0x00);
+    outp(0x3fb, 0x03);
+    EXPECT_EQ(inp(0x3f9), 0x01);
+}
+
+TEST_F(UartTest, HostHearsChangesOnly)
+{
+    const struct { int lcr, div; LineParams p; } cases[] = {
+        {0x03, 12, {9600, 8, ParNone, 1}},
+        {0x1a, 96, {1200, 7, ParEven, 1}},
+        {0x0e, 384, {300, 7, ParOdd, 2}},
+        {0x3b, 48, {2400, 8, ParSpace, 1}},
+    };
+    for (const auto& c : cases) {
+        Fake.configs.clear();
+        outp(0x3fb, 0x80);
+        outpw(0x3f8, c.div);
+        EXPECT_TRUE(Fake.configs.empty());
+        outp(0x3fb, c.lcr);
+        outp(0x3fb, c.lcr);
+        ASSERT_EQ(Fake.configs.size(), 1u);
+        EXPECT_EQ(Fake.configs[0].baud, c.p.baud);
+        EXPECT_EQ(Fake.configs[0].dataBits, c.p.dataBits);
+        EXPECT_EQ(Fake.configs[0].parity, c.p.parity);
+        EXPECT_EQ(Fake.configs[0].stopBits, c.p.stopBits);
+    }
+    Fake.modemSets.clear();
+    outp(0x3fc, 0x0b);
+    outp(0x3fc, 0x09);
+    outp(0x3fc, 0x09);
+    outp(0x3fc, 0x01);
+    outp(0x3fc, 0x0b);
+    EXPECT_EQ(Fake.modemSets, (std::vector<std::pair<bool, bool>>{{true, false}, {true, true}}));
+}
+
+TEST_F(UartTest, ModemStatusFromTheHost)
+{
+    Fake.modem = ModemDSR | ModemCTS;
+    EXPECT_EQ(inp(0x3fe), 0x30 | 0x03);    // lines and their deltas
+    EXPECT_EQ(inp(0x3fe), 0x30);
+    Fake.modem = ModemCTS;
+    EXPECT_EQ(inp(0x3fe), 0x10 | 0x02);
+}
+
+TEST_F(UartTest, LineThatGoesAwayIsClosedAtOnce)
+{
+    Fake.in.assign({'o', 'k'});
+    Fake.readErr = EIO;
+    Pump();
+    EXPECT_EQ(Calls, 2);
+    EXPECT_EQ(Fake.closes, 1);
+    EXPECT_EQ(std::string(HostErrorText()), std::string("COM1: ") + strerror(EIO));
+    int reads = Fake.reads;
+    Pump();
+    EXPECT_EQ(Fake.reads, reads);          // never asked again
+    struct pollfd fds[4];
+    EXPECT_EQ(HwPollFds(fds, 4), 0);
+    EXPECT_EQ(inp(0x3fd) & 0x20, 0);       // nothing can be sent
+    EXPECT_EQ(inp(0x3fe) & 0x20, 0);
+}
+
+class HostFailure : public SerialTest {};
+
+TEST_F(HostFailure, RefusedDeviceTimesOutAndIsToldAtExit)
+{
+    Fake.openErr = EACCES;
+    ASSERT_EQ(OpenPort(), 1);
+    int64_t t0 = ClkNowUs();
+    EXPECT_EQ(ComPuts("DMF"), ComTimeout);
+    EXPECT_GE(ClkNowUs() - t0, 10000000);
+    int c;
+    Pump();
+    EXPECT_EQ(ComGetc(&c), ComNoChar);
+    EXPECT_EQ(std::string(HostErrorText()), "fake: 13");
+
+    testing::internal::CaptureStderr();
+    EXPECT_THROW(ExitProg(1), ProgExit);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(": fake: 13\n"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
+    EXPECT_FALSE(PortOpened);
+}
+
+TEST_F(HostFailure, DeviceOpenedAtTheFirstOpenOnly)
+{
+    EXPECT_EQ(Fake.opens, 0);
+    peekw(0x40, 0);
+    EXPECT_EQ(Fake.opens, 0);
+    ASSERT_EQ(OpenPort(), 1);
+    ASSERT_EQ(OpenPort(), 1);
+    EXPECT_EQ(Fake.opens, 1);
+    ClosePort();
+    EXPECT_EQ(Fake.closes, 1);
+}
+
+}  // namespace
