@@ -77,13 +77,25 @@ int SelectRecords()
     return badLine;
 }
 
+int PrepareGraph()
+{
+    if (int bad = SelectRecords())
+        return bad;
+    // L0 after the walk: a Profile record met on an undetermined meter makes
+    // the meter a Profile, and the rows then carry two-letter event names
+    GraphScaleRec& g = GraphScale;
+    g.L0 = Settings.meter == 2 ? 32 : 31;
+    g.compStart = g.L0 - 2;
+    g.L = maxComp > 0 ? g.L0 + 11 * maxComp : g.L0;
+    MakeScale(mmol);
+    return 0;
+}
+
 void DrawGraph(GraphMode mode)
 {
     // The screen graph will enter the graphics mode here, leave it around
     // the bad-line messages and enter it again after them.
-    GraphScaleRec& g = GraphScale;
-    g.L0 = Settings.meter == 2 ? 32 : 31;
-    if (SelectRecords() != 0) {
+    if (PrepareGraph() != 0) {
         if (mode == GraphToFile) {
             // the file is left empty, as a graph with bad lines has no pages
             std::string name = GraphOut.target;
@@ -92,9 +104,6 @@ void DrawGraph(GraphMode mode)
         }
         return;
     }
-    g.compStart = g.L0 - 2;
-    g.L = maxComp > 0 ? g.L0 + 11 * maxComp : g.L0;
-    MakeScale(mmol);
     if (mode == GraphToFile)
         WriteGraphFile();
     else

@@ -18,3 +18,5 @@ void DrawGraph(GraphMode mode);
 // 1 when it met a bad line (the graph is then neither drawn nor written),
 // 2 when the user answered a bad line with ESC, else 0.
 int SelectRecords();
+// SelectRecords, then the label width and the scale; its result.
+int PrepareGraph();

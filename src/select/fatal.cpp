@@ -1,4 +1,6 @@
-// Fatal ends from the menus of the record selection and the graph.
+// Fatal ends from the menus of the record selection and the graph: the
+// message is queued for stderr, which ExitProg writes once the terminal is
+// restored.
 #include "select/fatal.h"
 #include "shell/exitprog.h"
 #include "shell/progname.h"
@@ -9,11 +11,12 @@
 
 void FatalExit(const char* fmt, ...)
 {
+    char buf[512];
     va_list ap;
     va_start(ap, fmt);
-    vfprintf(stderr, fmt, ap);
+    vsnprintf(buf, sizeof buf, fmt, ap);
     va_end(ap);
-    ExitProg(1);
+    ExitProgMsg(1, "%s", buf);
 }
 
 char* DupOrDie(const char* text, const char* fmt)
