@@ -21,7 +21,7 @@ int CfRange(const char* line, const char* value)
     size_t len = comma ? (size_t)(comma - value) : strlen(value);
     char* text = strndup(value, len);
     if (!text) {
-        fprintf(stderr, "%s: no space for %s.\n", ProgName, value);
+        fprintf(stderr, "%s: no space for %.*s.\n", ProgName, (int)len, value);
         return 0;
     }
     char msg[RangeMsgSize + 4];
