@@ -34,6 +34,11 @@ int OpenPort()
         PortOpened = 1;
         return 1;
     }
+    ShowOpenFail(st);
+}
+
+void ShowOpenFail(int st)
+{
     ConClear();
     ConGoto(12, 25);
     switch (st) {

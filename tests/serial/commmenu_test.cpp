@@ -1,0 +1,262 @@
+// The communications menu and the port's opening, on the test console.
+#include "serialfix.h"
+#include "platform/console.h"
+#include "platform/process.h"
+#include "shell/settings.h"
+#include "ui/screen.h"
+
+namespace {
+
+class CommMenuTest : public SerialTest {
+protected:
+    // One visit of the menu: the keys, then X.
+    void Visit(const char* keys)
+    {
+        TestKeys(keys);
+        TestKeys("x");
+        CommMenu();
+        EXPECT_EQ(TestKeysLeft(), 0);
+    }
+    // The text of a row from column 20, the columns before it blank.
+    static std::string At20(int row)
+    {
+        std::string r = TestRowTrim(row);
+        if (r.size() < 20 || r.substr(0, 19) != std::string(19, ' '))
+            return "<" + r + ">";
+        return r.substr(19);
+    }
+};
+
+TEST_F(CommMenuTest, DefaultScreen)
+{
+    Visit("");
+    const struct { int row; const char* text; } rows[] = {
+        {2, "Communications parameters:"},
+        {4, "A - Port Address: 0x03f8"},
+        {6, "B - Baud rate: 9600"},
+        {8, "C - COM port: 1"},
+        {10, "D - stop waiting for DSR (currently waiting)"},
+        {12, "F - Frame size: 8"},
+        {14, "I - IRQ: 4"},
+        {16, "P - Parity: none"},
+        {18, "S - Start/stop bits: 1"},
+        {20, "X - eXit"},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(At20(r.row), r.text) << "row " << r.row;
+    for (int row : {1, 3, 5, 21, 22, 23, 24})
+        EXPECT_EQ(TestRowTrim(row), "") << "row " << row;
+    EXPECT_EQ(TestRowTrim(25), "Press ESC to exit.");
+}
+
+TEST_F(CommMenuTest, KeysCycleTheSettings)
+{
+    const struct { const char* key; int row; std::vector<std::string> shown; } cases[] = {
+        {"i", 14, {"I - IRQ: 3", "I - IRQ: 4", "I - IRQ: 5", "I - IRQ: 7", "I - IRQ: 3"}},
+        {"B", 6, {"B - Baud rate: 2400", "B - Baud rate: 1200", "B - Baud rate: 300",
+                  "B - Baud rate: 9600"}},
+        {"d", 10, {"D - start waiting for DSR (currently not waiting)",
+                   "D - stop waiting for DSR (currently waiting)"}},
+        {"F", 12, {"F - Frame size: 7", "F - Frame size: 8"}},
+        {"p", 16, {"P - Parity: even", "P - Parity: odd", "P - Parity: none"}},
+        {"s", 18, {"S - Start/stop bits: 2", "S - Start/stop bits: 1"}},
+        {"c", 8, {"C - COM port: 2", "C - COM port: 3", "C - COM port: 4", "C - COM port: 1"}},
+    };
+    for (const auto& c : cases) {
+        for (const std::string& want : c.shown) {
+            Visit(c.key);
+            EXPECT_EQ(At20(c.row), want) << "key " << c.key;
+        }
+    }
+    EXPECT_EQ(TestBells(), 0);
+}
+
+TEST_F(CommMenuTest, PortChangesTheRowsDerivedFromIt)
+{
+    const char* addr[] = {"A - Port Address: 0x02f8", "A - Port Address: (none)",
+                          "A - Port Address: (none)", "A - Port Address: 0x03f8"};
+    const char* irq[] = {"I - IRQ: 3", "I - IRQ: 4", "I - IRQ: 3", "I - IRQ: 4"};
+    for (int i = 0; i < 4; i++) {
+        Visit("c");
+        EXPECT_EQ(At20(4), addr[i]);
+        EXPECT_EQ(At20(14), irq[i]);
+    }
+    // with an explicit IRQ and address those rows stay
+    Settings.irq = 5;
+    Settings.portaddr = 0x2e8;
+    Visit("c");
+    EXPECT_EQ(At20(8), "C - COM port: 2");
+    EXPECT_EQ(At20(14), "I - IRQ: 5");
+    EXPECT_EQ(At20(4), "A - Port Address: 0x02e8");
+}
+
+TEST_F(CommMenuTest, LeavingAndStrayKeys)
+{
+    for (const char* k : {"\x1b", "X", "x"}) {
+        TestKeys(k);
+        CommMenu();
+        EXPECT_EQ(TestKeysLeft(), 0);
+    }
+    TestKeys("q7");
+    TestExt(KeyPgUp);                 // 73, the code of 'I', is thrown away
+    TestKeys("x");
+    CommMenu();
+    EXPECT_EQ(TestBells(), 3);
+    EXPECT_EQ(Settings.irq, 0);
+}
+
+TEST_F(CommMenuTest, ProfileLocksTheLineSettings)
+{
+    Settings.meter = 2;
+    Visit("");
+    EXPECT_EQ(At20(6), "Baud rate: 9600");
+    EXPECT_EQ(At20(12), "Frame size: 8");
+    EXPECT_EQ(At20(16), "Parity: none");
+    EXPECT_EQ(At20(18), "Start/stop bits: 1");
+    EXPECT_EQ(TestRowTrim(1), " Profile");
+
+    for (const char* item : {"baud rate.", "frame size.", "parity.", "start/stop bits."}) {
+        std::string key(1, item[0] == 'b' ? 'b' : item[0] == 'f' ? 'F' : item[0] == 'p' ? 'p' : 'S');
+        std::string shown = std::string("Can't change Profile ") + item;
+        std::string row11;
+        TestKeys(key.c_str());
+        TestKeysWhenShown(shown.c_str(), " ");
+        TestOnIdle([&] {
+            if (TestShows(shown.c_str()))
+                row11 = TestRowTrim(11);
+        });
+        TestKeys("x");
+        CommMenu();
+        TestOnIdle(nullptr);
+        EXPECT_EQ(row11, std::string(19, ' ') + shown);
+        EXPECT_EQ(At20(20), "X - eXit");          // the whole menu again
+    }
+    EXPECT_EQ(Settings.baudrate, 0);
+    EXPECT_EQ(Settings.framesize, 8);
+    EXPECT_EQ(Settings.parity, 0);
+    EXPECT_EQ(Settings.startstop, 1);
+
+    Visit("cdi");
+    EXPECT_EQ(At20(8), "C - COM port: 2");
+    EXPECT_EQ(At20(10), "D - start waiting for DSR (currently not waiting)");
+    EXPECT_EQ(At20(14), "I - IRQ: 3");
+}
+
+TEST_F(CommMenuTest, AddressEntry)
+{
+    Settings.comport = 2;      // COM3: the BIOS lists none
+    const struct { const char* answer; unsigned addr; const char* row4; bool bad; } cases[] = {
+        {"3f8\r", 0x3f8, "A - Port Address: 0x03f8", false},
+        {"\r", 0x3f8, "A - Port Address: 0x03f8", false},        // empty: nothing changes
+        {"3g8\r", 0x3f8, "A - Port Address: 0x03f8", true},
+        {"2E8\x1b", 0x3f8, "A - Port Address: 0x03f8", false},   // ESC
+        {"0\r", 0, "A - Port Address: (none)", false},           // back to the BIOS's
+        {"12345\r", 0x1234, "A - Port Address: 0x1234", false},  // at most 4 characters
+        {"FFFF\r", 0xffff, "A - Port Address: 0xffff", false},
+    };
+    for (const auto& c : cases) {
+        bool badShown = false;
+        TestKeys("a");
+        TestKeysWhenShown("Hexadecimal Port Address?", c.answer);
+        TestOnIdle([&] {
+            if (TestRowTrim(11) == std::string(19, ' ') + "Please enter 1 to 4 hex characters." &&
+                TestRowTrim(25) == "Press any key to continue.")
+                badShown = true;
+        });
+        if (c.bad)
+            TestKeysWhenShown("Please enter 1 to 4 hex characters.", " ");
+        TestKeys("x");
+        CommMenu();
+        TestOnIdle(nullptr);
+        EXPECT_EQ(Settings.portaddr, c.addr) << c.answer;
+        EXPECT_EQ(At20(4), c.row4) << c.answer;
+        EXPECT_EQ(badShown, c.bad) << c.answer;
+        EXPECT_EQ(TestKeysLeft(), 0) << c.answer;
+    }
+}
+
+class OpenPortTest : public SerialTest {
+protected:
+    // Runs f, which must end the program after a screen; returns row 12.
+    std::string FailScreen(void (*f)(), const char* text)
+    {
+        std::string row12, prompt;
+        TestKeysWhenShown(text, " ");
+        TestOnIdle([&] {
+            if (TestShows(text)) {
+                row12 = TestRowTrim(12);
+                prompt = TestRowTrim(25);
+            }
+        });
+        int status = -1;
+        try {
+            f();
+        } catch (const ProgExit& e) {
+            status = e.status;
+        }
+        TestOnIdle(nullptr);
+        EXPECT_EQ(status, 1) << text;
+        EXPECT_EQ(prompt, "Press any key to exit.") << text;
+        return row12;
+    }
+};
+
+TEST_F(OpenPortTest, FailureScreens)
+{
+    const struct { int status; void (*set)(); const char* text; } cases[] = {
+        {-1, [] {}, "No space available for COM input buffer."},
+        {1, [] { Settings.comport = 2; }, "COM3 is not available."},
+        {2, [] { Settings.baudrate = 1; }, "2400 baud is not supported."},
+        {3, [] { Settings.parity = 2; }, "Can't set parity to \"odd\"."},
+        {4, [] { Settings.startstop = 3; }, "Can't set start/stop bit size to 3."},
+        {5, [] { Settings.framesize = 6; }, "Can't set frame size to 6 bits."},
+        {9, [] { Settings.irq = 6; }, "Illegal IRQ number: 6"},
+        {6, [] {}, "Can't open COM1 port: error 6"},
+        {8, [] { Settings.comport = 3; }, "Can't open COM4 port: error 8"},
+    };
+    static int status;
+    for (const auto& c : cases) {
+        TestStart();
+        c.set();
+        status = c.status;
+        EXPECT_EQ(FailScreen([] { ShowOpenFail(status); }, c.text),
+                  std::string(24, ' ') + c.text);
+    }
+}
+
+TEST_F(OpenPortTest, SettingsThatComOpenRefuses)
+{
+    const struct { void (*set)(); const char* text; } cases[] = {
+        {[] { Settings.comport = 2; }, "COM3 is not available."},
+        {[] { Settings.framesize = 6; Settings.startstop = 3; }, "Can't set frame size to 6 bits."},
+        {[] { Settings.irq = 6; }, "Illegal IRQ number: 6"},
+    };
+    for (const auto& c : cases) {
+        TestStart();
+        c.set();
+        EXPECT_EQ(FailScreen([] { OpenPort(); }, c.text), std::string(24, ' ') + c.text);
+        EXPECT_FALSE(PortOpened);
+        EXPECT_EQ(Fake.opens, 0);
+    }
+}
+
+TEST_F(OpenPortTest, OpensOnceWithTheSettings)
+{
+    Settings.baudrate = 2;
+    Settings.parity = 1;
+    Settings.framesize = 7;
+    ASSERT_EQ(OpenPort(), 1);
+    EXPECT_TRUE(PortOpened);
+    ASSERT_EQ(Fake.configs.size(), 1u);
+    EXPECT_EQ(Fake.configs[0].baud, 1200);
+    EXPECT_EQ(Fake.configs[0].parity, ParEven);
+    EXPECT_EQ(Fake.configs[0].dataBits, 7);
+    Settings.baudrate = 0;          // later changes do not reach the open port
+    EXPECT_EQ(OpenPort(), 1);
+    EXPECT_EQ(Fake.configs.size(), 1u);
+    ClosePort();
+    EXPECT_FALSE(PortOpened);
+    EXPECT_FALSE(ComPort.IsOpen);
+}
+
+}  // namespace
