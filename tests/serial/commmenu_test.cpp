@@ -49,6 +49,8 @@ TEST_F(CommMenuTest, DefaultScreen)
     EXPECT_EQ(TestRowTrim(25), "Press ESC to exit.");
 }
 
+// Each key redraws its row in place: the next key is only pressed once the
+// screen shows the row's new text.
 TEST_F(CommMenuTest, KeysCycleTheSettings)
 {
     const struct { const char* key; int row; std::vector<std::string> shown; } cases[] = {
@@ -61,27 +63,24 @@ TEST_F(CommMenuTest, KeysCycleTheSettings)
         {"p", 16, {"P - Parity: even", "P - Parity: odd", "P - Parity: none"}},
         {"s", 18, {"S - Start/stop bits: 2", "S - Start/stop bits: 1"}},
         {"c", 8, {"C - COM port: 2", "C - COM port: 3", "C - COM port: 4", "C - COM port: 1"}},
+        {"c", 4, {"A - Port Address: 0x02f8", "A - Port Address: (none)",
+                  "A - Port Address: (none)", "A - Port Address: 0x03f8"}},
+        {"c", 14, {"I - IRQ: 3", "I - IRQ: 4", "I - IRQ: 3", "I - IRQ: 4"}},
     };
     for (const auto& c : cases) {
-        for (const std::string& want : c.shown) {
-            Visit(c.key);
-            EXPECT_EQ(At20(c.row), want) << "key " << c.key;
-        }
+        Settings.irq = 0;
+        TestKeys(c.key);
+        for (size_t i = 0; i < c.shown.size(); i++)
+            TestKeysWhenShown(c.shown[i].c_str(), i + 1 < c.shown.size() ? c.key : "x");
+        CommMenu();
+        EXPECT_EQ(TestKeysLeft(), 0) << c.key;
+        EXPECT_EQ(At20(c.row), c.shown.back()) << c.key;
     }
     EXPECT_EQ(TestBells(), 0);
 }
 
-TEST_F(CommMenuTest, PortChangesTheRowsDerivedFromIt)
+TEST_F(CommMenuTest, ExplicitIrqAndAddressStayWithThePort)
 {
-    const char* addr[] = {"A - Port Address: 0x02f8", "A - Port Address: (none)",
-                          "A - Port Address: (none)", "A - Port Address: 0x03f8"};
-    const char* irq[] = {"I - IRQ: 3", "I - IRQ: 4", "I - IRQ: 3", "I - IRQ: 4"};
-    for (int i = 0; i < 4; i++) {
-        Visit("c");
-        EXPECT_EQ(At20(4), addr[i]);
-        EXPECT_EQ(At20(14), irq[i]);
-    }
-    // with an explicit IRQ and address those rows stay
     Settings.irq = 5;
     Settings.portaddr = 0x2e8;
     Visit("c");
