@@ -161,6 +161,24 @@ TEST_F(GraphFile, BadLineLeavesAnEmptyFile)
     EXPECT_TRUE(TestShows("Bad dump line:"));
 }
 
+TEST_F(GraphFile, WriteErrorIsShownNamingTheFile)
+{
+    {
+        std::ofstream(path) << "old graph";
+    }
+    LoadDump({Rec("03/30/96", "08:25:00   ", "  100 ")});
+    ASSERT_EQ(SafeOpen(&GraphOut, path.c_str()), 0);
+    // a full disk under the temporary file
+    fclose(GraphOut.fp);
+    GraphOut.fp = fopen("/dev/full", "w");
+    ASSERT_NE(GraphOut.fp, nullptr);
+    TestKeysWhenShown("Can't write", " ");
+    DrawGraph(GraphToFile);
+    EXPECT_TRUE(TestShows(("Can't write " + path).c_str()));
+    EXPECT_FALSE(SafeIsOpen(&GraphOut));
+    EXPECT_EQ(Slurp(path), "old graph");
+}
+
 TEST_F(GraphFile, RawGraphCharacters)
 {
     CfPrinter("printer", "epson");
