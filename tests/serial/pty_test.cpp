@@ -1,0 +1,153 @@
+// The driver over a real pty pair, the way the program runs it: GLYTAB_COM1
+// names the pty, the default host line factory opens it.
+#include "serialfix.h"
+#include "platform/bios.h"
+#include "platform/hw.h"
+#include "platform/uart.h"
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+class PtyTest : public SerialTest {
+protected:
+    void SetUp() override
+    {
+        SerialTest::SetUp();
+        master = posix_openpt(O_RDWR | O_NOCTTY);
+        ASSERT_GE(master, 0);
+        ASSERT_EQ(grantpt(master), 0);
+        ASSERT_EQ(unlockpt(master), 0);
+        slave = ptsname(master);
+        setenv("GLYTAB_COM1", slave.c_str(), 1);
+        SetHostLineFactory(nullptr);
+    }
+    void TearDown() override
+    {
+        ComClose();
+        unsetenv("GLYTAB_COM1");
+        if (master >= 0)
+            close(master);
+        SerialTest::TearDown();
+    }
+    // A wait with nothing in the ring: sleep until the line has bytes.
+    static void Idle()
+    {
+        struct pollfd fds[4];
+        int n = HwPollFds(fds, 4);
+        poll(fds, n, 100);
+        HwPoll();
+    }
+    int master = -1;
+    std::string slave;
+};
+
+TEST_F(PtyTest, TextGoesOutWithCarriageReturnOnly)
+{
+    EXPECT_EQ(peekw(0x40, 0), 0x3f8);
+    ASSERT_EQ(ComOpen(0, 0, 0, 9600, 0, 1, 8), ComOk);
+    EXPECT_EQ(*HostErrorText(), 0) << HostErrorText();
+    ASSERT_EQ(ComPuts("DMF"), ComOk);
+    ASSERT_EQ(ComPuts("DM?"), ComOk);
+    std::string got;
+    char buf[64];
+    for (int tries = 0; tries < 100 && got.size() < 8; tries++) {
+        struct pollfd p = {master, POLLIN, 0};
+        if (poll(&p, 1, 20) == 1) {
+            ssize_t n = read(master, buf, sizeof buf);
+            if (n > 0)
+                got.append(buf, n);
+        }
+    }
+    EXPECT_EQ(got, "DMF\rDM?\r");
+}
+
+TEST_F(PtyTest, FastSenderSlowReaderLosesNothing)
+{
+    ASSERT_EQ(ComOpen(0, 0, 0, 9600, 0, 1, 8), ComOk);
+    std::string sent;
+    for (int i = 0; i < 10000; i++)
+        sent += (char)((i * 7 + i / 256) & 0xff);
+    std::thread writer([&] {
+        size_t off = 0;
+        while (off < sent.size()) {
+            ssize_t n = write(master, sent.data() + off, sent.size() - off);
+            if (n <= 0)
+                break;
+            off += n;
+        }
+    });
+    static int drops;
+    drops = 0;
+    PortSetTrace([](bool w, unsigned port, int v) {
+        if (w && port == 0x3fc && v == 0x09)
+            drops++;
+    });
+    std::string got;
+    int maxHeld = 0, idleRounds = 0;
+    while (got.size() < sent.size() && idleRounds < 50) {
+        int c;
+        int st = ComGetc(&c);
+        if (st == ComNoChar) {
+            Idle();
+            idleRounds++;
+            continue;
+        }
+        ASSERT_EQ(st, ComOk);
+        idleRounds = 0;
+        got += (char)c;
+        HwPoll();                       // the handler keeps filling meanwhile
+        maxHeld = std::max<int>(maxHeld, ComPort.RxCount);
+    }
+    writer.join();
+    PortSetTrace(nullptr);
+    EXPECT_EQ(got.size(), sent.size());
+    EXPECT_TRUE(got == sent) << "bytes out of order or changed";
+    EXPECT_FALSE(ComPort.Overrun);
+    EXPECT_GE(drops, 2);
+    EXPECT_LE(maxHeld, 201);
+}
+
+TEST_F(PtyTest, SettingsPutBackAtClose)
+{
+    struct termios before, during, after;
+    ASSERT_EQ(tcgetattr(master, &before), 0);
+    ASSERT_EQ(ComOpen(0, 0, 0, 1200, 0, 1, 8), ComOk);
+    ASSERT_EQ(tcgetattr(master, &during), 0);
+    EXPECT_EQ(cfgetospeed(&during), (speed_t)B1200);
+    EXPECT_EQ(during.c_lflag & ECHO, 0u);
+    ComClose();
+    ASSERT_EQ(tcgetattr(master, &after), 0);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+    EXPECT_EQ(cfgetospeed(&after), cfgetospeed(&before));
+}
+
+TEST_F(PtyTest, PeerGoneStopsTheLine)
+{
+    ASSERT_EQ(ComOpen(0, 0, 0, 9600, 0, 1, 8), ComOk);
+    close(master);
+    master = -1;
+    HwPoll();
+    EXPECT_NE(std::string(HostErrorText()).find(slave + " (COM1): "), std::string::npos)
+        << HostErrorText();
+    struct pollfd fds[4];
+    EXPECT_EQ(HwPollFds(fds, 4), 0);
+    EXPECT_EQ(ComPutc('A'), ComTimeout);     // on the tests' clock
+    int c;
+    EXPECT_EQ(ComGetc(&c), ComNoChar);
+}
+
+TEST_F(PtyTest, NoDeviceNoPort)
+{
+    setenv("GLYTAB_COM1", "/dev/glytab-no-such-tty", 1);
+    SetHostLineFactory(nullptr);
+    EXPECT_EQ(peekw(0x40, 0), 0);
+    EXPECT_EQ(ComOpen(0, 0, 0, 9600, 0, 1, 8), ComNoPort);
+}
+
+}  // namespace
