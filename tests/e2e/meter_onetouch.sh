@@ -129,6 +129,7 @@ stopsim
 sleep 0.5
 ticks="$(cpu3)"
 [ "$ticks" -le 30 ] || fail "the wait used $ticks CPU ticks in 3 s after the link went away"
+echo "CPU ticks in 3 s of waiting on the lost line: $ticks"
 t capture-pane -p -t s | grep -qF "Waiting on meter" || fail "the wait screen went away"
 t send-keys -t s Escape
 wait_for "R - Read date and time"

@@ -425,11 +425,15 @@ TEST_F(SimTest, ChangeLanguageProfile)
         listed |= TestRowTrim(22) == std::string(23, ' ') + "J - British" &&
                   TestRowTrim(14) == std::string(23, ' ') + "A = Finnish       B - Norwegian";
     });
-    TestKeysWhenShown("Change Language", "Ih");
+    // An extended key is no language: Home is 0 then 71, which is not
+    // taken for G.
+    TestKeysWhenShown("Change Language", "I");
+    TestExt(KeyHome);
+    TestKeys("h");
     LeaveStatus();
     StatusMenu();
     EXPECT_TRUE(listed);
-    EXPECT_EQ(TestBells(), 1);              // I is no language
+    EXPECT_EQ(TestBells(), 2);              // I and Home
     EXPECT_TRUE(Sent("DMSLH"));
     EXPECT_EQ(sim->set.lang, 'H');
     EXPECT_STREQ(MeterStatus.Language, "PRCCK. ");
@@ -451,13 +455,11 @@ TEST_F(SimTest, ChangeLanguageOneTouch)
             listed |= TestRowTrim(12) == std::string(23, ' ') + "8 - Symbolic" &&
                       TestRowTrim(14).empty();
     });
-    TestKeysWhenShown("Change Language", "9");
-    TestExt(KeyHome);                       // not a language (71 would be G)
-    TestKeys("7");
+    TestKeysWhenShown("Change Language", "97");
     LeaveStatus();
     StatusMenu();
     EXPECT_TRUE(listed);
-    EXPECT_EQ(TestBells(), 2);
+    EXPECT_EQ(TestBells(), 1);
     EXPECT_EQ(sim->cmdLog, std::vector<std::string>{"DMSL7"});
     EXPECT_STREQ(LangName(MeterStatus.Language), "German");
 }
