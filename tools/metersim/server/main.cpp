@@ -1,0 +1,254 @@
+// glytab-metersim: the simulated meter on a pty. Opens a pty pair, keeps
+// its own slave descriptor open (so the program may open and close the
+// device as often as it likes), serves the engine on the master with the
+// real monotonic clock, follows the speed the program sets on the line,
+// and logs each command and state change. Ends on SIGTERM or SIGINT,
+// removing its symlink; also ends when a "drop" fault closes the link.
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <poll.h>
+#include <string>
+#include <termios.h>
+#include <unistd.h>
+
+#include "engine/metersim.h"
+#include "options.h"
+
+static volatile sig_atomic_t StopSig = 0;
+
+static void OnStop(int sig) { StopSig = sig; }
+
+static int64_t MonoUs()
+{
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return (int64_t)ts.tv_sec * 1000000 + ts.tv_nsec / 1000;
+}
+
+static long SpeedOf(speed_t s)
+{
+    static const struct { speed_t s; long baud; } tab[] = {
+        {B50, 50},       {B75, 75},       {B110, 110},     {B134, 134},     {B150, 150},
+        {B200, 200},     {B300, 300},     {B600, 600},     {B1200, 1200},   {B1800, 1800},
+        {B2400, 2400},   {B4800, 4800},   {B9600, 9600},   {B19200, 19200}, {B38400, 38400},
+        {B57600, 57600}, {B115200, 115200},
+    };
+    for (auto& e : tab)
+        if (e.s == s)
+            return e.baud;
+    return 0;
+}
+
+static speed_t SpeedCode(long baud)
+{
+    switch (baud) {
+    case 300: return B300;
+    case 1200: return B1200;
+    case 2400: return B2400;
+    case 4800: return B4800;
+    case 19200: return B19200;
+    case 38400: return B38400;
+    default: return B9600;
+    }
+}
+
+struct Log {
+    FILE* f = nullptr;
+    size_t cmds = 0, events = 0;
+};
+
+static void Flush(Log& log, const MeterSim& m)
+{
+    if (!log.f) {
+        log.cmds = m.cmdLog.size();
+        log.events = m.eventLog.size();
+        return;
+    }
+    // Commands and notes come out in arrival order as far as one pass can
+    // tell; each pass adds at most a command's worth of both.
+    for (; log.cmds < m.cmdLog.size(); log.cmds++)
+        fprintf(log.f, "cmd: %s\n", m.cmdLog[log.cmds].c_str());
+    for (; log.events < m.eventLog.size(); log.events++)
+        fprintf(log.f, "note: %s\n", m.eventLog[log.events].c_str());
+    fflush(log.f);
+}
+
+static bool MakeLink(const std::string& link, const std::string& target)
+{
+    char buf[512];
+    ssize_t n = readlink(link.c_str(), buf, sizeof buf - 1);
+    if (n >= 0) {
+        unlink(link.c_str());   // a stale link of an earlier run
+    } else if (errno != ENOENT && errno != EINVAL) {
+        fprintf(stderr, "glytab-metersim: %s: %s\n", link.c_str(), strerror(errno));
+        return false;
+    } else if (access(link.c_str(), F_OK) == 0) {
+        fprintf(stderr, "glytab-metersim: %s exists and is not a symlink\n", link.c_str());
+        return false;
+    }
+    if (symlink(target.c_str(), link.c_str()) != 0) {
+        fprintf(stderr, "glytab-metersim: symlink %s: %s\n", link.c_str(), strerror(errno));
+        return false;
+    }
+    return true;
+}
+
+static void RemoveLink(const std::string& link, const std::string& target)
+{
+    char buf[512];
+    ssize_t n = readlink(link.c_str(), buf, sizeof buf - 1);
+    if (n < 0)
+        return;
+    buf[n] = 0;
+    if (target == buf)
+        unlink(link.c_str());
+}
+
+int main(int argc, char** argv)
+{
+    MeterSim m;
+    SimInit(m, SimOneTouch);
+    ServerOpts o;
+    int r = ParseServerOpts(argc, argv, m, o);
+    if (r)
+        return r == 2 ? 0 : 1;
+
+    Log log;
+    if (!o.quiet) {
+        log.f = stderr;
+        if (!o.logPath.empty() && !(log.f = fopen(o.logPath.c_str(), "a"))) {
+            fprintf(stderr, "glytab-metersim: %s: %s\n", o.logPath.c_str(), strerror(errno));
+            return 1;
+        }
+    }
+
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+        fprintf(stderr, "glytab-metersim: no pty: %s\n", strerror(errno));
+        return 1;
+    }
+    const std::string slavePath = ptsname(master);
+    int slave = open(slavePath.c_str(), O_RDWR | O_NOCTTY);
+    if (slave < 0) {
+        fprintf(stderr, "glytab-metersim: %s: %s\n", slavePath.c_str(), strerror(errno));
+        return 1;
+    }
+    // A raw line at the meter's speed until the program sets its own.
+    struct termios tio;
+    tcgetattr(slave, &tio);
+    cfmakeraw(&tio);
+    cfsetispeed(&tio, SpeedCode(m.meterBaud));
+    cfsetospeed(&tio, SpeedCode(m.meterBaud));
+    tcsetattr(slave, TCSANOW, &tio);
+    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+
+    if (!o.ptyLink.empty() && !MakeLink(o.ptyLink, slavePath))
+        return 1;
+
+    struct sigaction sa;
+    memset(&sa, 0, sizeof sa);
+    sa.sa_handler = OnStop;
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+    sigset_t block, waitMask;
+    sigemptyset(&block);
+    sigaddset(&block, SIGTERM);
+    sigaddset(&block, SIGINT);
+    sigprocmask(SIG_BLOCK, &block, &waitMask);
+    sigdelset(&waitMask, SIGTERM);
+    sigdelset(&waitMask, SIGINT);
+
+    int64_t now = MonoUs();
+    if (o.clock == "now") {
+        time_t t = time(nullptr);
+        struct tm lt;
+        localtime_r(&t, &lt);
+        SimSetClock(m, {lt.tm_year + 1900, lt.tm_mon + 1, lt.tm_mday, lt.tm_hour, lt.tm_min, lt.tm_sec, 0}, now);
+    } else {
+        SimTime t;
+        ParseClockText(o.clock, &t);
+        SimSetClock(m, t, now);
+    }
+
+    printf("%s\n", slavePath.c_str());
+    fflush(stdout);
+    if (log.f) {
+        fprintf(log.f, "note: %s meter on %s%s%s, %zu readings, %ld baud\n",
+                m.model == SimProfile ? "Profile" : "One Touch II", slavePath.c_str(),
+                o.ptyLink.empty() ? "" : " linked as ", o.ptyLink.c_str(), m.readings.size(), m.meterBaud);
+        fflush(log.f);
+    }
+
+    std::string out;                       // taken from the engine, not yet written
+    uint8_t buf[4096];
+    int status = 0;
+    while (!StopSig) {
+        now = MonoUs();
+        if (o.followSpeed && tcgetattr(master, &tio) == 0)
+            SimSetLineBaud(m, SpeedOf(cfgetospeed(&tio)));
+        int n = SimTake(m, buf, sizeof buf, now);
+        if (n < 0) {
+            Flush(log, m);
+            if (log.f)
+                fprintf(log.f, "note: the link is closed; ending\n");
+            break;
+        }
+        out.append((const char*)buf, n);
+        while (!out.empty()) {
+            ssize_t w = write(master, out.data(), out.size());
+            if (w < 0 && errno == EAGAIN) {
+                // The line's buffer is full: nobody has been reading for
+                // seconds. Stale idle text helps no one; start afresh.
+                tcflush(slave, TCIFLUSH);
+                out.clear();
+                break;
+            }
+            if (w <= 0)
+                break;
+            out.erase(0, (size_t)w);
+        }
+        Flush(log, m);
+
+        struct pollfd pfd = {master, (short)(POLLIN | (out.empty() ? 0 : POLLOUT)), 0};
+        int64_t next = SimNextUs(m, now);
+        int64_t wait = next < 0 ? 1000000 : next - now;
+        if (!out.empty() && wait > 20000)
+            wait = 20000;
+        if (wait > 1000000)
+            wait = 1000000;                // to notice a speed change now and then
+        if (wait < 0)
+            wait = 0;
+        struct timespec ts = {(time_t)(wait / 1000000), (long)(wait % 1000000) * 1000};
+        int pr = ppoll(&pfd, 1, &ts, &waitMask);
+        if (pr < 0 && errno != EINTR) {
+            fprintf(stderr, "glytab-metersim: poll: %s\n", strerror(errno));
+            status = 1;
+            break;
+        }
+        if (pr > 0 && (pfd.revents & POLLIN)) {
+            ssize_t got = read(master, buf, sizeof buf);
+            if (got > 0) {
+                now = MonoUs();
+                if (o.followSpeed && tcgetattr(master, &tio) == 0)
+                    SimSetLineBaud(m, SpeedOf(cfgetospeed(&tio)));
+                SimFeed(m, buf, (int)got, now);
+            }
+        }
+    }
+    Flush(log, m);
+    if (StopSig && log.f)
+        fprintf(log.f, "note: ending on signal %d\n", (int)StopSig);
+    if (!o.ptyLink.empty())
+        RemoveLink(o.ptyLink, slavePath);
+    close(master);
+    close(slave);
+    if (log.f && log.f != stderr)
+        fclose(log.f);
+    return status;
+}
