@@ -146,9 +146,14 @@ public:
             return (int)n;
         if (n == 0)
             return -ENODEV;        // hung up (an adapter that was unplugged)
-        if (errno == EAGAIN || errno == EINTR)
-            return Hungup() ? -ENODEV : 0;
-        return -errno;
+        if (errno != EAGAIN && errno != EINTR)
+            return -errno;
+        // A hung-up tty reads 0 and a pty whose peer left reads EIO, so an
+        // empty read is only now and then checked for a hang-up, as a guard
+        // against an idle poll that would wake at once for ever.
+        if (++emptyReads % 16 == 0 && Hungup())
+            return -ENODEV;
+        return 0;
     }
 
     int Write(const uint8_t* buf, int n) override
@@ -213,6 +218,7 @@ private:
     struct termios saved {};
     int savedModem = 0;
     int modemLines = 0;
+    unsigned emptyReads = 0;
 };
 
 }  // namespace

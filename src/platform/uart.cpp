@@ -6,6 +6,7 @@
 #include "platform/pic.h"
 #include "platform/ports.h"
 #include <poll.h>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -59,7 +60,9 @@ void NoteError(const std::string& text)
 // The line is gone: close it at once so nothing waits on it again.
 void LineGone(Uart& u, int rc)
 {
-    std::string why = rc < -1 ? strerror(-rc) : "the line was lost";
+    std::string why = rc == -ENODEV ? "the line hung up (unplugged, or its other end closed)"
+                      : rc < -1    ? strerror(-rc)
+                                   : "the line was lost";
     NoteError(HostDeviceName(u.com) + ": " + why);
     u.line->Close();
     u.dead = true;
