@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "dump/buffer.h"
 #include "platform/console.h"
@@ -12,7 +13,9 @@
 void DispDump() {
     if (DumpBuffer.Count == 0) return;
     int w = ScrInfo.width, h = ScrInfo.height;
-    char* area = static_cast<char*>(malloc(size_t(w) + 1));
+    // Released however the display is left (a break ends the program here).
+    std::unique_ptr<char, void (*)(void*)> hold(static_cast<char*>(malloc(size_t(w) + 1)), free);
+    char* area = hold.get();
     if (!area) {
         ConClear();
         PutAt(12, 20, "DispDump: no temporary line space");
@@ -39,10 +42,7 @@ void DispDump() {
         DispPrompt(prompt);
         for (;;) {
             int key = WaitKey();
-            if (key == 27 || key == 'X' || key == 'x') {
-                free(area);
-                return;
-            }
+            if (key == 27 || key == 'X' || key == 'x') return;
             if (key == KeyUp && top > 0) {
                 --top;
             } else if (key == KeyDown && top < count - 1) {

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstring>
+#include <climits>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -25,7 +26,18 @@ int SafeOpen(SafeFile* sf, const char* target) {
     // Room for the folder, a dot, the name and ".XXXXXX".
     if (n + 16 >= SafePathMax) return ENAMETOOLONG;
     struct stat ts;
-    if (stat(target, &ts) == 0 && S_ISDIR(ts.st_mode)) return EISDIR;
+    if (stat(target, &ts) == 0) {
+        if (S_ISDIR(ts.st_mode)) return EISDIR;
+        // A file that could not be opened for writing is not replaced either.
+        if (access(target, W_OK) != 0) return errno;
+    }
+    // Through a symbolic link the file it names is replaced, not the link.
+    char real[PATH_MAX];
+    struct stat ls;
+    if (lstat(target, &ls) == 0 && S_ISLNK(ls.st_mode) && realpath(target, real)) {
+        if (strlen(real) + 16 >= SafePathMax) return ENAMETOOLONG;
+        target = real;
+    }
     strcpy(sf->target, target);
 
     const char* slash = strrchr(target, '/');

@@ -71,6 +71,17 @@ TEST_F(SafeFileTest, AbandonLeavesTargetAsItWas) {
     EXPECT_EQ(SafeCommit(&sf), EBADF);
 }
 
+TEST_F(SafeFileTest, ThroughSymlinkReplacesTheFileItNames) {
+    Put(P("real.txt"), "old");
+    fs::create_symlink(P("real.txt"), P("link.txt"));
+    SafeFile sf;
+    ASSERT_EQ(SafeOpen(&sf, P("link.txt").c_str()), 0);
+    SafePuts(&sf, "new\n");
+    ASSERT_EQ(SafeCommit(&sf), 0);
+    EXPECT_TRUE(fs::is_symlink(P("link.txt")));
+    EXPECT_EQ(Read(P("real.txt")), "new\r\n");
+}
+
 TEST_F(SafeFileTest, OpenFailures) {
     SafeFile sf;
     EXPECT_EQ(SafeOpen(&sf, P("nodir/f.txt").c_str()), ENOENT);
