@@ -54,6 +54,11 @@ const HostLineFactory* current = &defaultFactory;
 
 const HostLineFactory* HostFactory() { return current; }
 
+std::string HostDevicePath(int com)
+{
+    return current == &defaultFactory ? DevicePath(com) : std::string();
+}
+
 std::string HostDeviceName(int com)
 {
     char name[24];

@@ -25,22 +25,29 @@ const SpeedEntry speeds[] = {
     {57600, B57600}, {115200, B115200},
 };
 
-std::string Why(const std::string& path, int err)
+}  // namespace
+
+std::string TtyErrorText(const std::string& path, int err)
 {
+    if (err == EWOULDBLOCK)
+        err = EBUSY;
     std::string s = path + ": " + strerror(err);
     if (err == EACCES || err == EPERM) {
         struct stat st;
-        struct group* g = stat(path.c_str(), &st) == 0 ? getgrgid(st.st_gid) : nullptr;
-        if (g && st.st_gid != 0)
+        struct group* g = stat(path.c_str(), &st) == 0 && st.st_gid != 0
+                              ? getgrgid(st.st_gid) : nullptr;
+        if (g)
             s += std::string(" (the user must be a member of the device's group \"") +
-                 g->gr_name + "\", such as dialout)";
+                 g->gr_name + "\")";
         else
             s += " (the user must be a member of the device's group, such as dialout)";
-    } else if (err == EBUSY || err == EWOULDBLOCK) {
-        s = path + ": " + strerror(EBUSY) + " (another program is using it)";
+    } else if (err == EBUSY) {
+        s += " (another program is using it)";
     }
     return s;
 }
+
+namespace {
 
 class TtyLine : public HostLine {
 public:
@@ -191,7 +198,7 @@ private:
     int Fail(int e, std::string* err)
     {
         if (err)
-            *err = Why(path, e);
+            *err = TtyErrorText(path, e);
         if (fd >= 0) {
             if (exclSet)
                 ioctl(fd, TIOCNXCL);

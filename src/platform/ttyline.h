@@ -8,6 +8,11 @@
 
 HostLine* NewTtyLine(const std::string& path);
 
+// "path: reason" for an errno of the open, with a hint where the user can
+// do something (the device's group for a permission error, another user
+// for a busy device).
+std::string TtyErrorText(const std::string& path, int err);
+
 // Termios speed constant for a rate (the nearest standard one at or
 // below it; 50 baud at least).
 unsigned TtySpeed(long baud);

@@ -16,6 +16,7 @@ const int ComStdIrq[4] = {4, 3, 4, 3};
 
 const HostLineFactory* HostFactory();   // hostfactory.cpp
 std::string HostDeviceName(int com);
+std::string HostDevicePath(int com);
 
 namespace {
 
@@ -292,8 +293,14 @@ void Connect(Uart& u)
         return;
     }
     std::string err;
-    if (line->Open(&err) != 0) {
-        NoteError(err.empty() ? HostDeviceName(u.com) + ": cannot be opened" : err);
+    if (int e = line->Open(&err); e != 0) {
+        // "path: why" becomes "path (COMn): why"
+        std::string path = HostDevicePath(u.com);
+        if (!path.empty() && err.rfind(path + ": ", 0) == 0)
+            err = HostDeviceName(u.com) + err.substr(path.size());
+        else if (err.empty())
+            err = HostDeviceName(u.com) + ": " + strerror(e);
+        NoteError(err);
         delete line;
         u.dead = true;
         return;

@@ -13,7 +13,7 @@
 ComPortRec ComPort;
 
 enum { McrOn = 0x0b, McrRtsOff = 0x09, IerRxOnly = 0x01,
-       SendLimitUs = 10 * 1000000LL, PollPauseUs = 500 };
+       SendLimitUs = 10 * 1000000LL, PollPauseUs = 1000 };
 
 static int LcrValue(int parity, int stopbits, int framesize)
 {
@@ -49,7 +49,6 @@ int ComOpen(int port, int irq, unsigned base, long baud, int parity,
             return ComNoMem;
     }
     ComPort.Base = base & 0xffff;
-    ComPort.Irq = irq;
     ComPort.Vector = irq + PicVectorBase;
     UartAcquire(ComPort.Base);
 

@@ -38,7 +38,6 @@ struct ComPortRec {
     uint16_t RxCount;        // 0-256, characters waiting
     int16_t Overrun;
     int16_t RtsDropped;
-    int16_t Irq;             // the line in use (for the mask)
 };
 
 extern ComPortRec ComPort;

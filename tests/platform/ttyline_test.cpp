@@ -3,6 +3,8 @@
 #include "platform/ttyline.h"
 #include <cerrno>
 #include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <memory>
 #include <poll.h>
@@ -106,6 +108,20 @@ TEST_F(TtyLineTest, MissingDeviceNamesIt)
     std::string err;
     EXPECT_EQ(none->Open(&err), ENOENT);
     EXPECT_EQ(err, std::string("/dev/glytab-no-such-tty: ") + strerror(ENOENT));
+}
+
+TEST_F(TtyLineTest, PermissionHintNamesTheGroup)
+{
+    struct stat st;
+    ASSERT_EQ(stat(slave.c_str(), &st), 0);
+    if (st.st_gid == 0 && (chown(slave.c_str(), (uid_t)-1, 1) != 0 || stat(slave.c_str(), &st) != 0))
+        GTEST_SKIP() << "the pty belongs to group 0 and cannot be given another";
+    struct group* g = getgrgid(st.st_gid);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(TtyErrorText(slave, EACCES), slave + ": " + strerror(EACCES) +
+              " (the user must be a member of the device's group \"" + g->gr_name + "\")");
+    EXPECT_EQ(TtyErrorText("/dev/glytab-none", EACCES), std::string("/dev/glytab-none: ") +
+              strerror(EACCES) + " (the user must be a member of the device's group, such as dialout)");
 }
 
 TEST_F(TtyLineTest, HangUpIsGone)

@@ -3,9 +3,11 @@
 #include "serialfix.h"
 #include "platform/bios.h"
 #include "platform/hw.h"
+#include "platform/ttyline.h"
 #include "platform/uart.h"
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <poll.h>
 #include <termios.h>
 #include <thread>
@@ -140,6 +142,17 @@ TEST_F(PtyTest, PeerGoneStopsTheLine)
     EXPECT_EQ(ComPutc('A'), ComTimeout);     // on the tests' clock
     int c;
     EXPECT_EQ(ComGetc(&c), ComNoChar);
+}
+
+TEST_F(PtyTest, BusyDeviceIsNamedAndSendsTimeOut)
+{
+    std::unique_ptr<HostLine> other(NewTtyLine(slave));
+    std::string err;
+    ASSERT_EQ(other->Open(&err), 0) << err;
+    ASSERT_EQ(ComOpen(0, 0, 0, 9600, 0, 1, 8), ComOk);
+    EXPECT_EQ(std::string(HostErrorText()),
+              slave + " (COM1): " + strerror(EBUSY) + " (another program is using it)");
+    EXPECT_EQ(ComPuts("DMF"), ComTimeout);
 }
 
 TEST_F(PtyTest, NoDeviceNoPort)
