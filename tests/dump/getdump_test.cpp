@@ -72,7 +72,13 @@ TEST_F(GetDumpTest, OneTouchWithProgress) {
 
 TEST_F(GetDumpTest, ProfileSameFormatsKeptAsReceived) {
     MeterSim* m = SimAttach(0, SimProfile);
+    RowLog log;
+    log.Start();
     EXPECT_FALSE(Run([] { GetDump(); }));
+    EXPECT_TRUE(log.seen.count("Record   1 read."));
+    char last[32];
+    snprintf(last, sizeof last, "Record %3d read.", DumpBuffer.Count - 1);
+    EXPECT_TRUE(log.seen.count(last)) << last;
     EXPECT_EQ(m->cmdLog[0], "DMI");
     EXPECT_EQ(m->cmdLog.back(), "DMS?");           // asked for the current formats
     EXPECT_EQ(DumpBuffer.DumpMeter, 2);
@@ -111,6 +117,42 @@ TEST_F(GetDumpTest, ProfileReformattedToCurrentFormats) {
         if (DumpRecord.Kind == KindGlucose && r == DlWhole) ++glucose;
     }
     EXPECT_GT(glucose, 5);
+}
+
+TEST_F(GetDumpTest, CommandFailedRetriedOrGivenUp) {
+    for (bool retry : { true, false }) {
+        SCOPED_TRACE(retry ? "retry" : "give up");
+        Restart();
+        MeterSim* m = SimAttach(0, SimOneTouch);
+        m->replyDelayUs = 3000000;               // ESC lands while the reply is awaited
+        TestKeysWhenShown("Waiting for meter to start dump", "\x1b");
+        if (retry) {
+            // Retry once the meter is idle again (its late dump is dropped
+            // while the message waits).
+            long long shownAt = -1;
+            TestOnIdle([&] {
+                if (shownAt < 0 && TestShows("Dump command failed.")) shownAt = ClkNowUs();
+                if (shownAt >= 0 && ClkNowUs() > shownAt + 10000000 && TestShows("Dump command failed.")) TestKey(' ');
+            });
+        } else {
+            TestKeysWhenShown("Dump command failed.", "\x1b");
+        }
+        EXPECT_FALSE(Run([] { GetDump(); }));
+        EXPECT_EQ(TestKeysLeft(), 0);
+        EXPECT_EQ(DumpBuffer.Count, retry ? 50 : 0);
+        EXPECT_EQ(m->cmdLog.size(), retry ? 2u : 1u);
+    }
+}
+
+TEST_F(GetDumpTest, DebugModeKeepsTheTrace) {
+    SimAttach(0, SimOneTouch);
+    Settings.debug = 1;
+    RowLog log;
+    log.Start();
+    EXPECT_FALSE(Run([] { GetDump(); }));
+    EXPECT_EQ(DumpBuffer.Count, 50);
+    EXPECT_FALSE(log.seen.count("Waiting for meter to start dump"));
+    EXPECT_NE(TestScreen().find("^M^J"), std::string::npos);   // the trace was not cleared
 }
 
 TEST_F(GetDumpTest, CountMismatchKeepsWhatArrived) {
