@@ -171,6 +171,20 @@ TEST_F(Menu, TitleKey)
     EXPECT_EQ(Settings.GraphTitle, std::string(65, 'a') + "z");
 }
 
+TEST_F(Menu, SkipKeys)
+{
+    TestKeys("a1/05\r8:3\r");
+    TestKeysWhenShown("This record has matching", " ");
+    TestKeys("u03/30\r08:25\r");
+    TestKeysWhenShown("This record has matching", " ");
+    // abandoned: the bound stays as it was
+    TestKeys("u03/30\r08:25\r");
+    TestKeysWhenShown("This record has matching", "\x1b\x1b");
+    Run("");
+    EXPECT_EQ(TestRowTrim(6), "       A - skip After \" 1/05\",\" 8:3\"");
+    EXPECT_EQ(TestRowTrim(17), "       U - skip Until \"03/30\",\"08:25\"");
+}
+
 TEST_F(Menu, OtherKeys)
 {
     Run("q");
@@ -199,6 +213,11 @@ TEST_F(Menu, WriteToFile)
     TestKeysWhenShown("more than 8", " ");
     Run("");
     EXPECT_FALSE(DosExists("toolongname.grf"));
+
+    TestKeys("f\x15nodir/menu.grf\r");
+    TestKeysWhenShown("Can't open nodir/menu.grf", " ");
+    Run("");
+    EXPECT_STREQ(Settings.graphname, "glytab.grf");
 
     Run("f\x15menu.grf\r");
     EXPECT_STREQ(Settings.graphname, "menu.grf");

@@ -6,6 +6,7 @@
 #include "graph/scale.h"
 #include "dump/dumpline.h"
 #include "platform/process.h"
+#include "shell/progname.h"
 #include "shell/settings.h"
 #include "support/testcon.h"
 #include <gtest/gtest.h>
@@ -130,19 +131,25 @@ TEST_F(Rows, FindCompanionsKeepsTheRecord)
 
 TEST_F(Rows, SaveRestoreMisuseEndsTheProgram)
 {
+    testing::internal::CaptureStderr();
     try {
         RestoreRec();
-        FAIL() << "no exit";
+        ADD_FAILURE() << "no exit";
     } catch (const ProgExit& e) {
         EXPECT_EQ(e.status, 1);
     }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              std::string(ProgName) + ": attempt to restore an unsaved parsed dump line\n");
     SaveRec();
+    testing::internal::CaptureStderr();
     try {
         SaveRec();
-        FAIL() << "no exit";
+        ADD_FAILURE() << "no exit";
     } catch (const ProgExit& e) {
         EXPECT_EQ(e.status, 1);
     }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              std::string(ProgName) + ": attempt to save parsed dump line more than once\n");
     RestoreRec();
 }
 
