@@ -4,6 +4,7 @@
 // real monotonic clock, follows the speed the program sets on the line,
 // and logs each command and state change. Ends on SIGTERM or SIGINT,
 // removing its symlink; also ends when a "drop" fault closes the link.
+// With --run it starts a program on the pty and ends when that ends.
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <string>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -21,7 +23,10 @@
 
 static volatile sig_atomic_t StopSig = 0;
 
+static volatile sig_atomic_t ChildSig = 0;
+
 static void OnStop(int sig) { StopSig = sig; }
+static void OnChild(int) { ChildSig = 1; }
 
 static int64_t MonoUs()
 {
@@ -119,6 +124,8 @@ int main(int argc, char** argv)
         return r == 2 ? 0 : 1;
 
     Log log;
+    if (o.run && o.logPath.empty())
+        o.quiet = true;          // the program owns the terminal
     if (!o.quiet) {
         log.f = stderr;
         if (!o.logPath.empty() && !(log.f = fopen(o.logPath.c_str(), "a"))) {
@@ -154,15 +161,24 @@ int main(int argc, char** argv)
     memset(&sa, 0, sizeof sa);
     sa.sa_handler = OnStop;
     sigaction(SIGTERM, &sa, nullptr);
-    sigaction(SIGINT, &sa, nullptr);
+    // With --run, Ctrl-C on the terminal is the program's business.
+    if (o.run)
+        signal(SIGINT, SIG_IGN);
+    else
+        sigaction(SIGINT, &sa, nullptr);
+    sa.sa_handler = OnChild;
+    sigaction(SIGCHLD, &sa, nullptr);
     signal(SIGPIPE, SIG_IGN);
-    sigset_t block, waitMask;
+    sigset_t block, waitMask, oldMask;
     sigemptyset(&block);
     sigaddset(&block, SIGTERM);
     sigaddset(&block, SIGINT);
-    sigprocmask(SIG_BLOCK, &block, &waitMask);
+    sigaddset(&block, SIGCHLD);
+    sigprocmask(SIG_BLOCK, &block, &oldMask);
+    waitMask = oldMask;
     sigdelset(&waitMask, SIGTERM);
     sigdelset(&waitMask, SIGINT);
+    sigdelset(&waitMask, SIGCHLD);
 
     int64_t now = MonoUs();
     if (o.clock == "now") {
@@ -176,8 +192,31 @@ int main(int argc, char** argv)
         SimSetClock(m, t, now);
     }
 
-    printf("%s\n", slavePath.c_str());
-    fflush(stdout);
+    pid_t child = -1;
+    if (o.run) {
+        const std::string dev = o.ptyLink.empty() ? slavePath : o.ptyLink;
+        child = fork();
+        if (child < 0) {
+            fprintf(stderr, "glytab-metersim: fork: %s\n", strerror(errno));
+            return 1;
+        }
+        if (child == 0) {
+            close(master);
+            close(slave);
+            signal(SIGINT, SIG_DFL);
+            signal(SIGTERM, SIG_DFL);
+            signal(SIGCHLD, SIG_DFL);
+            signal(SIGPIPE, SIG_DFL);
+            sigprocmask(SIG_SETMASK, &oldMask, nullptr);
+            setenv("GLYTAB_COM1", dev.c_str(), 1);
+            execvp(o.run[0], o.run);
+            fprintf(stderr, "glytab-metersim: %s: %s\n", o.run[0], strerror(errno));
+            _exit(127);
+        }
+    } else {
+        printf("%s\n", slavePath.c_str());
+        fflush(stdout);
+    }
     if (log.f) {
         fprintf(log.f, "note: %s meter on %s%s%s, %zu readings, %ld baud\n",
                 m.model == SimProfile ? "Profile" : "One Touch II", slavePath.c_str(),
@@ -189,6 +228,15 @@ int main(int argc, char** argv)
     uint8_t buf[4096];
     int status = 0;
     while (!StopSig) {
+        if (child > 0 && ChildSig) {
+            ChildSig = 0;
+            int ws;
+            if (waitpid(child, &ws, WNOHANG) == child) {
+                status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
+                child = -1;
+                break;
+            }
+        }
         now = MonoUs();
         if (o.followSpeed && tcgetattr(master, &tio) == 0)
             SimSetLineBaud(m, SpeedOf(cfgetospeed(&tio)));
@@ -244,6 +292,11 @@ int main(int argc, char** argv)
     Flush(log, m);
     if (StopSig && log.f)
         fprintf(log.f, "note: ending on signal %d\n", (int)StopSig);
+    if (child > 0) {
+        kill(child, SIGTERM);
+        int ws;
+        waitpid(child, &ws, 0);
+    }
     if (!o.ptyLink.empty())
         RemoveLink(o.ptyLink, slavePath);
     close(master);

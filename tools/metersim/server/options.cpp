@@ -26,6 +26,8 @@ static const char Usage[] =
     "  --no-speed-check           never garble when the pty's speed differs\n"
     "  --fault NAME[=N]           cksum=LINE count=DELTA cut=N noise=N long=LINE\n"
     "                             longidle silent drop=N echo   (repeatable)\n"
+    "  --run PROGRAM [ARGS...]    last option: run PROGRAM with GLYTAB_COM1 set to the pty\n"
+    "                             and end when it ends (with its status); no log unless --log\n"
     "  -h, --help                 this text\n";
 
 static bool Fmt(const char* v, const char* a, const char* b, int* out)
@@ -99,6 +101,17 @@ bool ParseClockText(const std::string& s, SimTime* t)
 int ParseServerOpts(int argc, char** argv, MeterSim& m, ServerOpts& o)
 {
     // The model first: it decides the defaults that the other options change.
+    // Everything after --run is the command.
+    for (int i = 1; i < argc; i++)
+        if (!strcmp(argv[i], "--run")) {
+            if (i + 1 >= argc) {
+                fprintf(stderr, "glytab-metersim: --run needs a program\n%s", Usage);
+                return 1;
+            }
+            o.run = argv + i + 1;
+            argc = i;
+            break;
+        }
     for (int i = 1; i + 1 < argc; i++)
         if (!strcmp(argv[i], "--model")) {
             const char* v = argv[i + 1];

@@ -10,6 +10,7 @@ struct ServerOpts {
     std::string clock = "now"; // "now" or "mm/dd/yy hh:mm:ss"
     bool followSpeed = true;   // garble when the pty's speed differs
     bool quiet = false;        // no log at all
+    char** run = nullptr;      // --run: the command to run on the pty (argv, ends with nullptr)
 };
 
 // Parses argv into the meter (already SimInit'ed by the caller as the
