@@ -10,8 +10,9 @@ bash "$root/tools/deps.sh"
 cmake -S "$root" -B "$build" -DGLYTAB_TESTS=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target glytab glytab-metersim
 dir="$(mktemp -d)"
-trap 'kill "$sim" 2>/dev/null || true; wait "$sim" 2>/dev/null || true; rm -rf "$dir"' EXIT
-"$build/glytab-metersim" --model "$model" --pty-link "$dir/meter" --log "$dir/meter.log" &
-sim=$!
-for _ in $(seq 50); do [ -e "$dir/meter" ] && break; sleep 0.1; done
-GLYTAB_COM1="$dir/meter" "$build/glytab" "$@"
+trap 'rm -rf "$dir"' EXIT
+# The simulator runs the program on its pty and ends with it; its log of the
+# commands it received is kept beside, so nothing writes over the screen.
+status=0
+"$build/glytab-metersim" --model "$model" --log "$dir/meter.log" --run "$build/glytab" "$@" || status=$?
+exit "$status"
