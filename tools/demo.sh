@@ -7,7 +7,7 @@ build="$root/build"
 model="${1:-profile}"
 shift || true
 bash "$root/tools/deps.sh"
-cmake -S "$root" -B "$build" -DGLYTAB_TESTS=OFF >/dev/null
+cmake -S "$root" -B "$build" >/dev/null
 cmake --build "$build" -j"$(nproc)" --target glytab glytab-metersim
 dir="$(mktemp -d)"
 trap 'rm -rf "$dir"' EXIT

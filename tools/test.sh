@@ -7,6 +7,6 @@ build="${1:-$root/build}"
 shift || true
 bash "$root/tools/deps.sh"
 jobs="$(nproc)"
-cmake -S "$root" -B "$build" "$@" >/dev/null
+cmake -S "$root" -B "$build" -DGLYTAB_TESTS=ON "$@" >/dev/null
 cmake --build "$build" -j"$jobs"
 ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 300
