@@ -77,9 +77,11 @@ TEST_F(Menu, ChoiceLines)
         Settings.meter = static_cast<int16_t>(c.meter);
         CurEvent = c.event;
         Settings.IgnoreList[3] = Settings.IgnoreList[12] = 1;
+        free(Settings.EvtGroups[1].members);
         Settings.EvtGroups[1].members = static_cast<EvtNode*>(malloc(sizeof(EvtNode)));
         *Settings.EvtGroups[1].members = EvtNode{7, nullptr};
         CurGroup = 1;
+        free(Settings.Ranges[1].text);
         Settings.Ranges[1] = TimeRange{strdup("10pm-6am"), nullptr, 1320, 360};
         CurRange = 2;
         SetSkip(SkipAfter, " 1/05", " 8:3");

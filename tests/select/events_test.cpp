@@ -63,12 +63,13 @@ TEST_F(Events, GetEvtNumTyped)
         {"\r", 0, false},   {"\x1b", 0, false},
         {"0\r 7\r", 7, true},   // any key but ESC asks again
     };
+    bool shown = false;
     for (const Case& c : cases) {
         TestStart();
         Settings.meter = 1;
         TestKeys(c.keys);
         int n = -1;
-        bool shown = false;
+        shown = false;
         TestOnIdle([&] { shown = shown || TestShows("An event number must be 1 - 9, 10 - 15, or a - f."); });
         try {
             n = GetEvtNum(20);
