@@ -5,7 +5,7 @@
 #include "meter/exchange.h"
 #include "meter/keys.h"
 #include "meter/status.h"
-#include "meter/textcmp.h"
+#include "shell/convert.h"
 #include "platform/console.h"
 #include "shell/settings.h"
 #include "ui/getinp.h"
@@ -68,11 +68,11 @@ static int AskQuestion(const Question& q)
         ConClear();
         if (!GetInp(12, 10, q.prompt, nullptr, ans, sizeof ans))
             return 0;
-        if (TextIEq(ans, q.ans0)) {
+        if (AsciiEq(ans, q.ans0)) {
             value = '0';
             break;
         }
-        if (TextIEq(ans, q.ans1)) {
+        if (AsciiEq(ans, q.ans1)) {
             value = '1';
             break;
         }

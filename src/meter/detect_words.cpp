@@ -1,6 +1,6 @@
 // The meters' idle display texts and the tests that recognise them.
 #include "meter/detect.h"
-#include "meter/textcmp.h"
+#include "shell/convert.h"
 
 const char WaitTextDefault[] = "Waiting on meter";
 const char* WaitText = WaitTextDefault;
@@ -19,7 +19,7 @@ const ProfileWord ProfileWords[NumProfileWords] = {
 int IsOneTouchIdle(const char* line)
 {
     for (const char* w : OneTouchWords)
-        if (TextIEq(line, w))
+        if (AsciiEq(line, w))
             return 1;
     return 0;
 }
@@ -36,7 +36,7 @@ int IsProfileIdle(const char* line)
     if (line[6] != ',' || line[7] != '"')
         return 0;
     for (const ProfileWord& w : ProfileWords)
-        if (TextNIEq(line + 8, w.text, w.len))
+        if (AsciiEqN(line + 8, w.text, w.len))
             return 1;
     return 0;
 }

@@ -1,7 +1,7 @@
 // The meter status record, the language table and the small text helpers
 // the status readings share.
 #include "meter/status.h"
-#include "meter/textcmp.h"
+#include "shell/convert.h"
 #include <cstring>
 
 MeterStatusRec MeterStatus;
@@ -27,7 +27,7 @@ void ClearStatus()
 const char* LangName(const char* code)
 {
     for (const LangEntry& e : LangTab)
-        if (TextIEq(code, e.code))
+        if (AsciiEq(code, e.code))
             return e.name;
     return "";
 }

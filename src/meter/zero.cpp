@@ -3,7 +3,7 @@
 #include "meter/detect.h"
 #include "meter/exchange.h"
 #include "meter/menus.h"
-#include "meter/textcmp.h"
+#include "shell/convert.h"
 #include "ui/screen.h"
 
 static const MenuItem ZeroConfirm[] = {
@@ -28,7 +28,7 @@ void ZeroDatalog()
             return;
         if (SendCmd("DMZ", 'Z')) {
             RdLine(ReplyBuf, ReplySize);
-            if (TextIEq(ReplyBuf, " 005A"))
+            if (AsciiEq(ReplyBuf, " 005A"))
                 return;
         }
         DispMenu(ZeroFailed, PromptRetry);
