@@ -42,23 +42,27 @@ int DosPuts(const char* text, FILE* f)
     return 0;
 }
 
+int DosVPrintf(FILE* f, const char* fmt, va_list ap)
+{
+    va_list ap2;
+    va_copy(ap2, ap);
+    int n = vsnprintf(nullptr, 0, fmt, ap2);
+    va_end(ap2);
+    if (n < 0)
+        return -1;
+    std::string buf((size_t)n + 1, '\0');
+    vsnprintf(buf.data(), buf.size(), fmt, ap);
+    buf.resize((size_t)n);
+    return DosPuts(buf.c_str(), f);
+}
+
 int DosPrintf(FILE* f, const char* fmt, ...)
 {
     va_list ap;
     va_start(ap, fmt);
-    va_list ap2;
-    va_copy(ap2, ap);
-    int n = vsnprintf(nullptr, 0, fmt, ap);
+    int r = DosVPrintf(f, fmt, ap);
     va_end(ap);
-    if (n < 0) {
-        va_end(ap2);
-        return -1;
-    }
-    std::string buf((size_t)n + 1, '\0');
-    vsnprintf(buf.data(), buf.size(), fmt, ap2);
-    va_end(ap2);
-    buf.resize((size_t)n);
-    return DosPuts(buf.c_str(), f);
+    return r;
 }
 
 int DosWrite(const void* data, int n, FILE* f)

@@ -2,6 +2,7 @@
 // the target only once complete, so a full disk or an abandoned download
 // never leaves a truncated file that looks finished.
 #include "platform/safefile.h"
+#include "platform/dosfile.h"
 
 #include <cerrno>
 #include <cstdarg>
@@ -94,36 +95,18 @@ int SafeWrite(SafeFile* sf, const void* data, int n) {
 
 int SafePuts(SafeFile* sf, const char* text) {
     if (!sf->fp) return -1;
-    const char* p = text;
-    while (*p) {
-        const char* nl = strchr(p, '\n');
-        size_t len = nl ? size_t(nl - p) : strlen(p);
-        if (SafeWrite(sf, p, int(len)) < 0) return -1;
-        if (!nl) break;
-        if (SafeWrite(sf, "\r\n", 2) < 0) return -1;
-        p = nl + 1;
-    }
-    return 0;
+    errno = 0;
+    return DosPuts(text, sf->fp) < 0 ? Failed(sf) : 0;
 }
 
 int SafePrintf(SafeFile* sf, const char* fmt, ...) {
     if (!sf->fp) return -1;
     va_list ap;
     va_start(ap, fmt);
-    va_list ap2;
-    va_copy(ap2, ap);
-    int n = vsnprintf(nullptr, 0, fmt, ap);
+    errno = 0;
+    int r = DosVPrintf(sf->fp, fmt, ap);
     va_end(ap);
-    if (n < 0) {
-        va_end(ap2);
-        errno = EINVAL;
-        return Failed(sf);
-    }
-    std::string buf(size_t(n) + 1, '\0');
-    vsnprintf(buf.data(), buf.size(), fmt, ap2);
-    va_end(ap2);
-    buf.resize(size_t(n));
-    return SafePuts(sf, buf.c_str());
+    return r < 0 ? Failed(sf) : 0;
 }
 
 int SafeCommit(SafeFile* sf) {
