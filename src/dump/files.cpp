@@ -135,7 +135,7 @@ void ReadDump() {
     while (!haveHdr && ReadPiece(line) >= 0) {
         if (strncmp(line, "TTL:", 4) == 0) {
             if (Settings.ttlIO == 0) {
-                snprintf(Settings.GraphTitle, MaxTitle + 1, "%s", line + 4);
+                snprintf(Settings.GraphTitle, MaxTitle + 1, "%.*s", MaxTitle, line + 4);
                 strcpy(Settings.DumpTitle, Settings.GraphTitle);
             }
         } else if (strcmp(line, "PROFILE:") == 0) {

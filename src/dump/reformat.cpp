@@ -65,7 +65,7 @@ int RefmtUnits(char* out, const char* line) {
     case KindCheckSol: mark = "C "; break;
     case KindCheckStrip: mark = "! "; break;
     case KindHigh: case KindBolus: case KindInsulin: case KindCarb: case KindStripHigh:
-        snprintf(out, DumpFieldSize, "%s", r.Reading);
+        snprintf(out, DumpFieldSize, "%.*s", DumpFieldSize - 1, r.Reading);
         return 0;
     default:
         return Cant("Can't reformat units:", line);

@@ -81,7 +81,7 @@ std::string RecordRow(const char* line, int maxComp, int* P)
     const DumpRec& d = DumpRecord;
     int status = d.Status;
     *P = status == KindGlucose ? ValueCol(d.Value) : -1;
-    char evt[4];
+    char evt[12];
     if (Settings.meter == 2)
         snprintf(evt, sizeof evt, "%s", EvtNames[d.Event & 15].abbr);
     else if (d.Event >= 1)

@@ -152,7 +152,9 @@ TEST_F(FilesTest, DamagedFiles) {
         ASSERT_TRUE(Read("d.dmp"));
         EXPECT_EQ(TestKeysLeft(), 0);
         EXPECT_EQ(DumpBuffer.Count, c.count);
-        if (c.firstLen >= 0 && DumpBuffer.Count) EXPECT_EQ(int(strlen(DumpBuffer.Lines[0])), c.firstLen);
+        if (c.firstLen >= 0 && DumpBuffer.Count) {
+            EXPECT_EQ(int(strlen(DumpBuffer.Lines[0])), c.firstLen);
+        }
         EXPECT_EQ(DumpIn, nullptr);
     }
 }

@@ -98,7 +98,7 @@ TEST_F(GetDumpTest, ProfileReformattedToCurrentFormats) {
     ASSERT_GT(DumpBuffer.Count, 10);
     EXPECT_STREQ(MeterStatus.Units, "MG/DL ");
     std::string hdr = DumpBuffer.Lines[0];
-    char count[8];
+    char count[16];
     snprintf(count, sizeof count, " %3d,", DumpBuffer.Count - 1);
     EXPECT_EQ(hdr.substr(0, 5), count);
     EXPECT_NE(hdr.find("\" M.D.Y.  \",\"AM/PM \",\"MG/DL \""), std::string::npos) << hdr;

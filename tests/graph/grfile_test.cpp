@@ -106,8 +106,9 @@ TEST_F(GraphFile, PagesAndControlStrings)
     EXPECT_EQ(f.find("Page  5:"), std::string::npos);
     // every line ends in CR LF: no bare LF
     for (size_t i = 0; i < f.size(); i++)
-        if (f[i] == '\n')
+        if (f[i] == '\n') {
             ASSERT_EQ(f[i - 1], '\r') << i;
+        }
     // 4 pages of 12 lines each
     size_t lines = 0;
     for (char ch : f)

@@ -212,8 +212,9 @@ TEST_F(SimTest, InspectAllProfileOptions)
         "X - eXit",
     };
     for (int i = 0; i < 17; i++)
-        if (rows[i])
+        if (rows[i]) {
             EXPECT_EQ(RowFrom(4 + i, 15), rows[i]) << "row " << 4 + i;
+        }
     EXPECT_EQ(RowFrom(16, 15), "S - Serial number: " + sim->serial);
     EXPECT_EQ(RowFrom(19, 15).substr(0, 39), "V - Profile software version and date: ");
     EXPECT_EQ(TestRowTrim(1), " Profile");

@@ -88,8 +88,9 @@ TEST(MeterClock, DateTimeEntries)
         char cmd[40] = "";
         int ok = ChkDateTime(c.text, cmd);
         EXPECT_EQ(ok, c.cmd != nullptr) << c.text;
-        if (c.cmd && ok)
+        if (c.cmd && ok) {
             EXPECT_STREQ(cmd, c.cmd) << c.text;
+        }
     }
 }
 

@@ -130,7 +130,7 @@ TEST_F(Events, RecordTests)
 TEST_F(Events, FilterMenu)
 {
     strcpy(Settings.GraphTitle, "Graph");
-    Run(EvtFilterMenu, "n4\r\x15Four\r" "n5\r\x15\r" "n4\r\x15Vier\r" "x");
+    Run(EvtFilterMenu, "n4\r\x15" "Four\r" "n5\r\x15\r" "n4\r\x15Vier\r" "x");
     EXPECT_STREQ(Settings.EvtTitle[4], "Vier");   // replaced
     EXPECT_STREQ(Settings.EvtTitle[5], "");
     EXPECT_EQ(CurEvent, 4);

@@ -86,8 +86,9 @@ TEST_F(Skip, Answers)
             TestKeysWhenShown(c.gate, c.answer);
         EXPECT_EQ(Ask(""), c.result) << c.keys;
         TestStart();   // a fresh script for the next case
-        if (c.result)
+        if (c.result) {
             EXPECT_STREQ(date, c.date) << c.keys;
+        }
     }
 }
 

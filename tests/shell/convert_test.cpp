@@ -41,8 +41,9 @@ TEST(Convert, CvtChar)
         unsigned char b = 0;
         int used = CvtChar(c.text, &b);
         EXPECT_EQ(used, c.used) << c.text;
-        if (c.used)
+        if (c.used) {
             EXPECT_EQ(b, c.byte) << c.text;
+        }
     }
 }
 

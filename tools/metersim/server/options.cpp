@@ -149,7 +149,7 @@ int ParseServerOpts(int argc, char** argv, MeterSim& m, ServerOpts& o)
         }
         const char* v = argv[++i];
         bool ok = true;
-        int n;
+        int n = 0;
         if (!strcmp(a, "--model"))
             ;
         else if (!strcmp(a, "--pty-link"))
