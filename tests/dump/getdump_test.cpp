@@ -126,10 +126,10 @@ TEST_F(GetDumpTest, CommandFailedRetriedOrGivenUp) {
         MeterSim* m = SimAttach(0, SimOneTouch);
         m->replyDelayUs = 3000000;               // ESC lands while the reply is awaited
         TestKeysWhenShown("Waiting for meter to start dump", "\x1b");
+        long long shownAt = -1;     // outlives the run that the watch sees
         if (retry) {
             // Retry once the meter is idle again (its late dump is dropped
             // while the message waits).
-            long long shownAt = -1;
             TestOnIdle([&] {
                 if (shownAt < 0 && TestShows("Dump command failed.")) shownAt = ClkNowUs();
                 if (shownAt >= 0 && ClkNowUs() > shownAt + 10000000 && TestShows("Dump command failed.")) TestKey(' ');

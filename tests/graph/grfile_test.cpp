@@ -47,7 +47,8 @@ protected:
         TestStart();
         NoChoices();
         Settings.meter = 1;
-        path = std::string(GLYTAB_BINARY_DIR) + "/graphfile_test.grf";
+        // one file per process: ctest runs the cases side by side
+        path = std::string(GLYTAB_BINARY_DIR) + "/gf" + std::to_string(getpid()) + ".grf";
         unlink(path.c_str());
     }
     void TearDown() override
