@@ -61,11 +61,7 @@ void RunProgram(int argc, char** argv)
         fprintf(stderr, "%s: can't use the terminal: %s\n", ProgName, why);
         PlatExit(1);
     }
-    ConState st;
-    ConGetState(&st);
-    SavedScr = {st.mode, st.height, st.width};
-    SavedAttr = st.attr;
-
+    SaveScr();
     InitScr();
     ChkDisplay();
     ClearStatus();

@@ -31,6 +31,12 @@ static void ReadScrInfo(ScrState* s)
     s->width = st.width;
 }
 
+void SaveScr()
+{
+    ReadScrInfo(&SavedScr);
+    SavedAttr = ConGetAttr();
+}
+
 void InitScr()
 {
     if (SavedScr.mode != ModeC80)

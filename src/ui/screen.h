@@ -26,6 +26,7 @@ extern int GraphActive;
 extern int GrMaxY;
 extern int GrTextH;
 
+void SaveScr();          // the console's state into SavedScr and SavedAttr
 void InitScr();
 void ChkDisplay();
 int WaitKey();

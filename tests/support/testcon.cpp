@@ -95,10 +95,7 @@ void TestStart(int rows, int cols)
     InitSettings();
     SetDefaults();
     Settings.warn = 0;
-    ConState st;
-    ConGetState(&st);
-    SavedScr = {st.mode, st.height, st.width};
-    SavedAttr = st.attr;
+    SaveScr();
     InitScr();
     ChkDisplay();
 }
