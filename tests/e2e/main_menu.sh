@@ -20,6 +20,15 @@ wait_for() {
     fail "the screen never showed: $1"
 }
 
+# Waits until row 1 is blank (at most 10 s).
+wait_row1_empty() {
+    for _ in $(seq 100); do
+        [ -z "$(t capture-pane -p -t s | sed -n 1p | tr -d ' ')" ] && return 0
+        sleep 0.1
+    done
+    fail "$1 is not blank"
+}
+
 # Runs the program in a fresh pane of the given size; its status lands in $dir/status.
 start() {
     t kill-server 2>/dev/null || true
@@ -64,19 +73,18 @@ Press ESC to exit.
 MENU
 t capture-pane -p -t s | sed 's/ *$//' > "$dir/shown"
 diff "$dir/menu" "$dir/shown" || fail "the main menu differs"
-t send-keys -t s Up F1 F10 PageDown Home
-sleep 0.3
-t capture-pane -p -t s | sed 's/ *$//' > "$dir/shown"
-diff "$dir/menu" "$dir/shown" || fail "an arrow or function key changed the menu"
+# Keys without meaning, then M: once row 1 shows the new type, the keys
+# before it have been read, and the rest of the menu must be unchanged.
 row1() { t capture-pane -p -t s | sed -n 1p | sed 's/ *$//'; }
-t send-keys -t s m
+t send-keys -t s Up F1 F10 PageDown Home m
 wait_for "One Touch 2"
 [ "$(row1)" = " One Touch 2" ] || fail "row 1: $(row1)"
+t capture-pane -p -t s | sed 's/ *$//' | sed -n '2,$p' > "$dir/shown"
+sed -n '2,$p' "$dir/menu" | diff - "$dir/shown" || fail "an arrow or function key changed the menu"
 t send-keys -t s M
 wait_for " Profile"
 t send-keys -t s m
-sleep 0.3
-[ -z "$(row1)" ] || fail "row 1 after the third M: $(row1)"
+wait_row1_empty "row 1 after the third M"
 t send-keys -t s Escape
 [ "$(status)" = 0 ] || fail "ESC gave status $(cat "$dir/status")"
 wait_for AFTER
@@ -133,8 +141,7 @@ wait_for "X - eXit"
 t send-keys -t s m
 wait_for "One Touch 2"
 t send-keys -t s m
-sleep 0.3
-[ -z "$(row1)" ] || fail "2400 baud: row 1 after the second M: $(row1)"
+wait_row1_empty "2400 baud: row 1 after the second M"
 t send-keys -t s X
 [ "$(status)" = 0 ] || fail "X gave status $(cat "$dir/status")"
 rm -f "$dir/glytab.cf"
