@@ -60,11 +60,18 @@ void PlatIdle(int ms)
         struct pollfd fds[8];
         int n = 0;
         ConBackend* b = ConCurrent();
-        if (b && b->PollFd() >= 0)
+        bool term = b && b->PollFd() >= 0;
+        if (term)
             fds[n++] = {b->PollFd(), POLLIN, 0};
         n += HwPollFds(fds + n, 8 - n);
-        if (poll(fds, (nfds_t)n, ms) < 0 && errno != EINTR)
-            ClkSleepUs((int64_t)ms * 1000);
+        if (poll(fds, (nfds_t)n, ms) < 0) {
+            if (errno != EINTR)
+                ClkSleepUs((int64_t)ms * 1000);
+        } else if (term && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) {
+            // The user's terminal is gone: nobody can answer any more, and
+            // polling it again would return at once, for ever.
+            BreakFlag = 1;
+        }
     }
     PlatPoll();
 }

@@ -102,6 +102,10 @@ struct TermBackend : ConBackend {
             if (r == ERR)
                 return -1;
             if (r == KEY_CODE_YES) {
+                if (w == KEY_RESIZE) {
+                    clearok(curscr, TRUE);      // repaint what the resize disturbed
+                    continue;
+                }
                 int scan = Scan((int)w);
                 if (scan == -2)
                     return 8;
