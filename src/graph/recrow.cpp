@@ -5,7 +5,7 @@
 #include "dump/buffer.h"
 #include "dump/dumpline.h"
 #include "select/events.h"
-#include "select/fatal.h"
+#include "shell/exitprog.h"
 #include "shell/progname.h"
 #include "shell/settings.h"
 #include <cstdio>
@@ -20,7 +20,7 @@ static bool RecSaved = false;
 void SaveRec()
 {
     if (RecSaved)
-        FatalExit("%s: attempt to save parsed dump line more than once\n", ProgName);
+        ExitProgMsg(1, "%s: attempt to save parsed dump line more than once\n", ProgName);
     SavedRecord = DumpRecord;
     RecSaved = true;
 }
@@ -28,7 +28,7 @@ void SaveRec()
 void RestoreRec()
 {
     if (!RecSaved)
-        FatalExit("%s: attempt to restore an unsaved parsed dump line\n", ProgName);
+        ExitProgMsg(1, "%s: attempt to restore an unsaved parsed dump line\n", ProgName);
     DumpRecord = SavedRecord;
     RecSaved = false;
 }

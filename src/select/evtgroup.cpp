@@ -4,6 +4,7 @@
 #include "select/fatal.h"
 #include "select/gtitle.h"
 #include "platform/console.h"
+#include "shell/exitprog.h"
 #include "shell/progname.h"
 #include "shell/settings.h"
 #include "ui/getinp.h"
@@ -59,7 +60,7 @@ static void DefineGroup(int entryRow, int used)
     for (int n; (n = GetEvtNum(entryRow)) != 0;) {
         EvtNode* node = static_cast<EvtNode*>(malloc(sizeof(EvtNode)));
         if (!node)
-            FatalExit("%s: no space for new event group entry\n", ProgName);
+            ExitProgMsg(1, "%s: no space for new event group entry\n", ProgName);
         node->evt = static_cast<int16_t>(n);
         node->next = nullptr;
         *tail = node;
@@ -78,10 +79,7 @@ static void DefineGroup(int entryRow, int used)
     char buf[MaxTitle + 1];
     if (GetInp(entryRow, 1, "Title?", Settings.GraphTitle, buf, sizeof buf) == 0)
         buf[0] = '\0';
-    char* title = static_cast<char*>(malloc(strlen(buf) + 1));
-    if (!title)
-        FatalExit("%s: no space for event group title\n", ProgName);
-    strcpy(title, buf);
+    char* title = DupOrDie(buf, "%s: no space for event group title\n");
     for (int k = 0; k < NumGroups; k++) {
         if (!Settings.EvtGroups[k].members) {
             Settings.EvtGroups[k].members = head;
@@ -90,7 +88,7 @@ static void DefineGroup(int entryRow, int used)
             return;
         }
     }
-    FatalExit("%s: internal event group count error: %d\n", ProgName, used);
+    ExitProgMsg(1, "%s: internal event group count error: %d\n", ProgName, used);
 }
 
 void EvtGroupMenu()
