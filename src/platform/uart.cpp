@@ -7,7 +7,6 @@
 #include "platform/ports.h"
 #include <poll.h>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -19,10 +18,6 @@ std::string HostDeviceName(int com);
 std::string HostDevicePath(int com);
 
 namespace {
-
-// One character at a time, as the UART takes them: nothing is taken from
-// the host that RTS would have held back.
-enum { RxChunk = 1, TxQueueMax = 1 };
 
 struct Uart {
     bool present = false;
@@ -41,10 +36,8 @@ struct Uart {
     bool paramsSent = false;
     LineParams sent{};
     int modemSent = -1;        // DTR | RTS << 1 last given to the host
-    uint8_t tx[TxQueueMax];
-    int txN = 0;
-    uint8_t rx[RxChunk];
-    int rxN = 0, rxPos = 0;
+    uint8_t thr = 0;
+    bool thrFull = false;      // the holding register's byte is not with the host yet
 };
 
 Uart uarts[4];
@@ -67,8 +60,7 @@ void LineGone(Uart& u, int rc)
     NoteError(HostDeviceName(u.com) + ": " + why);
     u.line->Close();
     u.dead = true;
-    u.txN = 0;
-    u.rxN = u.rxPos = 0;
+    u.thrFull = false;
 }
 
 bool Live(const Uart& u) { return u.line && u.acquired && !u.dead; }
@@ -116,15 +108,13 @@ void ApplyModem(Uart& u)
 
 void FlushTx(Uart& u)
 {
-    if (!Live(u) || u.txN == 0)
+    if (!Live(u) || !u.thrFull)
         return;
-    int n = u.line->Write(u.tx, u.txN);
-    if (n < 0) {
+    int n = u.line->Write(&u.thr, 1);
+    if (n < 0)
         LineGone(u, n);
-        return;
-    }
-    memmove(u.tx, u.tx + n, u.txN - n);
-    u.txN -= n;
+    else if (n > 0)
+        u.thrFull = false;
 }
 
 // The holding register is free once the host has the byte. A line that
@@ -136,7 +126,7 @@ bool Thre(Uart& u)
     if (u.dead)
         return false;
     FlushTx(u);
-    return !u.dead && u.txN < TxQueueMax;
+    return !u.dead && !u.thrFull;
 }
 
 void Receive(Uart& u, uint8_t c)
@@ -181,7 +171,7 @@ int UartIn(void* ctx, unsigned off)
     case 5: {
         bool thre = Thre(u);
         int v = (u.dr ? LsrDr : 0) | (u.oe ? LsrOe : 0) |
-                (thre ? LsrThre : 0) | (thre && u.txN == 0 ? LsrTemt : 0);
+                (thre ? LsrThre : 0) | (thre && !u.thrFull ? LsrTemt : 0);
         u.oe = false;
         return v;
     }
@@ -210,8 +200,10 @@ void UartOut(void* ctx, unsigned off, int v)
         } else if (u.mcr & McrLoop) {
             Receive(u, v);
         } else if (Live(u)) {
-            if (u.txN < TxQueueMax)
-                u.tx[u.txN++] = v;
+            if (!u.thrFull) {
+                u.thr = v;
+                u.thrFull = true;
+            }
             FlushTx(u);
         }
         // no host line: the byte leaves for nowhere
@@ -265,18 +257,16 @@ void PollOne(Uart& u)
         }
         if (!Live(u) || !(u.mcr & McrRts) || (u.mcr & McrLoop))
             return;
-        if (u.rxPos == u.rxN) {
-            int n = u.line->Read(u.rx, RxChunk);
-            if (n < 0) {
-                LineGone(u, n);
-                return;
-            }
-            if (n == 0)
-                return;
-            u.rxN = n;
-            u.rxPos = 0;
+        // one byte at a time: nothing is taken that RTS would have held back
+        uint8_t c;
+        int n = u.line->Read(&c, 1);
+        if (n < 0) {
+            LineGone(u, n);
+            return;
         }
-        Receive(u, u.rx[u.rxPos++]);
+        if (n == 0)
+            return;
+        Receive(u, c);
     }
 }
 
@@ -333,8 +323,7 @@ void ReleaseLine(Uart& u)
     }
     u.acquired = false;
     u.dead = false;
-    u.txN = 0;
-    u.rxN = u.rxPos = 0;
+    u.thrFull = false;
 }
 
 }  // namespace
@@ -408,7 +397,7 @@ int UartPollFds(struct pollfd* fds, int max)
     for (Uart& u : uarts) {
         if (n >= max)
             break;
-        if (!u.present || !Live(u) || u.dr || !(u.mcr & McrRts) || u.rxPos < u.rxN)
+        if (!u.present || !Live(u) || u.dr || !(u.mcr & McrRts))
             continue;
         int fd = u.line->PollFd();
         if (fd < 0)
