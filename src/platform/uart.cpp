@@ -313,11 +313,9 @@ Uart* At(unsigned base)
 void ReleaseLine(Uart& u)
 {
     if (u.line) {
-        if (!u.dead) {
-            FlushTx(u);
-            if (u.line)
-                u.line->Close();
-        }
+        FlushTx(u);             // may find the line gone and close it
+        if (!u.dead)
+            u.line->Close();
         delete u.line;
         u.line = nullptr;
     }

@@ -14,6 +14,7 @@ struct FakeLineState {
     int openErr = 0;                 // errno for Open
     int readErr = 0;                 // Read fails with -readErr once in is empty
     bool writeBlocked = false;       // Write takes nothing
+    int writeErr = 0;                // Write fails with -writeErr
     std::vector<LineParams> configs;
     std::vector<std::pair<bool, bool>> modemSets;   // {dtr, rts}
     int opens = 0, closes = 0, reads = 0;
@@ -48,6 +49,8 @@ public:
     }
     int Write(const uint8_t* buf, int n) override
     {
+        if (Fake.writeErr)
+            return -Fake.writeErr;
         if (Fake.writeBlocked)
             return 0;
         Fake.out.append(reinterpret_cast<const char*>(buf), n);

@@ -170,6 +170,16 @@ TEST_F(UartTest, LineThatGoesAwayIsClosedAtOnce)
     EXPECT_EQ(inp(0x3fe) & 0x20, 0);
 }
 
+TEST_F(UartTest, LineLostAtReleaseIsClosedOnce)
+{
+    Fake.writeBlocked = true;
+    outp(0x3f8, 'A');                      // waits in the holding register
+    Fake.writeErr = EIO;                   // and the last flush finds the line gone
+    UartRelease(0x3f8);
+    EXPECT_EQ(Fake.closes, 1);
+    EXPECT_EQ(std::string(HostErrorText()), std::string("COM1: ") + strerror(EIO));
+}
+
 class HostFailure : public SerialTest {};
 
 TEST_F(HostFailure, RefusedDeviceTimesOutAndIsToldAtExit)
