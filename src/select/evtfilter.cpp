@@ -4,6 +4,7 @@
 #include "select/fatal.h"
 #include "select/gtitle.h"
 #include "platform/console.h"
+#include "shell/convert.h"
 #include "shell/settings.h"
 #include "ui/getinp.h"
 #include "ui/screen.h"
@@ -67,13 +68,7 @@ void EvtFilterMenu()
         DispMeterType();
 
         int key = WaitKey();
-        int n = -1;
-        if (key >= '0' && key <= '9')
-            n = key - '0';
-        else if (key >= 'a' && key <= 'f')
-            n = key - 'a' + 10;
-        else if (key >= 'A' && key <= 'F')
-            n = key - 'A' + 10;
+        int n = HexDigit(key);
         if (key == 27 || key == 'x' || key == 'X')
             return;
         if (n >= 0) {

@@ -3,22 +3,12 @@
 #include "select/evtmenus.h"
 #include "select/events.h"
 #include "platform/console.h"
+#include "shell/convert.h"
 #include "shell/settings.h"
 #include "ui/getinp.h"
 #include "ui/screen.h"
 #include <cstdio>
 #include <cstdlib>
-
-static int HexVal(int c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 static int PickProfileEvent()
 {
@@ -33,7 +23,7 @@ static int PickProfileEvent()
         int key = WaitKey();
         if (key == 27)
             return 0;
-        int n = HexVal(key);
+        int n = HexDigit(key);
         if (n >= 1)
             return n;
         Bell();
@@ -51,15 +41,11 @@ int GetEvtNum(int row)
         int len = GetInp(row + 1, 1, "Event number?", nullptr, buf, sizeof buf);
         if (len == 0)
             return 0;
-        int n;
-        if (len == 1)
-            n = HexVal(buf[0]) < 0 ? 0 : HexVal(buf[0]);
-        else
-            n = atoi(buf);
+        int n = len == 1 ? HexDigit(buf[0]) : atoi(buf);
         if (n >= 1 && n <= 15)
             return n;
         static const char msg[] = "An event number must be 1 - 9, 10 - 15, or a - f.";
-        if (DispMsg(12, (ScrInfo.width - 49) / 2 + 1, msg, 0, 0, nullptr, 1) == 27)
+        if (DispMsg(12, CenterCol(sizeof msg - 1), msg, 0, 0, nullptr, 1) == 27)
             return 0;
         ConClear();
     }

@@ -34,7 +34,7 @@ void IgnoreMenu()
         if (key == 'e' || key == 'E')
             memset(Settings.IgnoreList, 0, sizeof Settings.IgnoreList);
         else if (key == 'i' || key == 'I') {
-            int n = GetEvtNum(7 + (row - 6));
+            int n = GetEvtNum(row + 1);
             if (n != 0)
                 Settings.IgnoreList[n] = 1;
         } else
