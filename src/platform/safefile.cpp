@@ -87,10 +87,8 @@ static int Failed(SafeFile* sf) {
 
 int SafeWrite(SafeFile* sf, const void* data, int n) {
     if (!sf->fp) return -1;
-    if (n <= 0) return 0;
     errno = 0;
-    if (fwrite(data, 1, size_t(n), sf->fp) != size_t(n)) return Failed(sf);
-    return 0;
+    return DosWrite(data, n, sf->fp) < 0 ? Failed(sf) : 0;
 }
 
 int SafePuts(SafeFile* sf, const char* text) {
