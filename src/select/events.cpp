@@ -1,6 +1,7 @@
 // Event names, the event choices in use and the record test.
 #include "select/events.h"
 #include "shell/settings.h"
+#include <cstdlib>
 
 const EvtNameRec EvtNames[16] = {
     {"  ", "None"},          {"FA", "Fasting"},       {"PB", "Pre Breakfast"},
@@ -31,4 +32,22 @@ bool EvtPasses(int e)
     if (CurGroup >= 0 && !InGroup(CurGroup, e))
         return false;
     return true;
+}
+
+void FreeEvtList(EvtNode* m)
+{
+    while (m) {
+        EvtNode* next = m->next;
+        free(m);
+        m = next;
+    }
+}
+
+void ClearGroup(int g)
+{
+    EventGroup& grp = Settings.EvtGroups[g];
+    FreeEvtList(grp.members);
+    free(grp.title);
+    grp.members = nullptr;
+    grp.title = nullptr;
 }

@@ -1,5 +1,5 @@
 // Event filters, event groups and ignored events: the event names, the
-// choices in use and the record test that applies them.
+// choices in use, the record test that applies them, and freeing groups.
 #pragma once
 
 struct EvtNameRec {
@@ -17,3 +17,9 @@ extern int CurGroup;      // slot of EvtGroups in use, -1 when none
 bool EvtPasses(int e);
 // Whether e is a member of the group in slot g.
 bool InGroup(int g, int e);
+
+struct EvtNode;
+// Frees a member list.
+void FreeEvtList(EvtNode* m);
+// Frees the group in slot g, leaving the slot free.
+void ClearGroup(int g);

@@ -14,15 +14,6 @@
 #include <cstring>
 #include <string>
 
-static void FreeMembers(EvtNode* m)
-{
-    while (m) {
-        EvtNode* next = m->next;
-        free(m);
-        m = next;
-    }
-}
-
 static void UseGroup(int k)
 {
     CurGroup = k;
@@ -41,10 +32,7 @@ static void DeleteGroup(int entryRow)
         Bell();
         return;
     }
-    FreeMembers(Settings.EvtGroups[k].members);
-    free(Settings.EvtGroups[k].title);
-    Settings.EvtGroups[k].members = nullptr;
-    Settings.EvtGroups[k].title = nullptr;
+    ClearGroup(k);
     if (CurGroup == k)
         CurGroup = -1;
 }

@@ -4,6 +4,7 @@
 #include "shell/progname.h"
 #include "platform/process.h"
 #include "shell/settings.h"
+#include "select/events.h"
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -77,18 +78,9 @@ int CfEvent(const char* line, const char* value)
     return 1;
 }
 
-static void FreeMembers(EvtNode* n)
-{
-    while (n) {
-        EvtNode* next = n->next;
-        free(n);
-        n = next;
-    }
-}
-
 static int GroupErr(EvtNode* list, const char* fmt, const char* line)
 {
-    FreeMembers(list);
+    FreeEvtList(list);
     return EvtErr(fmt, line);
 }
 
@@ -127,7 +119,7 @@ int CfEvtgrp(const char* line, const char* value)
     while (slot < NumGroups && Settings.EvtGroups[slot].members)
         slot++;
     if (slot == NumGroups) {
-        FreeMembers(list);
+        FreeEvtList(list);
         fprintf(stderr, "%s: %d event groups already defined: %s\n", ProgName, NumGroups, line);
         return 0;
     }

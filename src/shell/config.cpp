@@ -4,6 +4,7 @@
 #include "shell/cfkeys.h"
 #include "shell/progname.h"
 #include "shell/settings.h"
+#include "select/events.h"
 #include "platform/dosfile.h"
 #include <cstdio>
 #include <cstdlib>
@@ -18,16 +19,8 @@ static void ClearCfTables()
         free(Settings.TitleVar[i]);
         Settings.TitleVar[i] = nullptr;
     }
-    for (int i = 0; i < NumGroups; i++) {
-        EventGroup& g = Settings.EvtGroups[i];
-        while (g.members) {
-            EvtNode* next = g.members->next;
-            free(g.members);
-            g.members = next;
-        }
-        free(g.title);
-        g.title = nullptr;
-    }
+    for (int i = 0; i < NumGroups; i++)
+        ClearGroup(i);
     for (int i = 0; i < NumRanges; i++) {
         TimeRange& r = Settings.Ranges[i];
         free(r.text);
