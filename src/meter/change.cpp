@@ -2,7 +2,6 @@
 // sent to the meter and stored as the meter reports it back.
 #include "meter/change.h"
 #include "meter/detect.h"
-#include "meter/exchange.h"
 #include "meter/keys.h"
 #include "meter/status.h"
 #include "shell/convert.h"
@@ -51,13 +50,7 @@ int SetStatusItem(int letter, int value, char* result)
 {
     char cmd[8] = {'D', 'M', 'S', (char)letter, (char)value, '\0'};
     result[0] = '\0';
-    if (!MeterXchg(cmd, letter))
-        return 0;
-    const char* q = strchr(ReplyBuf, '"');
-    if (q == nullptr)
-        return 0;
-    CopyQuoted(q + 1, result, StatusLen);
-    return 1;
+    return XchgQuoted(cmd, letter, result, StatusLen);
 }
 
 static int AskQuestion(const Question& q)

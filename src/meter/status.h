@@ -42,6 +42,9 @@ void CopyQuoted(const char* src, char* dst, int size);
 // WaitMeter(1), SendCmd with the "Command failed" retry screen, then the
 // reply line into ReplyBuf. 1 when a reply line was read, 0 when given up.
 int MeterXchg(const char* cmd, int letter);
+// MeterXchg, then the reply's text from its first double quote into dst
+// (CopyQuoted). 1, or 0 when the exchange failed or there is no quote.
+int XchgQuoted(const char* cmd, int letter, char* dst, int size);
 
 int GetStatusItem(int letter, char* field);
 int GetAllOptions();          // "DMS?" (Profile); also used by the dump

@@ -27,17 +27,22 @@ int MeterXchg(const char* cmd, int letter)
     return 1;
 }
 
-int GetStatusItem(int letter, char* field)
+int XchgQuoted(const char* cmd, int letter, char* dst, int size)
 {
-    char cmd[8] = {'D', 'M', 'S', (char)letter, '?', '\0'};
-    field[0] = '\0';
     if (!MeterXchg(cmd, letter))
         return 0;
     const char* q = strchr(ReplyBuf, '"');
     if (q == nullptr)
         return 0;
-    CopyQuoted(q + 1, field, StatusLen);
+    CopyQuoted(q + 1, dst, size);
     return 1;
+}
+
+int GetStatusItem(int letter, char* field)
+{
+    char cmd[8] = {'D', 'M', 'S', (char)letter, '?', '\0'};
+    field[0] = '\0';
+    return XchgQuoted(cmd, letter, field, StatusLen);
 }
 
 int GetAllOptions()
@@ -56,13 +61,7 @@ int GetMarker()
 
 int GetSerial()
 {
-    if (!MeterXchg("DM@", '@'))
-        return 0;
-    const char* q = strchr(ReplyBuf, '"');
-    if (q == nullptr)
-        return 0;
-    CopyQuoted(q + 1, MeterStatus.SerialNo, 15);
-    return 1;
+    return XchgQuoted("DM@", '@', MeterStatus.SerialNo, 15);
 }
 
 int GetVersion()
