@@ -40,7 +40,7 @@ int ComOpen(int port, int irq, unsigned base, long baud, int parity,
     if (base == 0)
         return ComNoPort;
     if (irq == 0)
-        irq = (port == 0 || port == 2) ? 4 : 3;
+        irq = ComUsualIrq(port);
     else if (irq != 3 && irq != 4 && irq != 5 && irq != 7)
         return ComBadIrq;
     if (!ComPort.RxBuf) {

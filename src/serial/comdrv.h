@@ -22,6 +22,10 @@ enum {
 
 enum { RxBufSize = 256, RtsOffAbove = 200, RtsOnBelow = 32 };
 
+// The line a port is wired to when no IRQ is given: 4 for COM1/COM3, 3 for
+// COM2/COM4.
+inline int ComUsualIrq(int port) { return (port == 0 || port == 2) ? 4 : 3; }
+
 struct ComPortRec {
     int16_t IsOpen;
     uint16_t Base;           // UART base address in use

@@ -17,8 +17,6 @@ static const MenuItem CommItems[] = {
     {0, 0, nullptr},
 };
 
-static int UsualIrq(int port) { return (port == 0 || port == 2) ? 4 : 3; }
-
 static unsigned EffectiveAddr()
 {
     if (Settings.portaddr)
@@ -43,11 +41,9 @@ static void DrawRow(int row)
             ConPuts("(none)");
         break;
     }
-    case RowBaud: {
-        int i = Settings.baudrate;
-        ConPrintf("%sBaud rate: %ld", Key("B - "), (i >= 0 && i < 4) ? BaudTab[i] : 0L);
+    case RowBaud:
+        ConPrintf("%sBaud rate: %ld", Key("B - "), CurBaud());
         break;
-    }
     case RowCom:
         ConPrintf("C - COM port: %d", Settings.comport + 1);
         break;
@@ -60,14 +56,11 @@ static void DrawRow(int row)
         ConPrintf("%sFrame size: %d", Key("F - "), Settings.framesize);
         break;
     case RowIrq:
-        ConPrintf("I - IRQ: %d", Settings.irq ? Settings.irq : UsualIrq(Settings.comport));
+        ConPrintf("I - IRQ: %d", Settings.irq ? Settings.irq : ComUsualIrq(Settings.comport));
         break;
-    case RowParity: {
-        int i = Settings.parity;
-        ConPrintf("%sParity: %s", Key("P - "),
-                  (i >= 0 && i < NumParity) ? ParityTab[i].name : "?");
+    case RowParity:
+        ConPrintf("%sParity: %s", Key("P - "), ParityName());
         break;
-    }
     case RowStop:
         ConPrintf("%sStart/stop bits: %d", Key("S - "), Settings.startstop);
         break;

@@ -10,13 +10,13 @@
 
 int16_t PortOpened = 0;
 
-static long CurBaud()
+long CurBaud()
 {
     int i = Settings.baudrate;
     return (i >= 0 && i < 4) ? BaudTab[i] : 0;
 }
 
-static const char* ParityName()
+const char* ParityName()
 {
     int i = Settings.parity;
     return (i >= 0 && i < NumParity) ? ParityTab[i].name : "?";

@@ -13,4 +13,6 @@ void ClosePort();
 [[noreturn]] void ShowOpenFail(int status);
 void CommMenu();
 int CantChgProfile(const char* what);
-void DropInput();       // empties the receive ring
+// The baud rate and parity settings as shown: 0 and "?" when out of range.
+long CurBaud();
+const char* ParityName();
