@@ -13,23 +13,22 @@
 #include <cstring>
 
 struct Question {
-    char key;             // upper-case key of the change screen
+    char key;             // upper-case key, also the item letter sent
     const char* prompt;
     const char* ans0;     // answer giving value '0'
     const char* ans1;     // answer giving value '1'
-    char item;
     char* field;
     bool profileOnly;
 };
 
 static const Question Questions[] = {
-    {'B', "Beep or nobeep?", "beep", "nobeep", 'B', MeterStatus.Beeper, false},
-    {'D', "M.D.Y or D.M.Y?", "m.d.y", "d.m.y", 'D', MeterStatus.DateFmt, false},
-    {'E', "Event Averages AVGS or NOAVGS?", "NOAVGS", "AVGS", 'E', MeterStatus.EvtAverages, true},
-    {'I', "Insulin prompt INSL or NOINSL?", "NOINSL", "INSL", 'I', MeterStatus.InsulinPrompt, true},
-    {'P', "DEC PT or COMMA?", "dec pt", "comma", 'P', MeterStatus.Punct, false},
-    {'T', "AM/PM or 24:00?", "am/pm", "24:00", 'T', MeterStatus.TimeFmt, false},
-    {'U', "mg/dL or mmol/L?", "mg/dl", "mmol/l", 'U', MeterStatus.Units, false},
+    {'B', "Beep or nobeep?", "beep", "nobeep", MeterStatus.Beeper, false},
+    {'D', "M.D.Y or D.M.Y?", "m.d.y", "d.m.y", MeterStatus.DateFmt, false},
+    {'E', "Event Averages AVGS or NOAVGS?", "NOAVGS", "AVGS", MeterStatus.EvtAverages, true},
+    {'I', "Insulin prompt INSL or NOINSL?", "NOINSL", "INSL", MeterStatus.InsulinPrompt, true},
+    {'P', "DEC PT or COMMA?", "dec pt", "comma", MeterStatus.Punct, false},
+    {'T', "AM/PM or 24:00?", "am/pm", "24:00", MeterStatus.TimeFmt, false},
+    {'U', "mg/dL or mmol/L?", "mg/dl", "mmol/l", MeterStatus.Units, false},
 };
 
 int AnswerNum(const char* text)
@@ -72,7 +71,7 @@ static int AskQuestion(const Question& q)
         Bell();
     }
     char result[StatusLen];
-    if (!SetStatusItem(q.item, value, result))
+    if (!SetStatusItem(q.key, value, result))
         return 0;
     strcpy(q.field, result);
     return 1;
@@ -127,12 +126,8 @@ static int NotPermitted(int col, const char* text)
 
 void ChangeStatus()
 {
-    int drawn = 0;
     for (;;) {
-        if (!drawn) {
-            ShowStatus("Change meter status", PromptEsc, 1);
-            drawn = 1;
-        }
+        ShowStatus("Change meter status", PromptEsc, 1);
         int ext;
         int k = MenuKey(&ext);
         bool prof = Settings.meter == MeterProfile;
@@ -160,6 +155,5 @@ void ChangeStatus()
             return;
         if (r < 0)
             Bell();
-        drawn = 0;
     }
 }

@@ -61,12 +61,8 @@ void ShowStatus(const char* title, const char* prompt, int changeMode)
 void InspectStatus()
 {
     MeterStatusRec& s = MeterStatus;
-    int drawn = 0;
     for (;;) {
-        if (!drawn) {
-            ShowStatus("Inspect meter status", PromptEsc, 0);
-            drawn = 1;
-        }
+        ShowStatus("Inspect meter status", PromptEsc, 0);
         int ext;
         int k = MenuKey(&ext);
         bool prof = Settings.meter == MeterProfile;
@@ -96,7 +92,6 @@ void InspectStatus()
             return;
         if (r < 0)
             Bell();
-        drawn = 0;
     }
 }
 
