@@ -82,6 +82,17 @@ int CantChgProfile(const char* what)
     return DispMsg(11, 20, "Can't change Profile", 11, 41, what, 0);
 }
 
+// A key of a line setting the Profile fixes: it only says so, over a
+// screen that is then drawn again.
+static bool Locked(const char* what)
+{
+    if (Settings.meter != 2)
+        return false;
+    CantChgProfile(what);
+    DrawAll();
+    return true;
+}
+
 // Key A: 1 to 4 hexadecimal digits; 0 goes back to the BIOS address.
 static void AskAddr()
 {
@@ -102,12 +113,8 @@ static void AskAddr()
 
 void CommMenu()
 {
-    bool drawn = false;
+    DrawAll();
     for (;;) {
-        if (!drawn) {
-            DrawAll();
-            drawn = true;
-        }
         if (!ConKbhit()) {
             DropInput();
             PlatIdle();
@@ -119,18 +126,15 @@ void CommMenu()
             return;
         case 'A': case 'a':
             AskAddr();
-            drawn = false;
+            DrawAll();
             break;
         case 'B': case 'b':
-            if (Settings.meter == 2) {
-                CantChgProfile("baud rate.");
-                drawn = false;
-            } else {
-                Settings.baudrate++;
-                if (Settings.baudrate < 0 || Settings.baudrate > 3 || BaudTab[Settings.baudrate] == 0)
-                    Settings.baudrate = 0;
-                DrawRow(RowBaud);
-            }
+            if (Locked("baud rate."))
+                break;
+            Settings.baudrate++;
+            if (Settings.baudrate < 0 || Settings.baudrate > 3 || BaudTab[Settings.baudrate] == 0)
+                Settings.baudrate = 0;
+            DrawRow(RowBaud);
             break;
         case 'C': case 'c':
             Settings.comport = (Settings.comport + 1) % 4;
@@ -145,13 +149,10 @@ void CommMenu()
             DrawRow(RowDsr);
             break;
         case 'F': case 'f':
-            if (Settings.meter == 2) {
-                CantChgProfile("frame size.");
-                drawn = false;
-            } else {
-                Settings.framesize = Settings.framesize == 8 ? 7 : 8;
-                DrawRow(RowFrame);
-            }
+            if (Locked("frame size."))
+                break;
+            Settings.framesize = Settings.framesize == 8 ? 7 : 8;
+            DrawRow(RowFrame);
             break;
         case 'I': case 'i':
             if (Settings.irq == 0 || Settings.irq == 7)
@@ -161,24 +162,18 @@ void CommMenu()
             DrawRow(RowIrq);
             break;
         case 'P': case 'p':
-            if (Settings.meter == 2) {
-                CantChgProfile("parity.");
-                drawn = false;
-            } else {
-                Settings.parity = (Settings.parity + 1) % NumParity;
-                if (Settings.parity < 0)
-                    Settings.parity = 0;
-                DrawRow(RowParity);
-            }
+            if (Locked("parity."))
+                break;
+            Settings.parity = (Settings.parity + 1) % NumParity;
+            if (Settings.parity < 0)
+                Settings.parity = 0;
+            DrawRow(RowParity);
             break;
         case 'S': case 's':
-            if (Settings.meter == 2) {
-                CantChgProfile("start/stop bits.");
-                drawn = false;
-            } else {
-                Settings.startstop = Settings.startstop == 1 ? 2 : 1;
-                DrawRow(RowStop);
-            }
+            if (Locked("start/stop bits."))
+                break;
+            Settings.startstop = Settings.startstop == 1 ? 2 : 1;
+            DrawRow(RowStop);
             break;
         case 0:
             ConGetch();
