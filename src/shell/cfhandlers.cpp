@@ -22,7 +22,7 @@ long CfNumber(const char* p)
     return neg ? -v : v;
 }
 
-static int Refuse(const char* fmt, const char* line)
+int CfRefuse(const char* fmt, const char* line)
 {
     fprintf(stderr, fmt, ProgName, line);
     return 0;
@@ -44,14 +44,14 @@ int CfBaudrate(const char* line, const char* value)
             Settings.baudrate = (int16_t)i;
             return 1;
         }
-    return Refuse("%s: unknown baud rate: %s\n", line);
+    return CfRefuse("%s: unknown baud rate: %s\n", line);
 }
 
 int CfFramesize(const char* line, const char* value)
 {
     long n = CfNumber(value);
     if (n != 7 && n != 8)
-        return Refuse("%s: illegal frame size: %s\n", line);
+        return CfRefuse("%s: illegal frame size: %s\n", line);
     Settings.framesize = (int16_t)n;
     return 1;
 }
@@ -60,7 +60,7 @@ int CfStartstop(const char* line, const char* value)
 {
     long n = CfNumber(value);
     if (n != 1 && n != 2)
-        return Refuse("%s: illegal start/stop bit count: %s\n", line);
+        return CfRefuse("%s: illegal start/stop bit count: %s\n", line);
     Settings.startstop = (int16_t)n;
     return 1;
 }
@@ -72,14 +72,14 @@ int CfParity(const char* line, const char* value)
             Settings.parity = (int16_t)i;
             return 1;
         }
-    return Refuse("%s: unknown parity: %s\n", line);
+    return CfRefuse("%s: unknown parity: %s\n", line);
 }
 
 int CfDSRwait(const char* line, const char* value)
 {
     int v = OnOff(value);
     if (v < 0)
-        return Refuse("%s: unknown transmi DSR wait status: %s\n", line);
+        return CfRefuse("%s: unknown transmi DSR wait status: %s\n", line);
     Settings.DSRwait = (int16_t)v;
     return 1;
 }
@@ -96,14 +96,14 @@ int CfMeter(const char* line, const char* value)
         Settings.meter = 2;
         return 1;
     }
-    return Refuse("%s: unknown meter type: %s\n", line);
+    return CfRefuse("%s: unknown meter type: %s\n", line);
 }
 
 static int SetColor(int16_t* field, const char* fmt, const char* line, const char* value)
 {
     int c = FindColor(value);
     if (c < 0)
-        return Refuse(fmt, line);
+        return CfRefuse(fmt, line);
     *field = (int16_t)c;
     return 1;
 }
@@ -127,9 +127,9 @@ int CfPromptBk(const char* line, const char* value)
 {
     int c = FindColor(value);
     if (c < 0)
-        return Refuse("%s: unknown prompt background color: %s\n", line);
+        return CfRefuse("%s: unknown prompt background color: %s\n", line);
     if (c > 7)
-        return Refuse("%s: illegal prompt background color: %s\n", line);
+        return CfRefuse("%s: illegal prompt background color: %s\n", line);
     Settings.promptbk = (int16_t)c;
     return 1;
 }
@@ -138,7 +138,7 @@ static int SetOnOff(int16_t* field, const char* fmt, const char* line, const cha
 {
     int v = OnOff(value);
     if (v < 0)
-        return Refuse(fmt, line);
+        return CfRefuse(fmt, line);
     *field = (int16_t)v;
     return 1;
 }
@@ -163,7 +163,7 @@ int CfDump(const char* line, const char* value)
     switch (value[0]) {
     case 'Q': case 'q': Settings.dump = 1; return 1;
     case 'R': case 'r': Settings.dump = 0; return 1;
-    default: return Refuse("%s: unknown dump type: %s\n", line);
+    default: return CfRefuse("%s: unknown dump type: %s\n", line);
     }
 }
 
@@ -172,14 +172,14 @@ int CfTtlIO(const char* line, const char* value)
     switch (value[0]) {
     case 'Y': case 'y': Settings.ttlIO = 0; return 1;
     case 'N': case 'n': Settings.ttlIO = 1; return 1;
-    default: return Refuse("%s: bad title I/O state: %s\n", line);
+    default: return CfRefuse("%s: bad title I/O state: %s\n", line);
     }
 }
 
 static int SetFName(char* field, const char* fmt, const char* line, const char* value)
 {
     if (strlen(value) > MaxFName)
-        return Refuse(fmt, line);
+        return CfRefuse(fmt, line);
     strcpy(field, value);
     return 1;
 }

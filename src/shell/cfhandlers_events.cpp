@@ -32,12 +32,6 @@ static int ReadEvtDigits(const char** pp)
     return v;
 }
 
-static int EvtErr(const char* fmt, const char* line)
-{
-    fprintf(stderr, fmt, ProgName, line);
-    return 0;
-}
-
 int CfEvent(const char* line, const char* value)
 {
     static const char BadNum[] = "%s: event number not 1 through 15: %s\n";
@@ -63,9 +57,9 @@ int CfEvent(const char* line, const char* value)
         p++;
     }
     if (evt < 1 || evt > NumEvents)
-        return EvtErr(BadNum, line);
+        return CfRefuse(BadNum, line);
     if (*p != ',')
-        return EvtErr("%s: format error: %s\n", line);
+        return CfRefuse("%s: format error: %s\n", line);
     if (Settings.EvtTitle[evt]) {
         fprintf(stderr, "%s: duplicate event title; previous: %s\n", ProgName, Settings.EvtTitle[evt]);
         fprintf(stderr, "%s: duplicate event title; proposed: %s\n", ProgName, p);
@@ -73,7 +67,7 @@ int CfEvent(const char* line, const char* value)
     }
     char* title = strdup(p + 1);
     if (!title)
-        return EvtErr("%s: no space for: %s\n", line);
+        return CfRefuse("%s: no space for: %s\n", line);
     Settings.EvtTitle[evt] = title;
     return 1;
 }
@@ -81,7 +75,7 @@ int CfEvent(const char* line, const char* value)
 static int GroupErr(EvtNode* list, const char* fmt, const char* line)
 {
     FreeEvtList(list);
-    return EvtErr(fmt, line);
+    return CfRefuse(fmt, line);
 }
 
 int CfEvtgrp(const char* line, const char* value)
@@ -114,7 +108,7 @@ int CfEvtgrp(const char* line, const char* value)
         tail = &n->next;
     }
     if (!list)
-        return EvtErr("%s: no events in group: %s\n", line);
+        return CfRefuse("%s: no events in group: %s\n", line);
     int slot = 0;
     while (slot < NumGroups && Settings.EvtGroups[slot].members)
         slot++;
@@ -154,12 +148,12 @@ int CfIgnore(const char* line, const char* value)
             evt = EvtLetter(*p++);
         }
         if (evt < 1 || evt > NumEvents)
-            return EvtErr("%s: ignore-event number not 1-9, 10-15, a-f: %s\n", line);
+            return CfRefuse("%s: ignore-event number not 1-9, 10-15, a-f: %s\n", line);
         Settings.IgnoreList[evt] = 1;
         count++;
     }
     if (count == 0)
-        return EvtErr("%s: no ignore-event numbers: %s\n", line);
+        return CfRefuse("%s: no ignore-event numbers: %s\n", line);
     memcpy(Settings.CfIgnore, Settings.IgnoreList, sizeof Settings.CfIgnore);
     return 1;
 }

@@ -67,8 +67,7 @@ int CfPrinter(const char* line, const char* value)
     for (int i = 0; i < NumPrinters; i++)
         if (AsciiEq(value, PrinterTab[i].name))
             return SetPrinter(PrinterTab[i].after, PrinterTab[i].before);
-    fprintf(stderr, "%s: unidentified printer: %s\n", ProgName, line);
-    return 0;
+    return CfRefuse("%s: unidentified printer: %s\n", line);
 }
 
 // One character or one escape sequence, nothing more.
@@ -76,10 +75,8 @@ static int SetGraphChar(unsigned char* field, const char* fmt, const char* line,
 {
     unsigned char ch;
     int used = value[0] ? CvtChar(value, &ch) : 0;
-    if (used == 0 || value[used] != 0) {
-        fprintf(stderr, fmt, ProgName, line);
-        return 0;
-    }
+    if (used == 0 || value[used] != 0)
+        return CfRefuse(fmt, line);
     *field = ch;
     return 1;
 }
@@ -133,17 +130,13 @@ int CfLpp(const char* line, const char* value)
 
 int CfGraphTitle(const char* line, const char* value)
 {
-    if (strlen(value) > MaxTitle) {
-        fprintf(stderr, "%s: graph title line too long: %s\n", ProgName, line);
-        return 0;
-    }
+    if (strlen(value) > MaxTitle)
+        return CfRefuse("%s: graph title line too long: %s\n", line);
     strcpy(Settings.GraphTitle, value);
     if (value[0]) {
         char* copy = strdup(value);
-        if (!copy) {
-            fprintf(stderr, "%s: no space for title: %s\n", ProgName, line);
-            return 0;
-        }
+        if (!copy)
+            return CfRefuse("%s: no space for title: %s\n", line);
         free(Settings.CfTitle);
         Settings.CfTitle = copy;
     }
@@ -152,10 +145,8 @@ int CfGraphTitle(const char* line, const char* value)
 
 int CfTitleVar(const char* line, const char* value)
 {
-    if (value[0] < '0' || value[0] > '9' || value[1] != ',') {
-        fprintf(stderr, "%s: improper variable index: %s\n", ProgName, line);
-        return 0;
-    }
+    if (value[0] < '0' || value[0] > '9' || value[1] != ',')
+        return CfRefuse("%s: improper variable index: %s\n", line);
     int n = value[0] - '0';
     char* copy = strdup(value + 2);
     if (!copy) {

@@ -73,6 +73,10 @@ int SetPrinter(const char* after, const char* before);
 // 0 after a message when gmin >= gmax (both given).
 int ChkGraphLvl();
 
+// Writes fmt with the program name and line to stderr; returns 0 for the
+// handler to pass on.
+int CfRefuse(const char* fmt, const char* line);
+
 // Decimal integer from the start of a text as the keywords read numbers:
 // leading blanks and a sign allowed, stops at the first non-digit, no
 // digits reads as 0. Saturates instead of overflowing.
