@@ -33,13 +33,8 @@ void GetDump() {
             CloseDumpFiles();
             return;
         }
-        if (Settings.meter == MeterProfile) {
-            DumpBuffer.DumpMeter = MeterProfile;
-            SetDumpCmd("DMI");
-        } else {
-            DumpBuffer.DumpMeter = Settings.meter;
-            SetDumpCmd("DMP");
-        }
+        DumpBuffer.DumpMeter = Settings.meter;
+        SetDumpCmd(Settings.meter == MeterProfile ? "DMI" : "DMP");
         if (Settings.debug != 1) DispMenu(waitMenu, nullptr);
         if (SendCmd(DumpBuffer.DumpCmd, DumpBuffer.LineLetter)) break;
         const char* msg = "Dump command failed.";
