@@ -29,8 +29,6 @@ const SpeedEntry speeds[] = {
 
 std::string TtyErrorText(const std::string& path, int err)
 {
-    if (err == EWOULDBLOCK)
-        err = EBUSY;
     std::string s = path + ": " + strerror(err);
     if (err == EACCES || err == EPERM) {
         struct stat st;
@@ -199,13 +197,7 @@ private:
     {
         if (err)
             *err = TtyErrorText(path, e);
-        if (fd >= 0) {
-            if (exclSet)
-                ioctl(fd, TIOCNXCL);
-            close(fd);
-        }
-        fd = -1;
-        exclSet = savedValid = false;
+        Close();
         return e;
     }
 
