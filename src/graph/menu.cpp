@@ -7,6 +7,7 @@
 #include "platform/dosfile.h"
 #include "select/events.h"
 #include "select/evtmenus.h"
+#include "select/gtitle.h"
 #include "select/range.h"
 #include "select/skip.h"
 #include "shell/settings.h"
@@ -20,9 +21,9 @@
 static void ResetTitle()
 {
     if (Settings.DumpTitle[0])
-        snprintf(Settings.GraphTitle, sizeof Settings.GraphTitle, "%s", Settings.DumpTitle);
+        SetGraphTitle(Settings.DumpTitle);
     else if (Settings.CfTitle)
-        snprintf(Settings.GraphTitle, sizeof Settings.GraphTitle, "%s", Settings.CfTitle);
+        SetGraphTitle(Settings.CfTitle);
 }
 
 static void ResetChoices()
