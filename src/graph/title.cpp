@@ -2,6 +2,7 @@
 // variables, title variables) into TitleExp.
 #include "graph/title.h"
 #include "platform/clock.h"
+#include "shell/convert.h"
 #include "shell/settings.h"
 #include <cstdio>
 #include <cstdlib>
@@ -29,8 +30,6 @@ static int Append(const char* text)
     return 1;
 }
 
-static int Lower(int c) { return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c; }
-
 // The date or time macro of the two letters at p into out; 0 when they name none.
 static int DateMacro(const char* p, const struct tm* tm, char* out)
 {
@@ -39,7 +38,7 @@ static int DateMacro(const char* p, const struct tm* tm, char* out)
         return 0;
     int which = -1;
     for (int i = 0; i < 6; i++)
-        if (Lower(p[0]) == Names[2 * i] && Lower(p[1]) == Names[2 * i + 1]) {
+        if (AsciiLower(p[0]) == Names[2 * i] && AsciiLower(p[1]) == Names[2 * i + 1]) {
             which = i;
             break;
         }
