@@ -7,14 +7,12 @@
 #include "graph/stats.h"
 #include "dump/buffer.h"
 #include "dump/dumpline.h"
-#include "dump/files.h"
 #include "select/events.h"
 #include "select/range.h"
 #include "select/skip.h"
 #include "shell/settings.h"
 #include "ui/screen.h"
 #include <cstring>
-#include <string>
 
 const char* SelList[MaxDumpLines];
 int nsel = 0;
@@ -98,9 +96,7 @@ void DrawGraph(GraphMode mode)
     if (PrepareGraph() != 0) {
         if (mode == GraphToFile) {
             // the file is left empty, as a graph with bad lines has no pages
-            std::string name = GraphOut.target;
-            if (int err = SafeCommit(&GraphOut))
-                ShowWriteErr(name.c_str(), err);
+            CloseGraphFile();
         }
         return;
     }

@@ -82,6 +82,12 @@ void WriteGraphFile()
     }
     if (!after.empty())
         SafeWrite(&GraphOut, after.data(), static_cast<int>(after.size()));
+    CloseGraphFile();
+}
+
+void CloseGraphFile()
+{
+    // the commit empties the slot, target name and all
     std::string name = GraphOut.target;
     if (int err = SafeCommit(&GraphOut))
         ShowWriteErr(name.c_str(), err);

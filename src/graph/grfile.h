@@ -11,3 +11,5 @@ std::string BarLine(const std::string& row, int P);
 // closes it; a write error is shown naming the file, and the file is then
 // left as it was before.
 void WriteGraphFile();
+// Closes GraphOut as it stands, showing a write error naming the file.
+void CloseGraphFile();
