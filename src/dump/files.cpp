@@ -106,22 +106,19 @@ void WriteDump() {
     if (err) ShowWriteErr(name, err);
 }
 
-// Stores a line just read and checks it; 1 when the read must end
-// (ESC), with the buffer erased and the files closed.
-static int StoreChecked(const char* line, bool* stopped) {
+// What StoreChecked leaves the read to do: go on, stop after a refused
+// line (ESC), or drop the whole dump (ESC at a checksum message).
+enum { ReadOn, ReadRefused, ReadDropped };
+
+// Stores a line just read and checks its checksum.
+static int StoreChecked(const char* line) {
     int before = DumpBuffer.Count;
-    if (AddDumpLine(line)) {
-        *stopped = true;
-        return 0;
-    }
-    if (DumpBuffer.Count == before) return 0;
+    if (AddDumpLine(line)) return ReadRefused;
+    if (DumpBuffer.Count == before) return ReadOn;
     int i = DumpBuffer.Count - 1;
-    if (VfyCksum(int(strlen(DumpBuffer.Lines[i])), i) && ShowCksumErr(1, i) == 27) {
-        CloseDumpFiles();
-        EraseDump();
-        return 1;
-    }
-    return 0;
+    if (VfyCksum(int(strlen(DumpBuffer.Lines[i])), i) && ShowCksumErr(1, i) == 27)
+        return ReadDropped;
+    return ReadOn;
 }
 
 void ReadDump() {
@@ -145,9 +142,7 @@ void ReadDump() {
         } else {
             haveHdr = true;
             hdr = line;
-            bool stopped = false;
-            if (StoreChecked(line, &stopped)) return;
-            if (stopped) {
+            if (StoreChecked(line) != ReadOn) {
                 CloseDumpFiles();
                 EraseDump();
                 return;
@@ -169,9 +164,13 @@ void ReadDump() {
         DumpBuffer.DumpMeter = MeterOneTouch;
     }
     while (ReadPiece(line) >= 0) {
-        bool stopped = false;
-        if (StoreChecked(line, &stopped)) return;
-        if (stopped) {
+        int r = StoreChecked(line);
+        if (r == ReadDropped) {
+            CloseDumpFiles();
+            EraseDump();
+            return;
+        }
+        if (r == ReadRefused) {
             noCount = true;
             break;
         }
