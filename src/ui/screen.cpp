@@ -2,7 +2,7 @@
 #include "ui/screen.h"
 #include "platform/console.h"
 #include "platform/idle.h"
-#include "serial/port.h"
+#include "serial/comdrv.h"
 #include "shell/exitprog.h"
 #include "shell/settings.h"
 #include <cstring>
