@@ -19,12 +19,7 @@ static void DefineFilter(int entryRow)
         Bell();
         return;
     }
-    if (Settings.meter == 2)
-        ConClear();
-    else {
-        ClrLine(entryRow, 1);
-        ClrLine(entryRow + 1, 1);
-    }
+    ClearEvtEntry(entryRow);
     char buf[MaxTitle + 1];
     if (GetInp(entryRow, 1, "Title?", Settings.GraphTitle, buf, sizeof buf) == 0)
         buf[0] = '\0';

@@ -54,12 +54,7 @@ static void DefineGroup(int entryRow, int used)
         *tail = node;
         tail = &node->next;
     }
-    if (Settings.meter == 2)
-        ConClear();
-    else {
-        ClrLine(entryRow, 1);
-        ClrLine(entryRow + 1, 1);
-    }
+    ClearEvtEntry(entryRow);
     if (!head) {
         DispMsg(12, 25, "The event group list is empty.", 0, 0, nullptr, 0);
         return;

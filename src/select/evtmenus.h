@@ -4,6 +4,9 @@
 
 // 1-15, or 0 when the user ends or abandons the entry.
 int GetEvtNum(int row);
+// Clears what GetEvtNum left behind: the Profile's pick list, else the two
+// entry lines at row.
+void ClearEvtEntry(int row);
 void EvtFilterMenu();
 void EvtGroupMenu();
 void IgnoreMenu();

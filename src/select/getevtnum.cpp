@@ -50,3 +50,13 @@ int GetEvtNum(int row)
         ConClear();
     }
 }
+
+void ClearEvtEntry(int row)
+{
+    if (Settings.meter == 2)
+        ConClear();
+    else {
+        ClrLine(row, 1);
+        ClrLine(row + 1, 1);
+    }
+}
