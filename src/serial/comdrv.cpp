@@ -55,20 +55,20 @@ int ComOpen(int port, int irq, unsigned base, long baud, int parity,
     unsigned b = ComPort.Base;
     ComPort.OldVector = GetVect(ComPort.Vector);
     ComPort.OldMask = inp(PicMask);
-    ComPort.OldLcr = inp(b + 3) & 0x7f;
+    ComPort.OldLcr = inp(b + UartLcr) & ~LcrDlab;
     IntDisable();
     SetVect(ComPort.Vector, ComIsr);
-    ComPort.OldMcr = inp(b + 4);
-    ComPort.OldIer = inp(b + 1);
-    outp(b + 3, ComPort.OldLcr | 0x80);
-    ComPort.OldDivisor = inpw(b);
-    outpw(b, 115200L / baud);
-    outp(b + 3, LcrValue(parity, stopbits, framesize));
-    (void)inp(b + 5);
-    (void)inp(b);
+    ComPort.OldMcr = inp(b + UartMcr);
+    ComPort.OldIer = inp(b + UartIer);
+    outp(b + UartLcr, ComPort.OldLcr | LcrDlab);
+    ComPort.OldDivisor = inpw(b + UartDll);
+    outpw(b + UartDll, 115200L / baud);
+    outp(b + UartLcr, LcrValue(parity, stopbits, framesize));
+    (void)inp(b + UartLsr);
+    (void)inp(b + UartRbr);
     outp(PicMask, ComPort.OldMask & ~(1 << irq));
-    outp(b + 1, IerRxOnly);
-    outp(b + 4, McrOn);
+    outp(b + UartIer, IerRxOnly);
+    outp(b + UartMcr, McrOn);
     IntEnable();
     ComPort.IsOpen = 1;
     DropInput();
@@ -79,14 +79,14 @@ int ComOpen(int port, int irq, unsigned base, long baud, int parity,
 void ComIsr()
 {
     if (ComPort.IsOpen) {
-        ComPort.RxBuf[ComPort.RxHead] = inp(ComPort.Base);
+        ComPort.RxBuf[ComPort.RxHead] = inp(ComPort.Base + UartRbr);
         ComPort.RxHead = (ComPort.RxHead + 1) & 0xff;
         if (++ComPort.RxCount > RxBufSize) {
             ComPort.RxCount = RxBufSize;
             ComPort.Overrun = 1;
         }
         if (ComPort.RxCount > RtsOffAbove) {
-            outp(ComPort.Base + 4, McrRtsOff);
+            outp(ComPort.Base + UartMcr, McrRtsOff);
             ComPort.RtsDropped = 1;
         }
     }
@@ -109,7 +109,7 @@ int ComGetc(int* ch)
     ComPort.RxCount--;
     IntEnable();
     if (ComPort.RxCount < RtsOnBelow && ComPort.RtsDropped) {
-        outp(ComPort.Base + 4, McrOn);
+        outp(ComPort.Base + UartMcr, McrOn);
         ComPort.RtsDropped = 0;
     }
     return ComOk;
@@ -117,9 +117,9 @@ int ComGetc(int* ch)
 
 static bool TxReady()
 {
-    if (!(inp(ComPort.Base + 5) & 0x20))
+    if (!(inp(ComPort.Base + UartLsr) & LsrThre))
         return false;
-    return !Settings.DSRwait || (inp(ComPort.Base + 6) & 0x20);
+    return !Settings.DSRwait || (inp(ComPort.Base + UartMsr) & MsrDsr);
 }
 
 int ComPutc(int ch)
@@ -141,7 +141,7 @@ int ComPutc(int ch)
         HwPoll();
     }
     IntDisable();
-    outp(ComPort.Base, ch & 0xff);
+    outp(ComPort.Base + UartThr, ch & 0xff);
     IntEnable();
     return ComOk;
 }
@@ -162,7 +162,7 @@ void DropInput()
     ComPort.RxCount = ComPort.RxHead = ComPort.RxTail = 0;
     ComPort.Overrun = 0;
     if (ComPort.RtsDropped) {
-        outp(ComPort.Base + 4, McrOn);
+        outp(ComPort.Base + UartMcr, McrOn);
         ComPort.RtsDropped = 0;
     }
     IntEnable();
@@ -175,11 +175,11 @@ void ComClose()
     unsigned b = ComPort.Base;
     IntDisable();
     outp(PicMask, ComPort.OldMask);
-    outp(b + 3, ComPort.OldLcr | 0x80);
-    outpw(b, ComPort.OldDivisor);
-    outp(b + 3, ComPort.OldLcr);
-    outp(b + 1, ComPort.OldIer);
-    outp(b + 4, ComPort.OldMcr);
+    outp(b + UartLcr, ComPort.OldLcr | LcrDlab);
+    outpw(b + UartDll, ComPort.OldDivisor);
+    outp(b + UartLcr, ComPort.OldLcr);
+    outp(b + UartIer, ComPort.OldIer);
+    outp(b + UartMcr, ComPort.OldMcr);
     SetVect(ComPort.Vector, ComPort.OldVector);
     IntEnable();
     ComPort.IsOpen = 0;
