@@ -20,20 +20,27 @@ static int Cant(const char* what, const char* line) {
     return 1;
 }
 
-int RefmtDate(char* out, const char* line) {
-    int num[3] = { 0, 0, 0 }, digits[3] = { 0, 0, 0 }, k = 0;
-    for (const char* p = DumpRecord.Date; *p; ++p) {
+// The three numbers of a date of one or two digits each, separated by '/'
+// (blanks ignored). false for anything else.
+static bool DateParts(const char* date, int num[3]) {
+    int digits[3] = { 0, 0, 0 }, k = 0;
+    for (const char* p = date; *p; ++p) {
         if (*p == ' ') continue;
         if (*p == '/') {
-            if (++k > 2) return Cant("Can't reformat date:", line);
+            if (++k > 2) return false;
         } else if (*p >= '0' && *p <= '9') {
-            if (++digits[k] > 2) return Cant("Can't reformat date:", line);
+            if (++digits[k] > 2) return false;
             num[k] = num[k] * 10 + (*p - '0');
         } else {
-            return Cant("Can't reformat date:", line);
+            return false;
         }
     }
-    if (k != 2 || !digits[0] || !digits[1] || !digits[2]) return Cant("Can't reformat date:", line);
+    return k == 2 && digits[0] && digits[1] && digits[2];
+}
+
+int RefmtDate(char* out, const char* line) {
+    int num[3] = { 0, 0, 0 };
+    if (!DateParts(DumpRecord.Date, num)) return Cant("Can't reformat date:", line);
     snprintf(out, DumpFieldSize, "%2d/%02d/%02d", num[1], num[0], num[2]);
     return 0;
 }
