@@ -43,23 +43,23 @@ int CfBeforeGraph(const char* line, const char* value)
     return SetCtlStr(&Settings.beforegraph, "before graph printer control string", value);
 }
 
+// *target becomes a copy of text; which ("after", "before") is for the message.
+static int ReplaceCtl(char** target, const char* which, const char* text)
+{
+    char* copy = strdup(text);
+    if (!copy) {
+        fprintf(stderr, "%s: no space for %s graph control string: %s\n", ProgName, which, text);
+        return 0;
+    }
+    free(*target);
+    *target = copy;
+    return 1;
+}
+
 int SetPrinter(const char* after, const char* before)
 {
-    char* a = strdup(after);
-    if (!a) {
-        fprintf(stderr, "%s: no space for after graph control string: %s\n", ProgName, after);
-        return 0;
-    }
-    free(Settings.aftergraph);
-    Settings.aftergraph = a;
-    char* b = strdup(before);
-    if (!b) {
-        fprintf(stderr, "%s: no space for before graph control string: %s\n", ProgName, before);
-        return 0;
-    }
-    free(Settings.beforegraph);
-    Settings.beforegraph = b;
-    return 1;
+    return ReplaceCtl(&Settings.aftergraph, "after", after) &&
+           ReplaceCtl(&Settings.beforegraph, "before", before);
 }
 
 int CfPrinter(const char* line, const char* value)
