@@ -1,13 +1,17 @@
-// Helpers of the graph tests: dump buffers made from record texts, and
-// the record-selection choices put back to none.
+// Helpers of the graph and record-selection tests: dump buffers made from
+// record texts, the record-selection choices put back to none, and menus
+// run on a key script with a row caught as the user saw it.
 #pragma once
 #include "dump/buffer.h"
 #include "select/events.h"
 #include "select/range.h"
 #include "select/skip.h"
+#include "support/testcon.h"
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -47,4 +51,28 @@ inline void SetSkip(SkipPoint& p, const char* date, const char* time)
     p.active = true;
     snprintf(p.date, sizeof p.date, "%s", date);
     snprintf(p.time, sizeof p.time, "%s", time);
+}
+
+// Runs f on the keys; fails when f waits for more keys or leaves some.
+inline void RunKeys(const std::function<void()>& f, const char* keys)
+{
+    TestKeys(keys);
+    try {
+        f();
+    } catch (const ScriptEnd& e) {
+        ADD_FAILURE() << e.why << "\n" << TestScreen();
+    }
+    EXPECT_EQ(TestKeysLeft(), 0) << keys;
+}
+
+// Keeps in *out row r as it stood when the screen first showed text (seen
+// while the program waits for keys). *out must outlive the run.
+inline void CatchRow(std::string* out, int r, const char* text)
+{
+    out->clear();
+    std::string t = text;
+    TestOnIdle([out, r, t] {
+        if (out->empty() && TestShows(t.c_str()))
+            *out = TestRowTrim(r);
+    });
 }

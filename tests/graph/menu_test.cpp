@@ -24,17 +24,7 @@ protected:
     }
     void TearDown() override { TestStop(); }
     // Runs the menu with the keys, then ESC; the screen is the last menu.
-    void Run(const char* keys)
-    {
-        TestKeys(keys);
-        TestKeys("\x1b");
-        try {
-            GraphMenu();
-        } catch (const ScriptEnd& e) {
-            ADD_FAILURE() << e.why << "\n" << TestScreen();
-        }
-        EXPECT_EQ(TestKeysLeft(), 0) << keys;
-    }
+    void Run(const char* keys) { RunKeys(GraphMenu, (std::string(keys) + "\x1b").c_str()); }
 };
 
 TEST_F(Menu, Screen)

@@ -19,28 +19,8 @@ protected:
         Settings.meter = 1;
     }
     void TearDown() override { TestStop(); }
-    // Runs a menu with the keys; fails when the menu waits for more.
-    void Run(void (*menu)(), const char* keys)
-    {
-        TestKeys(keys);
-        try {
-            menu();
-        } catch (const ScriptEnd& e) {
-            ADD_FAILURE() << e.why << "\n" << TestScreen();
-        }
-        EXPECT_EQ(TestKeysLeft(), 0) << keys;
-    }
-    // Keeps in captured row r as it stood when the screen first showed
-    // text (seen while the program waits for keys).
-    void WatchRow(int r, const char* text)
-    {
-        captured.clear();
-        std::string t = text;
-        TestOnIdle([this, r, t] {
-            if (captured.empty() && TestShows(t.c_str()))
-                captured = TestRowTrim(r);
-        });
-    }
+    void Run(void (*menu)(), const char* keys) { RunKeys(menu, keys); }
+    void WatchRow(int r, const char* text) { CatchRow(&captured, r, text); }
     std::string captured;
     std::string Members(int g)
     {

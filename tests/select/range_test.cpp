@@ -1,4 +1,5 @@
 // The range test and the range menu.
+#include "graph/graphtest.h"
 #include "select/range.h"
 #include "shell/cfkeys.h"
 #include "shell/settings.h"
@@ -15,26 +16,8 @@ protected:
         CurRange = 0;
     }
     void TearDown() override { TestStop(); }
-    void Run(const char* keys)
-    {
-        TestKeys(keys);
-        try {
-            RangeMenu();
-        } catch (const ScriptEnd& e) {
-            ADD_FAILURE() << e.why << "\n" << TestScreen();
-        }
-        EXPECT_EQ(TestKeysLeft(), 0) << keys;
-    }
-    // Row r when the screen first showed text.
-    void WatchRow(int r, const char* text)
-    {
-        captured.clear();
-        std::string t = text;
-        TestOnIdle([this, r, t] {
-            if (captured.empty() && TestShows(t.c_str()))
-                captured = TestRowTrim(r);
-        });
-    }
+    void Run(const char* keys) { RunKeys(RangeMenu, keys); }
+    void WatchRow(int r, const char* text) { CatchRow(&captured, r, text); }
     std::string captured;
 };
 

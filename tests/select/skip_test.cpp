@@ -24,26 +24,12 @@ protected:
     void TearDown() override { TestStop(); }
     int Ask(const char* keys, const char* word = "AFTER")
     {
-        TestKeys(keys);
         date[0] = time[0] = '\0';
         int r = -1;
-        try {
-            r = GetSkipPoint(word, date, time);
-        } catch (const ScriptEnd& e) {
-            ADD_FAILURE() << e.why << "\n" << TestScreen();
-        }
-        EXPECT_EQ(TestKeysLeft(), 0) << keys;
+        RunKeys([&] { r = GetSkipPoint(word, date, time); }, keys);
         return r;
     }
-    void WatchRow(int r, const char* text)
-    {
-        captured.clear();
-        std::string t = text;
-        TestOnIdle([this, r, t] {
-            if (captured.empty() && TestShows(t.c_str()))
-                captured = TestRowTrim(r);
-        });
-    }
+    void WatchRow(int r, const char* text) { CatchRow(&captured, r, text); }
     char date[9], time[12];
     std::string captured;
 };
