@@ -1,5 +1,4 @@
 // Zeroing the meter's datalog, after a confirmation with an upper-case Y.
-#include "meter/zero.h"
 #include "meter/detect.h"
 #include "meter/exchange.h"
 #include "meter/menus.h"

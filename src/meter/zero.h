@@ -1,4 +1,0 @@
-// Zeroing the meter's datalog.
-#pragma once
-
-void ZeroDatalog();
