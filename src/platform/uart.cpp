@@ -141,7 +141,7 @@ uint8_t ModemLines(Uart& u)
 {
     if (u.mcr & McrLoop) {
         return (u.mcr & McrRts ? MsrCts : 0) | (u.mcr & McrDtr ? MsrDsr : 0) |
-               (u.mcr & 0x04 ? MsrRi : 0) | (u.mcr & McrOut2 ? MsrDcd : 0);
+               (u.mcr & McrOut1 ? MsrRi : 0) | (u.mcr & McrOut2 ? MsrDcd : 0);
     }
     if (!Live(u))
         return 0;
@@ -155,27 +155,27 @@ int UartIn(void* ctx, unsigned off)
     Uart& u = *static_cast<Uart*>(ctx);
     bool dlab = u.lcr & LcrDlab;
     switch (off) {
-    case 0:
+    case UartRbr:
         if (dlab)
             return u.dl & 0xff;
         u.dr = false;
         return u.rbr;
-    case 1:
+    case UartIer:
         return dlab ? u.dl >> 8 : u.ier;
-    case 2:
-        return ((u.ier & IerRda) && u.dr) ? 0x04 : 0x01;
-    case 3:
+    case UartIir:
+        return ((u.ier & IerRda) && u.dr) ? 0x04 : 0x01;   // data received : none pending
+    case UartLcr:
         return u.lcr;
-    case 4:
+    case UartMcr:
         return u.mcr;
-    case 5: {
+    case UartLsr: {
         bool thre = Thre(u);
         int v = (u.dr ? LsrDr : 0) | (u.oe ? LsrOe : 0) |
                 (thre ? LsrThre : 0) | (thre && !u.thrFull ? LsrTemt : 0);
         u.oe = false;
         return v;
     }
-    case 6: {
+    case UartMsr: {
         uint8_t lines = ModemLines(u);
         uint8_t ch = lines ^ u.msrPrev;
         int delta = (ch & MsrCts ? 1 : 0) | (ch & MsrDsr ? 2 : 0) |
@@ -194,7 +194,7 @@ void UartOut(void* ctx, unsigned off, int v)
     Uart& u = *static_cast<Uart*>(ctx);
     bool dlab = u.lcr & LcrDlab;
     switch (off) {
-    case 0:
+    case UartThr:
         if (dlab) {
             u.dl = (u.dl & 0xff00) | v;
         } else if (u.mcr & McrLoop) {
@@ -208,21 +208,21 @@ void UartOut(void* ctx, unsigned off, int v)
         }
         // no host line: the byte leaves for nowhere
         break;
-    case 1:
+    case UartIer:
         if (dlab)
             u.dl = (u.dl & 0x00ff) | v << 8;
         else
             u.ier = v & 0x0f;
         break;
-    case 3:
+    case UartLcr:
         u.lcr = v;
         ApplyParams(u);
         break;
-    case 4:
+    case UartMcr:
         u.mcr = v & 0x1f;
         ApplyModem(u);
         break;
-    case 7:
+    case UartScr:
         u.scr = v;
         break;
     default:
