@@ -27,8 +27,10 @@ static void DeleteGroup(int entryRow)
     char buf[MaxTitle + 1];
     if (GetInp(entryRow, 1, "Number of group to delete?", nullptr, buf, sizeof buf) == 0)
         return;
-    int k = atoi(buf);
-    if (k < 0 || k >= NumGroups || !Settings.EvtGroups[k].members) {
+    // an answer with no number in it must not read as group 0
+    char* end;
+    long k = strtol(buf, &end, 10);
+    if (end == buf || k < 0 || k >= NumGroups || !Settings.EvtGroups[k].members) {
         Bell();
         return;
     }

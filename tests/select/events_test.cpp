@@ -183,6 +183,17 @@ TEST_F(Events, GroupMenu)
     Run(EvtGroupMenu, "x");
 }
 
+// An answer without a number deletes nothing, group 0 included.
+TEST_F(Events, GroupDeleteNeedsANumber)
+{
+    ASSERT_EQ(CfEvtgrp("evtgrp=1", "1"), 1);
+    Run(EvtGroupMenu, "dx\r" "d \r" "x");
+    EXPECT_NE(Settings.EvtGroups[0].members, nullptr);
+    EXPECT_EQ(TestBells(), 2);
+    Run(EvtGroupMenu, "d 0\r" "x");
+    EXPECT_EQ(Settings.EvtGroups[0].members, nullptr);
+}
+
 TEST_F(Events, GroupSlotsRunOut)
 {
     for (int k = 0; k < NumGroups; k++)
