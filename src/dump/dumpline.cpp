@@ -69,11 +69,9 @@ int VfyCksum(int len, int index) {
         return 1;
     }
     char comp[8];
-    snprintf(comp, sizeof comp, "%04x", DumpSum(line, len - 5, index));
+    snprintf(comp, sizeof comp, "%04X", DumpSum(line, len - 5, index));
     const char* read = line + len - 4;
     if (AsciiEq(comp, read)) return 0;
-    for (char* c = comp; *c; ++c)
-        if (*c >= 'a' && *c <= 'z') *c = char(*c - 32);
     snprintf(CksumDetail, sizeof CksumDetail, "Computed %s; read %s.", comp, read);
     return 1;
 }
