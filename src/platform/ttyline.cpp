@@ -59,11 +59,13 @@ public:
             return Fail(errno, err);
         if (!isatty(fd))
             return Fail(ENOTTY, err);
+        // the lock first: an open refused by it must not end the holder's
+        // exclusive use, which is the device's, not this descriptor's
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0)
+            return Fail(errno == EWOULDBLOCK ? EBUSY : errno, err);
         if (ioctl(fd, TIOCEXCL) != 0 && errno != ENOTTY)
             return Fail(errno, err);
         exclSet = true;
-        if (flock(fd, LOCK_EX | LOCK_NB) != 0)
-            return Fail(errno == EWOULDBLOCK ? EBUSY : errno, err);
         if (tcgetattr(fd, &saved) != 0)
             return Fail(errno, err);
         savedValid = true;

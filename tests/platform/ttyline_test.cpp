@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <memory>
@@ -97,6 +98,14 @@ TEST_F(TtyLineTest, SecondUserIsRefused)
     std::unique_ptr<HostLine> other(NewTtyLine(slave));
     EXPECT_EQ(other->Open(&err), EBUSY);
     EXPECT_EQ(err, slave + ": " + strerror(EBUSY) + " (another program is using it)");
+    // the refused open leaves the holder's exclusive use alone
+    int peek = open(slave.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (peek >= 0) {                   // root may look; others are kept out
+        int excl = 0;
+        EXPECT_EQ(ioctl(peek, TIOCGEXCL, &excl), 0);
+        EXPECT_NE(excl, 0);
+        close(peek);
+    }
     line->Close();
     EXPECT_EQ(other->Open(&err), 0) << err;
     other->Close();
