@@ -1,6 +1,7 @@
 // The event, evtgrp and ignore keywords: event titles, event groups and
 // ignored events.
 #include "shell/cfkeys.h"
+#include "shell/convert.h"
 #include "shell/progname.h"
 #include "platform/process.h"
 #include "shell/settings.h"
@@ -14,9 +15,8 @@ static int IsDigit(char c) { return c >= '0' && c <= '9'; }
 // 10-15 for a-f / A-F, else 0.
 static int EvtLetter(char c)
 {
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return 0;
+    int h = HexDigit(c);
+    return h >= 10 ? h : 0;
 }
 
 // Digits at *pp into a number that stops growing past 15 (a long run must
