@@ -13,7 +13,7 @@
 #include <cstring>
 
 struct Question {
-    char key;             // upper-case key, also the item letter sent
+    char key;             // item letter sent; its key in either case
     const char* prompt;
     const char* ans0;     // answer giving value '0'
     const char* ans1;     // answer giving value '1'
@@ -133,9 +133,8 @@ void ChangeStatus()
         bool prof = Settings.meter == MeterProfile;
         int r = -1;     // -1: not a command here
         if (!ext) {
-            int up = (k >= 'a' && k <= 'z') ? k - 'a' + 'A' : k;
             for (const Question& q : Questions)
-                if (q.key == up && (prof || !q.profileOnly))
+                if (AsciiLower(k) == AsciiLower(q.key) && (prof || !q.profileOnly))
                     r = AskQuestion(q);
             switch (k) {
             case 27: case 'X': case 'x': return;
