@@ -80,17 +80,10 @@ static void DrawMenu()
     };
     DispMenu(items, nullptr);
 
-    char part[8];
-    std::string g;
-    if (CurGroup >= 0) {
-        g = "G - graph Group of events:";
-        for (EvtNode* m = Settings.EvtGroups[CurGroup].members; m; m = m->next) {
-            snprintf(part, sizeof part, " %x", m->evt);
-            g += part;
-        }
-    } else
-        g = "G - define Group of events";
+    std::string g = CurGroup >= 0 ? "G - graph Group of events:" + MemberList(CurGroup)
+                                  : "G - define Group of events";
     PutAt(10, 8, g.c_str());
+    char part[8];
     std::string ign = "I - Ignore events:";
     for (int n = 1; n <= NumEvents; n++)
         if (Settings.IgnoreList[n]) {

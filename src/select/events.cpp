@@ -1,6 +1,7 @@
 // Event names, the event choices in use and the record test.
 #include "select/events.h"
 #include "shell/settings.h"
+#include <cstdio>
 #include <cstdlib>
 
 const EvtNameRec EvtNames[16] = {
@@ -21,6 +22,17 @@ bool InGroup(int g, int e)
         if (m->evt == e)
             return true;
     return false;
+}
+
+std::string MemberList(int g)
+{
+    std::string text;
+    char part[8];
+    for (EvtNode* m = Settings.EvtGroups[g].members; m; m = m->next) {
+        snprintf(part, sizeof part, " %x", m->evt);
+        text += part;
+    }
+    return text;
 }
 
 bool EvtPasses(int e)

@@ -1,6 +1,7 @@
 // Event filters, event groups and ignored events: the event names, the
 // choices in use, the record test that applies them, and freeing groups.
 #pragma once
+#include <string>
 
 struct EvtNameRec {
     const char* abbr;     // two characters
@@ -17,6 +18,8 @@ extern int CurGroup;      // slot of EvtGroups in use, -1 when none
 bool EvtPasses(int e);
 // Whether e is a member of the group in slot g.
 bool InGroup(int g, int e);
+// The members of the group in slot g as the menus list them: " 3 3 a".
+std::string MemberList(int g);
 
 struct EvtNode;
 // Frees a member list.

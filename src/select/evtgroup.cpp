@@ -93,11 +93,7 @@ void EvtGroupMenu()
             if (!g.members)
                 continue;
             snprintf(part, sizeof part, "%c %01d. ", k == CurGroup ? '>' : ' ', k);
-            std::string text = part;
-            for (EvtNode* m = g.members; m; m = m->next) {
-                snprintf(part, sizeof part, " %x", m->evt);
-                text += part;
-            }
+            std::string text = part + MemberList(k);
             if (g.title)
                 text += std::string(" \"") + g.title + "\"";
             PutAt(row++, 6, text.c_str());
