@@ -2,17 +2,14 @@
 // what is open.
 #include "dump/files.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "dump/buffer.h"
 #include "dump/dumpline.h"
 #include "dump/menu.h"
-#include "dump/msgcol.h"
 #include "meter/detect.h"
 #include "meter/status.h"
-#include "platform/dosfile.h"
 #include "shell/settings.h"
 #include "ui/screen.h"
 

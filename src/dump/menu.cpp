@@ -2,7 +2,6 @@
 // downloads when needed and carries out the chosen action.
 #include "dump/menu.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
