@@ -30,6 +30,15 @@ bool InRange(int t)
     return t >= RangeStart || t < RangeEnd;
 }
 
+void ClearRange(int k)
+{
+    TimeRange& r = Settings.Ranges[k];
+    free(r.text);
+    free(r.title);
+    r.text = r.title = nullptr;
+    r.start = r.end = 0;
+}
+
 static void DeleteRange()
 {
     char buf[2];
@@ -40,10 +49,7 @@ static void DeleteRange()
         Bell();
         return;
     }
-    TimeRange& r = Settings.Ranges[k];
-    free(r.text);
-    free(r.title);
-    r.text = r.title = nullptr;
+    ClearRange(k);
     if (CurRange == k + 1)
         CurRange = 0;
 }

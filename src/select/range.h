@@ -9,3 +9,5 @@ void TakeRange();
 // is inclusive, the end exclusive; a range may cross midnight.
 bool InRange(int t);
 void RangeMenu();         // graph menu key R
+// Frees slot k (0-5) of the range table.
+void ClearRange(int k);

@@ -5,6 +5,7 @@
 #include "shell/progname.h"
 #include "shell/settings.h"
 #include "select/events.h"
+#include "select/range.h"
 #include "platform/dosfile.h"
 #include <cstdio>
 #include <cstdlib>
@@ -21,13 +22,8 @@ static void ClearCfTables()
     }
     for (int i = 0; i < NumGroups; i++)
         ClearGroup(i);
-    for (int i = 0; i < NumRanges; i++) {
-        TimeRange& r = Settings.Ranges[i];
-        free(r.text);
-        free(r.title);
-        r.text = r.title = nullptr;
-        r.start = r.end = 0;
-    }
+    for (int i = 0; i < NumRanges; i++)
+        ClearRange(i);
 }
 
 // One line without its line end; 1 when it was applied, 0 after a message.
