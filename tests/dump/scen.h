@@ -16,14 +16,7 @@ struct DumpScen : ::testing::Test {
     // A fresh test PC within the test (port closed, buffer empty).
     void Restart();
     // Runs f until the program waits for a key the script lacks; true then.
-    template <class F> bool Run(F f) {
-        try {
-            f();
-        } catch (const ScriptEnd&) {
-            return true;
-        }
-        return false;
-    }
+    template <class F> bool Run(F f) { return TestRunUntilStall(f); }
 };
 
 std::string ReadAll(const std::string& path);

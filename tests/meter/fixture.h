@@ -14,15 +14,7 @@ void EscAfterUs(long long us);
 
 // Runs f until the program waits for a key the script lacks (or f returns);
 // true when it stopped on such a wait.
-template <class F> bool RunUntilStall(F f)
-{
-    try {
-        f();
-    } catch (const ScriptEnd&) {
-        return true;
-    }
-    return false;
-}
+template <class F> bool RunUntilStall(F f) { return TestRunUntilStall(f); }
 
 struct PeerTest : ::testing::Test {
     ScriptPeer* peer = nullptr;

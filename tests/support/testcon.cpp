@@ -122,6 +122,16 @@ void TestKeysWhenShown(const char* text, const char* keys)
 
 int TestKeysLeft() { return (int)Script.size(); }
 
+bool TestRunUntilStall(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const ScriptEnd&) {
+        return true;
+    }
+    return false;
+}
+
 std::string TestRow(int row)
 {
     ConState st;

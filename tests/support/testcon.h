@@ -28,6 +28,8 @@ void TestExt(int scan);
 // pressed during a wait, such as ESC on a wait screen).
 void TestKeysWhenShown(const char* text, const char* keys);
 int TestKeysLeft();
+// Runs f until it returns (false) or waits for a key the script lacks (true).
+bool TestRunUntilStall(const std::function<void()>& f);
 extern long long TestStallLimitUs;   // default 600 s of fake time
 
 // The screen. Rows and columns count from 1.
