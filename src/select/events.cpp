@@ -1,4 +1,5 @@
-// Event names, the event choices in use and the record test.
+// Event names, the event choices in use, the record test, and the group
+// member lists (their menu text and their release).
 #include "select/events.h"
 #include "shell/settings.h"
 #include <cstdio>

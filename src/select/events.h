@@ -1,5 +1,5 @@
 // Event filters, event groups and ignored events: the event names, the
-// choices in use, the record test that applies them, and freeing groups.
+// choices in use, the record test that applies them, and the group lists.
 #pragma once
 #include <string>
 
