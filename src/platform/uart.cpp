@@ -31,7 +31,6 @@ struct Uart {
     uint8_t msrPrev = 0;       // last MSR lines, for the delta bits
     // host side
     HostLine* line = nullptr;
-    bool acquired = false;
     bool dead = false;         // refused or lost: nothing in, nothing out
     bool paramsSent = false;
     LineParams sent{};
@@ -63,7 +62,7 @@ void LineGone(Uart& u, int rc)
     u.thrFull = false;
 }
 
-bool Live(const Uart& u) { return u.line && u.acquired && !u.dead; }
+bool Live(const Uart& u) { return u.line && !u.dead; }
 
 LineParams Decode(const Uart& u)
 {
@@ -272,10 +271,9 @@ void PollOne(Uart& u)
 
 void Connect(Uart& u)
 {
-    const HostLineFactory* f = HostFactory();
-    u.acquired = true;
     if (u.line || u.dead)
         return;
+    const HostLineFactory* f = HostFactory();
     HostLine* line = f->make ? f->make(u.com) : nullptr;
     if (!line) {
         NoteError(HostDeviceName(u.com) + ": no such device");
@@ -319,7 +317,6 @@ void ReleaseLine(Uart& u)
         delete u.line;
         u.line = nullptr;
     }
-    u.acquired = false;
     u.dead = false;
     u.thrFull = false;
 }
@@ -395,7 +392,7 @@ int UartPollFds(struct pollfd* fds, int max)
     for (Uart& u : uarts) {
         if (n >= max)
             break;
-        if (!u.present || !Live(u) || u.dr || !(u.mcr & McrRts))
+        if (!Live(u) || u.dr || !(u.mcr & McrRts))
             continue;
         int fd = u.line->PollFd();
         if (fd < 0)
