@@ -4,6 +4,7 @@
 #include "graph/scale.h"
 #include "shell/settings.h"
 #include "support/testcon.h"
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -57,6 +58,18 @@ TEST_F(Scale, Examples)
         EXPECT_EQ(g.colMin, c.colMin) << c.scaleText;
         EXPECT_EQ(g.colMax, c.colMax) << c.scaleText;
         EXPECT_EQ(ScaleLine().substr(0, strlen(c.scaleText)), c.scaleText);
+    }
+}
+
+TEST_F(Scale, ScreenJustWiderThanTheLabels)
+{
+    for (int cols : {33, 32}) {
+        TestStart(25, cols);
+        LoadDump(Readings({"   60 ", "  250 "}));
+        ASSERT_EQ(PrepareGraph(), 0);
+        EXPECT_EQ(GraphScale.L, 31);
+        EXPECT_TRUE(std::isfinite(GraphScale.step)) << cols << " columns";
+        EXPECT_GE(GraphScale.step, 0.1);
     }
 }
 
