@@ -4,7 +4,8 @@
 set -euo pipefail
 build="$1"
 glytab="$build/glytab"
-sock="glytab-e2e-main-$$"
+sock="glytab-e2e-main-$$-0"
+runs=0
 dir="$(mktemp -d)"
 t() { tmux -L "$sock" "$@"; }
 cleanup() { t kill-server 2>/dev/null || true; rm -rf "$dir"; }
@@ -32,6 +33,9 @@ wait_row1_empty() {
 # Runs the program in a fresh pane of the given size; its status lands in $dir/status.
 start() {
     t kill-server 2>/dev/null || true
+    # a fresh server each time: a new session never races the old one's exit
+    runs=$((runs + 1))
+    sock="glytab-e2e-main-$$-$runs"
     rm -f "$dir/status"
     t -f /dev/null new-session -d -s s -x "$1" -y "$2" \
         "cd '$dir'; echo BEFORE; '$glytab' ${3:-}; echo \$? > '$dir/status'; echo AFTER; sleep 30"
