@@ -45,7 +45,9 @@ e2e_init() {
     E2E_BUILD="$(cd "$1" && pwd)"
     E2E_GLYTAB="$E2E_BUILD/glytab"
     E2E_SIM="$E2E_BUILD/glytab-metersim"
-    E2E_SOCK="glytab-e2e-${2:-test}-$$"
+    E2E_SOCK_BASE="glytab-e2e-${2:-test}-$$"
+    E2E_RUNS=0
+    E2E_SOCK="$E2E_SOCK_BASE-0"
     E2E_DIR="$(mktemp -d)"
     E2E_PTY=""
     E2E_SIMPID=""
@@ -111,6 +113,9 @@ e2e_sim_stop() {
 
 e2e_start() {
     e2e_tmux kill-server 2>/dev/null || true
+    # a fresh server for each run: a new session never races the old one's exit
+    E2E_RUNS=$((E2E_RUNS + 1))
+    E2E_SOCK="$E2E_SOCK_BASE-$E2E_RUNS"
     rm -f "$E2E_DIR/status" "$E2E_DIR/pid"
     local args="" a
     for a in "$@"; do args="$args $(printf '%q' "$a")"; done
