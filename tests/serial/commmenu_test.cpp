@@ -114,11 +114,13 @@ TEST_F(CommMenuTest, ProfileLocksTheLineSettings)
     EXPECT_EQ(At20(18), "Start/stop bits: 1");
     EXPECT_EQ(TestRowTrim(1), " Profile");
 
-    for (const char* item : {"baud rate.", "frame size.", "parity.", "start/stop bits."}) {
-        std::string key(1, item[0] == 'b' ? 'b' : item[0] == 'f' ? 'F' : item[0] == 'p' ? 'p' : 'S');
+    const struct { const char* key; const char* item; } locked[] = {
+        {"b", "baud rate."}, {"F", "frame size."}, {"p", "parity."}, {"S", "start/stop bits."},
+    };
+    for (const auto& [key, item] : locked) {
         std::string shown = std::string("Can't change Profile ") + item;
         std::string row11;
-        TestKeys(key.c_str());
+        TestKeys(key);
         TestKeysWhenShown(shown.c_str(), " ");
         TestOnIdle([&] {
             if (TestShows(shown.c_str()))
