@@ -3,33 +3,7 @@
 # every message in order (file lines, then options), the usage text once,
 # exit status 1, nothing on stdout, the terminal never touched.
 set -u
-build=$(cd "$1" && pwd)
-fix=$(cd "$(dirname "$0")/../fixtures/config" && pwd)
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-cd "$tmp"
-ln -s "$build/glytab" glytab
-unset GLYTAB
-fail=0
-
-# Runs ./glytab with the given arguments and compares status, stderr, stdout.
-check() {
-    local name=$1 want_status=$2 want_err=$3
-    shift 3
-    ./glytab "$@" </dev/null >out.txt 2>err.txt
-    local status=$?
-    if [ "$status" != "$want_status" ]; then
-        echo "$name: exit status $status, expected $want_status"; fail=1
-    fi
-    if ! cmp -s err.txt "$want_err"; then
-        echo "$name: stderr differs:"; diff "$want_err" err.txt | cat -A | head -40; fail=1
-    fi
-    if [ -s out.txt ]; then
-        echo "$name: wrote to stdout:"; cat -A out.txt | head; fail=1
-    fi
-}
-
-sed 's/^GLYTAB\.EXE,/glytab,/' "$fix/usage.txt" > usage.txt
+source "$(dirname "$0")/lib/startup.bash" "$1"
 
 # The file comes from the GLYTAB variable; DOS line ends, a 200-character
 # line, a NUL and bytes 128-255 among the lines.

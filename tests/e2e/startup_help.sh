@@ -3,32 +3,7 @@
 # after the usage text; a bad title gives its message, the usage text and
 # status 1. Nothing reaches stdout and the terminal is never touched.
 set -u
-build=$(cd "$1" && pwd)
-fix=$(cd "$(dirname "$0")/../fixtures/config" && pwd)
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-cd "$tmp"
-ln -s "$build/glytab" glytab
-unset GLYTAB
-fail=0
-
-check() {
-    local name=$1 want_status=$2 want_err=$3
-    shift 3
-    ./glytab "$@" </dev/null >out.txt 2>err.txt
-    local status=$?
-    if [ "$status" != "$want_status" ]; then
-        echo "$name: exit status $status, expected $want_status"; fail=1
-    fi
-    if ! cmp -s err.txt "$want_err"; then
-        echo "$name: stderr differs:"; diff "$want_err" err.txt | cat -A | head -40; fail=1
-    fi
-    if [ -s out.txt ]; then
-        echo "$name: wrote to stdout:"; cat -A out.txt | head; fail=1
-    fi
-}
-
-sed 's/^GLYTAB\.EXE,/glytab,/' "$fix/usage.txt" > usage.txt
+source "$(dirname "$0")/lib/startup.bash" "$1"
 
 check "-h alone" 0 usage.txt -h
 check "-h among flags" 0 usage.txt -cdw -h -L 60 -q
