@@ -97,24 +97,25 @@ int CfLine(const char* line, const char* value)
     return SetGraphChar(&Settings.line, "%s: bad max/min line character definition: %s\n", line, value);
 }
 
-int CfGmax(const char* line, const char* value)
+// A graph level; giving either one means the graph no longer supplies both.
+static int SetLevel(double* level, const char* what, const char* value)
 {
     double v;
-    if (!CvtNum(value, &v, "graph's maximum level", nullptr))
+    if (!CvtNum(value, &v, what, nullptr))
         return 0;
-    Settings.gmax = v;
+    *level = v;
     Settings.levelset = 1;
     return 1;
 }
 
+int CfGmax(const char* line, const char* value)
+{
+    return SetLevel(&Settings.gmax, "graph's maximum level", value);
+}
+
 int CfGmin(const char* line, const char* value)
 {
-    double v;
-    if (!CvtNum(value, &v, "graph's minimum level", nullptr))
-        return 0;
-    Settings.gmin = v;
-    Settings.levelset = 1;
-    return 1;
+    return SetLevel(&Settings.gmin, "graph's minimum level", value);
 }
 
 int CfLpp(const char* line, const char* value)
