@@ -20,3 +20,8 @@ struct ConBackend {
 ConBackend* NewTermBackend(const char** why);   // nullptr when the terminal can't be used
 ConBackend* NewMemBackend(int rows, int cols);
 ConBackend* ConCurrent();   // the open backend, or nullptr
+
+// A key from somewhere other than the backend (a graphics window), in the
+// PC's two-code form: an extended key is pushed as 0 and then its code.
+// It is read before the backend's keys.
+void ConPushKey(int code);

@@ -1,0 +1,31 @@
+// Inside the VGA adapter: the framebuffer, the palette and the font, and
+// the presenters that show the picture (a window, a terminal image, PNG
+// pages). Internal to the platform.
+#pragma once
+#include <cstdint>
+
+enum { VgaW = 640, VgaH = 350 };
+
+extern uint8_t VgaFb[VgaH][VgaW];          // colour numbers 0-15
+extern const uint32_t VgaPalette[16];      // 0xRRGGBB
+// 8x8 glyphs of code page 437: row 0 at the top, bit 7 the leftmost pixel.
+extern const uint8_t VgaFont[256][8];
+
+// One way of showing the picture to the user.
+struct VgaPresenter {
+    const char* name;                       // "window", "kitty", "sixel", "png"
+    // Takes hold of the display; 0, or -1 with a reason in *why.
+    int (*open)(const char** why);
+    // Shows a finished frame; 0, or -1 when it could not.
+    int (*show)(const uint8_t (*fb)[VgaW]);
+    // Moves what the user did in the picture (keys, closing a window) into
+    // the console's key queue (ConPushKey); nullptr when it takes no input.
+    void (*pump)();
+    // A descriptor that wakes the idle call for pump, -1 none; nullptr none.
+    int (*pollFd)();
+    void (*close)();                        // gives the display back
+};
+
+// The presenter to use, chosen by GLYTAB_VGA / GLYTAB_VGA_PNG and by what
+// the terminal and the desktop offer; nullptr with a reason when none can.
+const VgaPresenter* VgaPickPresenter(const char** why);
