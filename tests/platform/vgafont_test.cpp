@@ -1,7 +1,9 @@
 // The compiled-in 8x8 font: chosen glyphs pixel for pixel, box glyphs that
 // join their neighbours, and no byte without a shape of its own.
 #include "platform/vgadev.h"
+#include <cctype>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <string>
 
 namespace {
