@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when missing.
 set -euo pipefail
-pkgs=(g++ cmake make libncurses-dev libgtest-dev libgmock-dev tmux python3 procps)
+pkgs=(g++ cmake make libncurses-dev libgtest-dev libgmock-dev tmux python3 procps libpng-dev
+      libbenchmark-dev)
 missing=()
 for p in "${pkgs[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

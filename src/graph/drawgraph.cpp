@@ -5,6 +5,7 @@
 #include "graph/scale.h"
 #include "graph/screengraph.h"
 #include "graph/stats.h"
+#include "graph/title.h"
 #include "dump/buffer.h"
 #include "dump/dumpline.h"
 #include "select/events.h"
@@ -19,13 +20,23 @@ int nsel = 0;
 int maxComp = 0;
 bool mmol = false;
 
-static int ShowBadLine(const char* line)
+// 0 to go on with the walk, else the end of SelectRecords.
+static int ShowBadLine(const char* line, GraphMode mode)
 {
-    return DispMsg(10, 34, "Bad dump line:", 12, CenterCol(static_cast<int>(strlen(line))), line,
-                   1);
+    if (mode == GraphToScreen)
+        GraphLeave();
+    int k = DispMsg(10, 34, "Bad dump line:", 12, CenterCol(static_cast<int>(strlen(line))), line,
+                    1);
+    if (k == 27)
+        return 2;
+    if (mode == GraphToScreen && GraphInit() != 0) {
+        ShowNoVga();
+        return 3;
+    }
+    return 0;
 }
 
-int SelectRecords()
+int SelectRecords(GraphMode mode)
 {
     ResetStats();
     nsel = 0;
@@ -40,8 +51,8 @@ int SelectRecords()
         int r = ParseDumpLine(line, 0, 0);
         if (r == DlBad) {
             badLine = 1;
-            if (ShowBadLine(line) == 27)
-                return 2;
+            if (int end = ShowBadLine(line, mode))
+                return end;
             continue;
         }
         if (r == DlDecimal)
@@ -75,9 +86,9 @@ int SelectRecords()
     return badLine;
 }
 
-int PrepareGraph()
+int PrepareGraph(GraphMode mode)
 {
-    if (int bad = SelectRecords())
+    if (int bad = SelectRecords(mode))
         return bad;
     // L0 after the walk: a Profile record met on an undetermined meter makes
     // the meter a Profile, and the rows then carry two-letter event names
@@ -89,14 +100,33 @@ int PrepareGraph()
     return 0;
 }
 
+std::string HeadRow(int r)
+{
+    switch (r) {
+    case 0: return TitleExp;
+    case 1: return StatsHeader();
+    case 2: case 3: case 4: case 5: return StatsLine(r - 2);
+    case 7: return ScaleLine();
+    case 8: return TickLine();
+    default: return "";
+    }
+}
+
 void DrawGraph(GraphMode mode)
 {
-    // The screen graph will enter the graphics mode here, leave it around
-    // the bad-line messages and enter it again after them.
-    if (PrepareGraph() != 0) {
+    if (mode == GraphToScreen) {
+        if (GraphInit() != 0) {
+            ShowNoVga();
+            return;
+        }
+        MeasureGraph();
+    }
+    if (PrepareGraph(mode) != 0) {
         if (mode == GraphToFile) {
             // the file is left empty, as a graph with bad lines has no pages
             CloseGraphFile();
+        } else {
+            GraphLeave();
         }
         return;
     }

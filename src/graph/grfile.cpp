@@ -3,7 +3,6 @@
 #include "graph/drawgraph.h"
 #include "graph/recrow.h"
 #include "graph/scale.h"
-#include "graph/stats.h"
 #include "graph/title.h"
 #include "dump/files.h"
 #include "shell/convert.h"
@@ -64,8 +63,8 @@ void WriteGraphFile()
     std::string before = Control(Settings.beforegraph);
     if (!before.empty())
         SafeWrite(&GraphOut, before.data(), static_cast<int>(before.size()));
-    const std::string rows[7] = {StatsHeader(), StatsLine(0), StatsLine(1), StatsLine(2),
-                                 StatsLine(3),  ScaleLine(),  TickLine()};
+    const std::string rows[7] = {HeadRow(1), HeadRow(2), HeadRow(3), HeadRow(4),
+                                 HeadRow(5), HeadRow(7), HeadRow(8)};
     int page = 0, lines = Settings.lpp;
     for (int i = 0; i < nsel; i++) {
         if (lines >= Settings.lpp) {

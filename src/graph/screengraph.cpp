@@ -1,7 +1,37 @@
-// The screen graph. The graphics screen is not there yet, so the graph
-// cannot be shown: every display answers as one without the mode.
+// The screen graph on the VGA picture: entering and leaving the mode, the
+// metrics, one page of rows with the level marks and the reading line,
+// and the paging keys.
 #include "graph/screengraph.h"
+#include "graph/drawgraph.h"
+#include "graph/recrow.h"
+#include "graph/scale.h"
+#include "platform/console.h"
+#include "platform/vga.h"
+#include "shell/settings.h"
 #include "ui/screen.h"
+#include <cstdio>
+#include <string>
+
+GraphMetricsRec GraphMetrics;
+
+int GraphInit()
+{
+    VgaEnter();
+    if (VgaResult() != VgaOk)
+        return 1;
+    VgaSetBkColor(Settings.background & 15);
+    VgaSetColor(Settings.text & 15);
+    GraphActive = 1;
+    return 0;
+}
+
+void GraphLeave()
+{
+    if (!GraphActive)
+        return;
+    VgaLeave();
+    GraphActive = 0;
+}
 
 void ShowNoVga()
 {
@@ -9,7 +39,104 @@ void ShowNoVga()
             "This display does not support that mode.", 0);
 }
 
+void MeasureGraph()
+{
+    GraphMetricsRec& m = GraphMetrics;
+    m.maxy = VgaMaxY();
+    m.th = VgaTextHeight("H");
+    m.cw = VgaTextWidth("M");
+    m.rowh = m.th + 1;
+    m.ymax = m.maxy - 2 * m.th - 4;
+    m.pageStep = m.ymax / m.rowh;
+    m.halfRow = (m.th + 1) / 2;
+    m.halfCol = m.cw / 2;
+    GrMaxY = m.maxy;
+    GrTextH = m.th;
+}
+
+static void LevelMark(int col, int y)
+{
+    const char mark[2] = {static_cast<char>(Settings.line), '\0'};
+    VgaOutTextXY(col * 8, y, mark);
+}
+
+void DrawGraphPage(int j)
+{
+    const GraphMetricsRec& m = GraphMetrics;
+    const GraphScaleRec& g = GraphScale;
+    int prevCol = 0;
+    VgaClear();
+    char prompt[96];
+    snprintf(prompt, sizeof prompt,
+             "(%d of %d) Press ESC or X to exit; Page Up/Down; Arrow Up/Down.",
+             j < 9 ? 1 : j - 8, nsel);
+    DispPrompt(prompt);
+    int y = 4, prevY = 4;
+    for (int i = j; y < m.ymax && i < nsel + 9; i++, y += m.rowh) {
+        VgaMoveTo(0, y);
+        if (i < 9) {
+            if (i != 6)
+                VgaOutText(HeadRow(i).c_str());
+            continue;
+        }
+        int P;
+        VgaOutText(RecordRow(SelList[i - 9], maxComp, &P).c_str());
+        // a level that is not given or falls outside the graph columns
+        // is not marked (GraphScale)
+        if (g.minShown)
+            LevelMark(g.colMin, y);
+        if (g.maxShown)
+            LevelMark(g.colMax, y);
+        if (P >= 0) {
+            if (prevCol != 0) {
+                VgaMoveTo(prevCol * m.cw + m.halfCol, prevY + m.halfRow);
+                VgaLineTo(P * m.cw + m.halfCol, y + m.halfRow);
+            }
+            prevCol = P;
+            prevY = y;
+        }
+    }
+}
+
 void ShowScreenGraph()
 {
-    ShowNoVga();
+    const int rows = nsel + 9, step = GraphMetrics.pageStep;
+    int j = 0;
+    bool draw = true;
+    for (;;) {
+        if (draw)
+            DrawGraphPage(j);
+        draw = true;
+        switch (WaitKey()) {
+        case 27: case 'X': case 'x':
+            GraphLeave();
+            return;
+        case KeyUp:
+            if (j > 0)
+                j--;
+            else
+                draw = false;
+            break;
+        case KeyDown:
+            if (j < rows - 1)
+                j++;
+            else
+                draw = false;
+            break;
+        case KeyPgUp:
+            j = j < step ? 0 : j - step;
+            break;
+        case KeyPgDn:
+            if (j + step < rows)
+                j += step;
+            else
+                draw = false;
+            break;
+        default:
+            draw = false;
+            break;
+        }
+        if (!draw)
+            Bell();
+    }
 }

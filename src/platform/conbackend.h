@@ -25,3 +25,7 @@ ConBackend* ConCurrent();   // the open backend, or nullptr
 // PC's two-code form: an extended key is pushed as 0 and then its code.
 // It is read before the backend's keys.
 void ConPushKey(int code);
+
+// Writes every kept cell to the backend again: the text screen as it was,
+// after a picture covered it.
+void ConRepaint();

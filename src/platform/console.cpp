@@ -3,6 +3,7 @@
 #include "platform/console.h"
 #include "platform/conbackend.h"
 #include "platform/idle.h"
+#include "platform/vga.h"
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -79,6 +80,12 @@ void Open(ConBackend* b, bool terminal)
 } // namespace
 
 ConBackend* ConCurrent() { return Back; }
+
+void ConRepaint()
+{
+    if (Back)
+        Redraw();
+}
 
 int ConOpenTerminal(const char** why)
 {
@@ -232,6 +239,7 @@ int ConKbhit()
     if (!Back)
         return 0;
     if (Ahead < 0) {
+        VgaFlush();     // the picture as drawn, before the user answers it
         Back->Flush();
         Ahead = Back->ReadKey();
     }

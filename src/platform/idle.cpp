@@ -5,6 +5,8 @@
 #include "platform/console.h"
 #include "platform/hw.h"
 #include "platform/process.h"
+#include "platform/vga.h"
+#include "platform/vgadev.h"
 #include <cerrno>
 #include <csignal>
 #include <poll.h>
@@ -36,6 +38,7 @@ void BrkRaise() { BreakFlag = 1; }
 void PlatPoll()
 {
     HwPoll();
+    VgaPump();
     if (BreakFlag && !InHandler) {
         BreakFlag = 0;
         InHandler = true;
@@ -52,6 +55,7 @@ void PlatPoll()
 void PlatIdle(int ms)
 {
     ConFlush();
+    VgaFlush();
     if (ClkIsFake()) {
         ClkAdvanceUs((int64_t)ms * 1000);
         if (ConCurrent())
@@ -63,6 +67,9 @@ void PlatIdle(int ms)
         bool term = b && b->PollFd() >= 0;
         if (term)
             fds[n++] = {b->PollFd(), POLLIN, 0};
+        int vga = VgaPollFd();
+        if (vga >= 0)
+            fds[n++] = {vga, POLLIN, 0};
         n += HwPollFds(fds + n, 8 - n);
         if (poll(fds, (nfds_t)n, ms) < 0) {
             if (errno != EINTR)

@@ -29,3 +29,13 @@ struct VgaPresenter {
 // The presenter to use, chosen by GLYTAB_VGA / GLYTAB_VGA_PNG and by what
 // the terminal and the desktop offer; nullptr with a reason when none can.
 const VgaPresenter* VgaPickPresenter(const char** why);
+
+// The presenters.
+extern const VgaPresenter VgaPngPresenter;     // GLYTAB_VGA_PNG=DIR: DIR/page-001.png, ...
+
+// The tests' way in: VgaEnter opens p instead of choosing; nullptr chooses.
+void VgaUsePresenter(const VgaPresenter* p);
+// For the poll points and the idle call: the keys of the active presenter
+// into the key queue, and its descriptor (-1 none or not active).
+void VgaPump();
+int VgaPollFd();

@@ -1,7 +1,7 @@
 // ExitProg: closes what is open and restores the screen as it was found.
 #include "shell/exitprog.h"
 #include "dump/menu.h"
-#include "graph/screen_close.h"
+#include "graph/screengraph.h"
 #include "platform/console.h"
 #include "platform/process.h"
 #include "serial/port.h"
@@ -44,7 +44,7 @@ void ExitProg(int status)
         Exiting = true;
         ClosePort();
         CloseDumpFiles();
-        CloseGraphScreen();
+        GraphLeave();
         if (ConIsOpen()) {
             ConSetMode(SavedScr.mode);
             ConSetAttr(SavedAttr);

@@ -2,6 +2,7 @@
 #include "ui/screen.h"
 #include "platform/console.h"
 #include "platform/idle.h"
+#include "platform/vga.h"
 #include "serial/comdrv.h"
 #include "shell/exitprog.h"
 #include "shell/settings.h"
@@ -105,7 +106,14 @@ void ClrLine(int row, int col)
 
 void DispPrompt(const char* text)
 {
-    // The graphics screen's prompt is drawn by the screen graph itself.
+    if (GraphActive) {
+        // no background is painted: the text stands over the picture
+        VgaMoveTo(0, GrMaxY - GrTextH - 1);
+        VgaSetColor(Settings.prompttext & 15);
+        VgaOutText(text);
+        VgaSetColor(Settings.text & 15);
+        return;
+    }
     ConGoto(ScrInfo.height, 1);
     ConSetAttr(PromptAttr);
     ConPuts(text);

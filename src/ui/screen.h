@@ -20,8 +20,8 @@ extern int SavedAttr;
 extern int NormAttr;             // menus and messages
 extern int PromptAttr;           // the prompt line
 
-// Set by the screen graph while the graphics screen is shown; DispPrompt
-// then draws there, at y = GrMaxY - GrTextH - 1.
+// The graphics-active flag, set by the screen graph while the graphics
+// screen is shown; DispPrompt then draws there, at y = GrMaxY - GrTextH - 1.
 extern int GraphActive;
 extern int GrMaxY;
 extern int GrTextH;

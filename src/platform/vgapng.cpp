@@ -1,0 +1,140 @@
+// The PNG presenter: every frame shown becomes a 640x350 16-colour
+// palette PNG, DIR/page-001.png, page-002.png, ..., DIR from
+// GLYTAB_VGA_PNG. Numbering goes on after the pages the folder already
+// holds, so a second graph or a second run adds pages instead of
+// overwriting them. Each page is written under a temporary name and then
+// renamed, so a reader never sees half a page.
+#include "platform/vgadev.h"
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <png.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::string Dir;
+int Next = 1;
+char WhyBuf[512];
+
+const char* Fail(const char* fmt, const char* a, const char* b)
+{
+    snprintf(WhyBuf, sizeof WhyBuf, fmt, a, b);
+    return WhyBuf;
+}
+
+// The highest n of the page-n.png files in the folder.
+int LastPage(const char* dir)
+{
+    int last = 0;
+    if (DIR* d = opendir(dir)) {
+        while (dirent* e = readdir(d)) {
+            int n;
+            char tail[8];
+            if (sscanf(e->d_name, "page-%d.%4s", &n, tail) == 2 && !strcmp(tail, "png") &&
+                n > last)
+                last = n;
+        }
+        closedir(d);
+    }
+    return last;
+}
+
+int Open(const char** why)
+{
+    const char* dir = getenv("GLYTAB_VGA_PNG");
+    if (!dir || !*dir) {
+        *why = "GLYTAB_VGA_PNG names no folder for the pages";
+        return -1;
+    }
+    struct stat st;
+    if (stat(dir, &st) != 0 && (errno != ENOENT || mkdir(dir, 0777) != 0)) {
+        *why = Fail("cannot make the page folder %s: %s", dir, strerror(errno));
+        return -1;
+    }
+    if (stat(dir, &st) != 0 || !S_ISDIR(st.st_mode)) {
+        *why = Fail("%s is not a folder%s", dir, "");
+        return -1;
+    }
+    if (access(dir, W_OK | X_OK) != 0) {
+        *why = Fail("cannot write pages into %s: %s", dir, strerror(errno));
+        return -1;
+    }
+    Dir = dir;
+    Next = LastPage(dir) + 1;
+    return 0;
+}
+
+void OnPngError(png_structp png, png_const_charp) { longjmp(png_jmpbuf(png), 1); }
+void OnPngWarning(png_structp, png_const_charp) {}
+
+// Kept free of objects with destructors: libpng leaves by longjmp.
+int WritePng(FILE* f, const uint8_t (*fb)[VgaW])
+{
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError,
+                                              OnPngWarning);
+    if (!png)
+        return -1;
+    png_infop info = png_create_info_struct(png);
+    static png_byte rows[VgaH][VgaW / 2];
+    static png_bytep rowp[VgaH];
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return -1;
+    }
+    png_init_io(png, f);
+    // the picture is mostly flat colour: the fast end of zlib packs it
+    // nearly as small and keeps a redraw quick
+    png_set_compression_level(png, 3);
+    png_set_IHDR(png, info, VgaW, VgaH, 4, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_color pal[16];
+    for (int i = 0; i < 16; i++) {
+        pal[i].red = static_cast<png_byte>(VgaPalette[i] >> 16);
+        pal[i].green = static_cast<png_byte>(VgaPalette[i] >> 8);
+        pal[i].blue = static_cast<png_byte>(VgaPalette[i]);
+    }
+    png_set_PLTE(png, info, pal, 16);
+    for (int y = 0; y < VgaH; y++) {
+        for (int x = 0; x < VgaW; x += 2)
+            rows[y][x / 2] = static_cast<png_byte>((fb[y][x] & 15) << 4 | (fb[y][x + 1] & 15));
+        rowp[y] = rows[y];
+    }
+    png_set_rows(png, info, rowp);
+    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return 0;
+}
+
+int Show(const uint8_t (*fb)[VgaW])
+{
+    char name[32];
+    snprintf(name, sizeof name, "page-%03d.png", Next);
+    std::string path = Dir + "/" + name;
+    std::string tmp = Dir + "/." + name + ".part";
+    FILE* f = fopen(tmp.c_str(), "wb");
+    if (!f)
+        return -1;
+    int r = WritePng(f, fb);
+    if (fclose(f) != 0)
+        r = -1;
+    if (r == 0 && rename(tmp.c_str(), path.c_str()) != 0)
+        r = -1;
+    if (r != 0) {
+        unlink(tmp.c_str());
+        return -1;
+    }
+    Next++;
+    return 0;
+}
+
+void Close() { Dir.clear(); }
+
+} // namespace
+
+const VgaPresenter VgaPngPresenter = {"png", Open, Show, nullptr, nullptr, Close};
