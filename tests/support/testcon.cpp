@@ -1,5 +1,6 @@
 // The tests' PC: memory console, key script, fake clock, throwing exit.
 #include "support/testcon.h"
+#include "graph/screengraph.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/idle.h"
@@ -7,6 +8,7 @@
 #include "platform/process.h"
 #include "shell/exitprog.h"
 #include "shell/settings.h"
+#include "support/testvga.h"
 #include "ui/screen.h"
 #include <cstdlib>
 #include <cstring>
@@ -74,6 +76,9 @@ time_t TestEpoch()
 
 void TestStop()
 {
+    // a run that ended inside the graph leaves the graphics mode on
+    GraphLeave();
+    TestVgaNone();
     ConClose();
     Script.clear();
     IdleFn = nullptr;

@@ -15,7 +15,8 @@ struct ScriptEnd {
 // A fresh run: memory console of rows x cols in mode 3, fake clock at a
 // fixed date (1996-03-30 08:25:00 local), PlatExit throwing ProgExit,
 // settings back to their defaults (InitSettings + SetDefaults), screen
-// set up (InitScr + ChkDisplay without warnings), no keys queued.
+// set up (InitScr + ChkDisplay without warnings), no keys queued, no
+// display for the graphics mode (testvga.h).
 void TestStart(int rows = 25, int cols = 80);
 void TestStop();     // closes what TestStart opened (also run by TestStart)
 
