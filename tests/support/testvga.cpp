@@ -9,10 +9,16 @@
 namespace {
 
 std::vector<TestFrame> Frames;
-int Opens = 0, Closes = 0;
+int Opens = 0, Closes = 0, OpensLeft = -1;
 
-int OpenMem(const char**)
+int OpenMem(const char** why)
 {
+    if (OpensLeft == 0) {
+        *why = "the tests' display went away";
+        return -1;
+    }
+    if (OpensLeft > 0)
+        OpensLeft--;
     Opens++;
     return 0;
 }
@@ -37,10 +43,11 @@ const VgaPresenter None = {"none", OpenNone, nullptr, nullptr, nullptr, nullptr}
 
 } // namespace
 
-void TestVgaUse()
+void TestVgaUse(int opens)
 {
     Frames.clear();
     Opens = Closes = 0;
+    OpensLeft = opens;
     VgaUsePresenter(&Mem);
 }
 
@@ -71,6 +78,18 @@ std::string TestVgaText(const TestFrame& f, int x, int y, int n, int c)
         s += got;
     }
     return s;
+}
+
+bool TestVgaHas(const TestFrame& f, int x, int y, unsigned char ch, int c)
+{
+    for (int r = 0; r < 8; r++)
+        for (int b = 0; b < 8; b++)
+            if (VgaFont[ch][r] & (0x80 >> b)) {
+                int px = x + b, py = y + r;
+                if (px < 0 || px >= VgaW || py < 0 || py >= VgaH || f.px[py][px] != c)
+                    return false;
+            }
+    return true;
 }
 
 int TestVgaCount(const TestFrame& f, int c)

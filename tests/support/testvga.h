@@ -9,8 +9,9 @@ struct TestFrame {
     uint8_t px[VgaH][VgaW];
 };
 
-// From now on the graphics mode can be entered, and frames are kept.
-void TestVgaUse();
+// From now on the graphics mode can be entered, and frames are kept; with
+// opens >= 0 only that many times, the display failing after them.
+void TestVgaUse(int opens = -1);
 // From now on no display can show the graphics mode (TestStart's choice).
 void TestVgaNone();
 // The frames presented since TestVgaUse, oldest first.
@@ -21,6 +22,8 @@ int TestVgaCloses();
 // The n characters whose glyphs stand at (x, y), x, x + 8, ... in colour c
 // over anything else: ' ' for an empty cell, '?' for one that is no glyph.
 std::string TestVgaText(const TestFrame& f, int x, int y, int n, int c);
+// Every pixel of glyph ch at (x, y) has colour c (others may too).
+bool TestVgaHas(const TestFrame& f, int x, int y, unsigned char ch, int c);
 // The pixels of colour c in the frame.
 int TestVgaCount(const TestFrame& f, int c);
 
