@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when missing.
 set -euo pipefail
-pkgs=(g++ cmake make libncurses-dev libgtest-dev libgmock-dev tmux python3 procps libpng-dev
+pkgs=(g++ cmake make libncurses-dev libgtest-dev libgmock-dev tmux python3 procps libpng-dev netpbm
       libbenchmark-dev)
 missing=()
 for p in "${pkgs[@]}"; do

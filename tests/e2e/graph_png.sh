@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# The screen graph as PNG pages on a real terminal (tmux): read a raw dump
+# file, show the graph, compare its first page with the golden page (both
+# decoded by netpbm), page on, ring the bell without a new page, leave with
+# ESC to the graph menu, and end with Ctrl-C while the graph is shown.
+set -euo pipefail
+source "$(dirname "$0")/lib/e2e.bash"
+e2e_init "$1" graphpng
+fixtures="$(cd "$(dirname "$0")/../fixtures/graph" && pwd)"
+pages="$E2E_DIR/pages"
+
+wait_page() {
+    local _
+    for _ in $(seq 100); do
+        [ -s "$pages/$1" ] && return 0
+        sleep 0.05
+    done
+    e2e_fail "no $1 in the page folder: $(ls "$pages" 2>&1)"
+}
+page_count() { ls "$pages" | grep -c '^page-...\.png$' || true; }
+
+cp "$fixtures/e2e.dmp" "$E2E_DIR/glytab.dmp"
+E2E_ENV="GLYTAB_VGA_PNG=$(printf '%q' "$pages")"
+e2e_start
+e2e_wait_for "Z - Zero the meter datalog"
+e2e_keys d
+e2e_wait_for "R - Read from file"
+e2e_keys r
+e2e_wait_for "Name? glytab.dmp"
+e2e_keys Enter
+e2e_wait_for "G - Graph"
+e2e_keys g
+e2e_wait_for "S - draw graph on Screen"
+
+e2e_keys s
+wait_page page-001.png
+pngtopnm "$pages/page-001.png" > "$E2E_DIR/got.ppm" || e2e_fail "page-001.png does not decode"
+pngtopnm "$fixtures/screen_onetouch_1page_p1.png" > "$E2E_DIR/want.ppm"
+cmp -s "$E2E_DIR/got.ppm" "$E2E_DIR/want.ppm" || e2e_fail "page-001.png differs from the golden page"
+
+# Up on the first row only rings; Down draws the next page
+e2e_keys Up
+e2e_keys Down
+wait_page page-002.png
+sleep 0.3
+[ "$(page_count)" = 2 ] || e2e_fail "pages: $(ls "$pages")"
+
+e2e_keys Escape
+e2e_wait_for "S - draw graph on Screen"
+e2e_keys s
+wait_page page-003.png
+e2e_keys C-c
+[ "$(e2e_status)" = 1 ] || e2e_fail "exit status after Ctrl-C"
+e2e_pass
