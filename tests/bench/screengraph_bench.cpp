@@ -28,7 +28,7 @@ void FullBuffer(bool profile)
     strcpy(TitleExp, "Readings of March");
     std::vector<std::string> recs;
     for (int k = 0; k < MaxDumpLines - 1; k++) {
-        char t[16], r[8];
+        char t[32], r[16];
         snprintf(t, sizeof t, "%02d:%02d:00   ", profile ? 8 : k / 60 % 24, profile ? 25 : k % 60);
         snprintf(r, sizeof r, "  %3d ", 60 + (k * 37) % 200);
         recs.push_back(Rec("03/30/96", t, r, k % 16, "Sat"));

@@ -28,9 +28,9 @@ std::vector<std::string> Regular(int n, int from = 100)
 {
     std::vector<std::string> v;
     for (int k = 0; k < n; k++) {
-        char t[16];
+        char t[32];
         snprintf(t, sizeof t, "%02d:%02d:00   ", 8 + k / 60, k % 60);
-        char r[8];
+        char r[16];
         snprintf(r, sizeof r, "  %3d ", from + k % 50);
         v.push_back(Rec("03/30/96", t, r));
     }

@@ -31,7 +31,7 @@ std::vector<std::string> Mixed(int n, bool profile)
     std::vector<std::string> v;
     for (int k = 0; k < n; k++) {
         int min = 6 * 60 + k * 157;
-        char date[12], time[16], rd[8];
+        char date[16], time[32], rd[16];
         snprintf(date, sizeof date, "03/%02d/96", 1 + min / 1440);
         min %= 1440;
         if (profile)
@@ -52,7 +52,7 @@ std::vector<std::string> Mixed(int n, bool profile)
         v.push_back(Rec(date, time, rd, profile ? k % 16 : k % 3 ? 0 : k % 16, day));
         if (!profile)
             continue;
-        char c[8];
+        char c[16];
         if (k % 3 == 0) {
             snprintf(c, sizeof c, "I %03d ", 20 + k % 60);
             v.push_back(Rec(date, time, c, 0, day));
