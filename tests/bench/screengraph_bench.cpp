@@ -27,16 +27,22 @@ void FullBuffer(bool profile)
     Settings.meter = profile ? 2 : 1;
     strcpy(TitleExp, "Readings of March");
     std::vector<std::string> recs;
-    for (int k = 0; k < MaxDumpLines - 1; k++) {
+    for (int k = 0; k < MaxDumpLines - 2; k++) {
         char t[32], r[16];
         snprintf(t, sizeof t, "%02d:%02d:00   ", profile ? 8 : k / 60 % 24, profile ? 25 : k % 60);
         snprintf(r, sizeof r, "  %3d ", 60 + (k * 37) % 200);
         recs.push_back(Rec("03/30/96", t, r, k % 16, "Sat"));
     }
+    // one carbohydrate entry at that moment: every row has a companion, and
+    // its search never finds a second one to stop at
+    recs.push_back(Rec("03/30/96", profile ? "08:25:00   " : "23:59:00   ", profile ? "I 045 " : "  100 ",
+                       0, "Sat"));
     LoadDump(recs, profile ? 2 : 0);
     GraphInit();
     MeasureGraph();
     PrepareGraph(GraphToScreen);
+    if (profile && maxComp != 1)
+        abort();
 }
 
 void DrawPage(benchmark::State& state)
