@@ -15,11 +15,20 @@ struct ConBackend {
     virtual int PollFd() = 0;      // descriptor that wakes the idle call, -1 none
     virtual void Idle(int ms) = 0; // the backend's share of an idle call without a descriptor
     virtual void Close() = 0;      // puts the host back as found
+    // The attribute the screen was just cleared in: a terminal without
+    // colours shows it as plain text and every other attribute reversed.
+    virtual void Plain(int attr) {}
 };
 
 ConBackend* NewTermBackend(const char** why);   // nullptr when the terminal can't be used
 ConBackend* NewMemBackend(int rows, int cols);
 ConBackend* ConCurrent();   // the open backend, or nullptr
+
+// For a crash handler: puts the user's terminal back (tty modes, plain
+// attributes, the shell's screen or a cleared one, cursor shown) using
+// write(2) and tcsetattr only, from strings prepared while the terminal
+// console is open. Does nothing when it is not open, or a second time.
+void TermEmergencyRestore();
 
 // A key from somewhere other than the backend (a graphics window), in the
 // PC's two-code form: an extended key is pushed as 0 and then its code.

@@ -1,5 +1,7 @@
 // The console proper: the screen's cells, the cursor and the attribute,
-// kept here for every backend, and the keyboard's two-code form.
+// kept here for every backend, and the keyboard's two-code form. A screen
+// smaller than 80x25 never scrolls; a resized host window is repainted at
+// once and its size taken by the next screen (ConFollowResize).
 #include "platform/console.h"
 #include "platform/conbackend.h"
 #include "platform/idle.h"
@@ -23,10 +25,15 @@ std::vector<CellRec> Cells;
 int CurRow = 0, CurCol = 0;     // 0-based
 bool CurVisible = true;
 int Ahead = -1;                 // a key read from the backend but not yet taken
+int HostRows = 0, HostCols = 0; // the host window's size as last seen
+bool Resized = false;           // it changed since the screen took its size
 
 void Geometry()
 {
     int rows = Back->Rows(), cols = Back->Cols();
+    HostRows = rows;
+    HostCols = cols;
+    Resized = false;
     if (St.mode == ModeC80) {
         St.height = 25;
         St.width = 80;
@@ -56,12 +63,15 @@ void ScrollUp()
     Redraw();
 }
 
+// On the PC's own 80x25 mode the last row scrolls the screen up; a smaller
+// screen stays put, the cursor on its last row.
 void NextRow()
 {
     CurCol = 0;
     if (++CurRow >= St.height) {
         CurRow = St.height - 1;
-        ScrollUp();
+        if (St.mode == ModeC80)
+            ScrollUp();
     }
 }
 
@@ -74,6 +84,7 @@ void Open(ConBackend* b, bool terminal)
     St.attr = 7;
     St.mode = (b->Rows() >= 25 && b->Cols() >= 80) ? ModeC80 : ModeHost;
     Geometry();
+    b->Plain(St.attr);
     Redraw();
 }
 
@@ -124,6 +135,16 @@ void ConHostNewline()
 
 void ConGetState(ConState* st) { *st = St; }
 
+bool ConFollowResize()
+{
+    if (!Back || !Resized)
+        return false;
+    St.mode = (HostRows >= 25 && HostCols >= 80) ? ModeC80 : ModeHost;
+    Geometry();
+    Redraw();
+    return true;
+}
+
 int ConSetMode(int mode)
 {
     if (!Back)
@@ -145,6 +166,7 @@ void ConClear()
     for (auto& c : Cells)
         c = CellRec{' ', (unsigned char)St.attr};
     CurRow = CurCol = 0;
+    Back->Plain(St.attr);
     Redraw();
 }
 
@@ -175,6 +197,8 @@ void ConPutc(int ch)
         CurCol = 0;
     } else if (ch == 10) {
         NextRow();
+    } else if (St.mode != ModeC80 && CurRow == St.height - 1 && CurCol == St.width - 1) {
+        // the bottom-right cell of a small screen: cut, the terminal would scroll
     } else {
         Cells[(size_t)CurRow * St.width + CurCol] = CellRec{(unsigned char)ch, (unsigned char)St.attr};
         Back->Cell(CurRow, CurCol, (unsigned char)ch, St.attr);
@@ -242,6 +266,13 @@ int ConKbhit()
         VgaFlush();     // the picture as drawn, before the user answers it
         Back->Flush();
         Ahead = Back->ReadKey();
+        if (Back->Rows() != HostRows || Back->Cols() != HostCols) {
+            HostRows = Back->Rows();
+            HostCols = Back->Cols();
+            Resized = true;
+            Redraw();
+            Back->Flush();
+        }
     }
     return Ahead >= 0;
 }

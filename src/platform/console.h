@@ -21,12 +21,19 @@ void ConClose();                        // puts the terminal back as found
 bool ConIsOpen();
 
 void ConGetState(ConState* st);
+// After the host window changed size: the screen takes the new size (mode
+// 3 when it holds 80x25, else the window's own), blank, and the result is
+// true; false when nothing changed. Until then the old screen is repainted.
+bool ConFollowResize();
 int ConSetMode(int mode);               // 0 done, -1 the mode cannot be had
 void ConClear();                        // blanks in the current attribute, cursor home
 void ConGoto(int row, int col);         // 1-based
 void ConSetAttr(int attr);
 int ConGetAttr();
-void ConPutc(int ch);                   // byte 0-255 at the cursor; wraps at the right edge
+// A byte 0-255 at the cursor; wraps at the right edge. In mode 3 the last
+// row scrolls; a smaller screen never scrolls: its bottom-right cell is
+// never written and a line feed on the last row stays on it.
+void ConPutc(int ch);
 void ConPuts(const char* text);
 void ConPrintf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void ConCursor(bool visible);

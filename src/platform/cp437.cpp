@@ -1,5 +1,6 @@
 // Code page 437: the glyph of every byte, as the PC's character generator
-// draws it (0-31 and 127 included).
+// draws it (0-31 and 127 included), its ASCII stand-in, and typed UTF-8 or
+// Latin-1 characters taken back to bytes.
 #include "platform/cp437.h"
 
 const wchar_t Cp437Glyph[256] = {
@@ -45,4 +46,62 @@ int Cp437FromWide(wchar_t w)
         if (Cp437Glyph[i] == w)
             return i;
     return -1;
+}
+
+char Cp437Ascii(unsigned char b)
+{
+    wchar_t g = Cp437Glyph[b];
+    if (g >= 32 && g < 127)
+        return (char)g;
+    if (g == 0x00A0)
+        return ' ';
+    if (g == 0x2500 || g == 0x2550)
+        return '-';
+    if (g == 0x2502 || g == 0x2551)
+        return '|';
+    if (g > 0x2500 && g < 0x2580)
+        return '+';
+    if (g >= 0x2580 && g <= 0x25A0)
+        return '#';
+    return '?';
+}
+
+int Cp437FromTyped(const unsigned char* b, int n, bool final, int* used)
+{
+    *used = 1;
+    if (b[0] < 0x80)
+        return b[0];
+    // The length a UTF-8 lead byte announces and the range its second byte
+    // must lie in (no overlong forms, no surrogates, nothing past U+10FFFF).
+    int len = 0;
+    unsigned lo = 0x80, hi = 0xBF;
+    if (b[0] >= 0xC2 && b[0] <= 0xDF) {
+        len = 2;
+    } else if (b[0] >= 0xE0 && b[0] <= 0xEF) {
+        len = 3;
+        if (b[0] == 0xE0) lo = 0xA0;
+        if (b[0] == 0xED) hi = 0x9F;
+    } else if (b[0] >= 0xF0 && b[0] <= 0xF4) {
+        len = 4;
+        if (b[0] == 0xF0) lo = 0x90;
+        if (b[0] == 0xF4) hi = 0x8F;
+    }
+    bool utf8 = len > 0;
+    for (int i = 1; utf8 && i < len && i < n; i++)
+        if (b[i] < (i == 1 ? lo : 0x80) || b[i] > (i == 1 ? hi : 0xBF))
+            utf8 = false;
+    if (utf8 && n < len) {
+        if (!final)
+            return Cp437NeedMore;
+        utf8 = false;
+    }
+    wchar_t w = b[0];       // Latin-1: the byte is the code point
+    if (utf8) {
+        w = b[0] & (0x7F >> len);
+        for (int i = 1; i < len; i++)
+            w = (w << 6) | (b[i] & 0x3F);
+        *used = len;
+    }
+    int r = Cp437FromWide(w);
+    return r >= 128 ? r : Cp437NoForm;
 }

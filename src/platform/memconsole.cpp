@@ -8,12 +8,11 @@ namespace {
 std::function<int()> KeySource;
 std::function<void(int)> IdleHook;
 int Bells = 0;
+int WinRows = 25, WinCols = 80;   // the host window the backend pretends to have
 
 struct MemBackend : ConBackend {
-    int rows, cols;
-    MemBackend(int r, int c) : rows(r), cols(c) {}
-    int Rows() override { return rows; }
-    int Cols() override { return cols; }
+    int Rows() override { return WinRows; }
+    int Cols() override { return WinCols; }
     void Cell(int, int, unsigned char, int) override {}
     void Cursor(int, int, bool) override {}
     void Bell() override { Bells++; }
@@ -33,9 +32,16 @@ struct MemBackend : ConBackend {
 ConBackend* NewMemBackend(int rows, int cols)
 {
     Bells = 0;
-    return new MemBackend(rows, cols);
+    WinRows = rows;
+    WinCols = cols;
+    return new MemBackend;
 }
 
 void MemConKeys(std::function<int()> source) { KeySource = std::move(source); }
 void MemConOnIdle(std::function<void(int)> hook) { IdleHook = std::move(hook); }
 int MemConBells() { return Bells; }
+void MemConResize(int rows, int cols)
+{
+    WinRows = rows;
+    WinCols = cols;
+}

@@ -9,3 +9,5 @@ void MemConKeys(std::function<int()> source);
 // Runs on each idle call of the program, with the idle's length in ms.
 void MemConOnIdle(std::function<void(int ms)> hook);
 int MemConBells();
+// The host window changes size, as a terminal's does (seen at the next key poll).
+void MemConResize(int rows, int cols);

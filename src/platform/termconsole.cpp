@@ -1,11 +1,21 @@
 // The console on the user's terminal, through ncurses: the top-left 80x25
-// cells are the PC's screen, attributes become colour pairs, bytes become
-// their code page 437 glyphs, terminal keys become PC key codes.
+// cells are the PC's screen, attributes become what the terminal can show
+// (termattr.h), bytes become their code page 437 glyphs (ASCII stand-ins
+// outside a UTF-8 locale), typed keys become PC key codes. Terminals that
+// cannot place the cursor are refused; leaving puts the terminal back.
 #include "platform/conbackend.h"
 #include "platform/cp437.h"
+#include "platform/termattr.h"
 #include <clocale>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <curses.h>
+#include <deque>
+#include <langinfo.h>
+#include <term.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -14,11 +24,77 @@ namespace {
 const short PcToCurses[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
                              COLOR_RED, COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
+// What the crash path writes to put the terminal back: the saved tty modes
+// and the terminal's own exit strings, prepared while nothing is wrong.
+struct termios EmTio;
+char EmBuf[512];
+volatile sig_atomic_t EmLen = 0;   // 0 while EmBuf is not ready
+
+// Appends a terminfo string without its padding ("$<5>"), which only
+// curses knows how to send.
+void EmAdd(const char* cap, int* n)
+{
+    if (!cap || cap == (const char*)-1)
+        return;
+    for (const char* p = cap; *p && *n < (int)sizeof EmBuf; p++) {
+        if (p[0] == '$' && p[1] == '<') {
+            const char* e = strchr(p, '>');
+            if (e) {
+                p = e;
+                continue;
+            }
+        }
+        EmBuf[(*n)++] = *p;
+    }
+}
+
+bool HasCap(const char* name)
+{
+    const char* s = tigetstr(name);
+    return s && s != (const char*)-1 && *s;
+}
+
+// Refuses what curses would only pretend to drive: no terminal type, an
+// unknown or generic one, one that cannot place the cursor.
+bool TermUsable(const char** why)
+{
+    static char msg[160];
+    const char* term = getenv("TERM");
+    if (!term || !*term) {
+        *why = "TERM is not set";
+        return false;
+    }
+    int err = 0;
+    if (setupterm(term, STDOUT_FILENO, &err) != OK) {
+        if (err == -1)
+            snprintf(msg, sizeof msg, "no terminal description database was found");
+        else
+            snprintf(msg, sizeof msg, "the terminal type \"%.100s\" is unknown", term);
+        *why = msg;
+        return false;
+    }
+    bool ok = true;
+    if (tigetflag("hc") > 0) {
+        snprintf(msg, sizeof msg, "\"%.100s\" is a hard-copy terminal", term);
+        ok = false;
+    } else if (tigetflag("gn") > 0 || !HasCap("cup")) {
+        snprintf(msg, sizeof msg, "the terminal \"%.100s\" cannot move the cursor", term);
+        ok = false;
+    }
+    del_curterm(cur_term);
+    if (!ok)
+        *why = msg;
+    return ok;
+}
+
 struct TermBackend : ConBackend {
     SCREEN* scr = nullptr;
-    bool colour = false;
-    bool brightFg = false;      // 16 foreground colours available
+    bool utf8 = false;          // the locale can show the glyphs themselves
+    bool altScreen = false;     // leaving gives the shell's screen back
+    TermPalette pal;
+    int plain = 7;              // the attribute the screen was cleared in
     int pending = -1;           // second code of an extended key
+    std::deque<int> raw;        // input read ahead while decoding a character
 
     bool Start(const char** why)
     {
@@ -27,6 +103,10 @@ struct TermBackend : ConBackend {
             return false;
         }
         setlocale(LC_CTYPE, "");
+        utf8 = strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+        if (!TermUsable(why))
+            return false;
+        tcgetattr(STDOUT_FILENO, &EmTio);
         scr = newterm(nullptr, stdout, stdin);
         if (!scr) {
             *why = "the terminal type is unknown (check TERM)";
@@ -40,21 +120,35 @@ struct TermBackend : ConBackend {
         keypad(stdscr, TRUE);
         nodelay(stdscr, TRUE);
         set_escdelay(25);
+        altScreen = HasCap("smcup") && HasCap("rmcup");
         if (has_colors() && start_color() == OK) {
-            brightFg = COLORS >= 16 && COLOR_PAIRS >= 129;
-            colour = brightFg || COLOR_PAIRS >= 65;
-            if (colour)
-                for (int bg = 0; bg < 8; bg++)
-                    for (int fg = 0; fg < (brightFg ? 16 : 8); fg++)
-                        init_pair(Pair(fg, bg), (short)(PcToCurses[fg & 7] + (fg & 8)),
-                                  PcToCurses[bg]);
+            pal.colours = COLORS;
+            pal.pairs = COLOR_PAIRS;
         }
+        PrepareEmergency();
         return true;
     }
 
-    short Pair(int fg, int bg) const
+    // Exit strings for the crash path: plain attributes, keypad off, the
+    // shell's screen back (or, without one, a cleared screen with the cursor
+    // bottom-left), cursor shown. Redone when the size changes.
+    void PrepareEmergency()
     {
-        return brightFg ? (short)(bg * 16 + fg + 1) : (short)(bg * 8 + (fg & 7) + 1);
+        EmLen = 0;
+        int n = 0;
+        EmAdd(tigetstr("sgr0"), &n);
+        EmAdd(tigetstr("op"), &n);
+        EmAdd(tigetstr("rmkx"), &n);
+        if (altScreen) {
+            EmAdd(tigetstr("rmcup"), &n);
+        } else {
+            EmAdd(tigetstr("clear"), &n);
+            const char* cup = tigetstr("cup");
+            if (cup && cup != (const char*)-1)
+                EmAdd(tiparm(cup, LINES - 1, 0), &n);
+        }
+        EmAdd(tigetstr("cnorm"), &n);
+        EmLen = n;
     }
 
     int Rows() override { return LINES; }
@@ -62,23 +156,21 @@ struct TermBackend : ConBackend {
 
     void Cell(int row, int col, unsigned char ch, int attr) override
     {
-        int fg = attr & 15, bg = (attr >> 4) & 7;
+        TermLook k = TermLookOf(&pal, attr, plain);
+        if (k.fresh)
+            init_pair(k.pair, (short)(PcToCurses[k.fg & 7] + (k.fg & 8)), PcToCurses[k.bg]);
         attr_t a = A_NORMAL;
-        short pair = 0;
-        if (colour) {
-            pair = Pair(fg, bg);
-            if (!brightFg && (fg & 8))
-                a |= A_BOLD;
-        } else if (bg != 0) {
-            a |= A_REVERSE;
-        } else if (fg & 8) {
+        if (k.bold)
             a |= A_BOLD;
-        }
-        wchar_t w[2] = {Cp437Glyph[ch], 0};
+        if (k.reverse)
+            a |= A_REVERSE;
+        wchar_t w[2] = {utf8 ? Cp437Glyph[ch] : (wchar_t)Cp437Ascii(ch), 0};
         cchar_t cc;
-        setcchar(&cc, w, a, pair, nullptr);
+        setcchar(&cc, w, a, k.pair, nullptr);
         mvadd_wch(row, col, &cc);
     }
+
+    void Plain(int attr) override { plain = attr; }
 
     void Cursor(int row, int col, bool visible) override
     {
@@ -89,6 +181,50 @@ struct TermBackend : ConBackend {
     void Bell() override { beep(); }
     void Flush() override { refresh(); }
 
+    // The next input item: a byte or a curses key code, ERR when none
+    // arrives within ms (0: none waiting).
+    int Raw(int ms)
+    {
+        if (!raw.empty()) {
+            int c = raw.front();
+            raw.pop_front();
+            return c;
+        }
+        if (ms == 0)
+            return wgetch(stdscr);
+        wtimeout(stdscr, ms);
+        int c = wgetch(stdscr);
+        nodelay(stdscr, TRUE);
+        return c;
+    }
+
+    // A typed character beyond ASCII, from its first byte on: its code
+    // page 437 byte, or -1 after the bell for a character without one.
+    // Whatever follows the character is kept for the next key.
+    int Typed(int first)
+    {
+        unsigned char b[4] = {(unsigned char)first};
+        int n = 1, used = 1, other = ERR;
+        int r;
+        while ((r = Cp437FromTyped(b, n, n == 4 || other != ERR, &used)) == Cp437NeedMore) {
+            int c = Raw(30);        // the rest of a sequence comes with it
+            if (c == ERR || c > 0xff || (c & 0xC0) != 0x80) {
+                other = c == ERR ? 0x100 : c;
+                continue;
+            }
+            b[n++] = (unsigned char)c;
+        }
+        if (other != ERR && other != 0x100)
+            raw.push_front(other);
+        for (int i = n - 1; i >= used; i--)
+            raw.push_front(b[i]);
+        if (r == Cp437NoForm) {
+            beep();
+            return -1;
+        }
+        return r;
+    }
+
     int ReadKey() override
     {
         if (pending >= 0) {
@@ -97,32 +233,32 @@ struct TermBackend : ConBackend {
             return k;
         }
         for (;;) {
-            wint_t w;
-            int r = get_wch(&w);
-            if (r == ERR)
+            int c = Raw(0);
+            if (c == ERR)
                 return -1;
-            if (r == KEY_CODE_YES) {
-                if (w == KEY_RESIZE) {
+            if (c >= KEY_MIN) {
+                if (c == KEY_RESIZE) {
                     clearok(curscr, TRUE);      // repaint what the resize disturbed
+                    PrepareEmergency();
                     continue;
                 }
-                int scan = Scan((int)w);
+                int scan = Scan(c);
                 if (scan == -2)
                     return 8;
                 if (scan == -3)
                     return 13;
                 if (scan < 0)
-                    continue;           // resize and keys the PC has not
+                    continue;           // keys the PC has not
                 pending = scan;
                 return 0;
             }
-            if (w == '\r' || w == '\n')
+            if (c == '\r' || c == '\n')
                 return 13;
-            if (w == 127 || w == 8)
+            if (c == 127 || c == 8)
                 return 8;
-            if (w < 128)
-                return (int)w;
-            int b = Cp437FromWide((wchar_t)w);
+            if (c < 0x80)
+                return c;
+            int b = Typed(c);
             if (b >= 0)
                 return b;
         }
@@ -154,7 +290,14 @@ struct TermBackend : ConBackend {
 
     void Close() override
     {
+        EmLen = 0;
+        bkgdset(' ');
         attrset(A_NORMAL);
+        if (!altScreen) {
+            // No screen of the shell's to go back to: leave a clean one.
+            erase();
+            move(LINES - 1, 0);
+        }
         curs_set(1);
         refresh();
         endwin();
@@ -173,4 +316,15 @@ ConBackend* NewTermBackend(const char** why)
         return nullptr;
     }
     return b;
+}
+
+void TermEmergencyRestore()
+{
+    int n = EmLen;
+    if (n == 0)
+        return;
+    EmLen = 0;
+    ssize_t w = write(STDOUT_FILENO, EmBuf, (size_t)n);
+    (void)w;
+    tcsetattr(STDOUT_FILENO, TCSANOW, &EmTio);
 }

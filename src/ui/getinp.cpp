@@ -91,7 +91,8 @@ int GetInp(int row, int col, const char* prompt, const char* deflt, char* buf, i
             len = idx = 0;
             buf[0] = 0;
             ClrLine(row, start);
-        } else if (k >= 32 && k <= 126) {
+        } else if ((k >= 32 && k <= 126) || k >= 128) {
+            // 128-255: the code page 437 letters and signs the keyboard gives
             if (len >= size - 1) {
                 Bell();
             } else {

@@ -128,9 +128,17 @@ void DispMeterType()
         PutAt(1, 2, "Profile");
 }
 
+// A screen drawn from scratch takes the window's size if it has changed.
+static void NewScreen()
+{
+    if (ConFollowResize())
+        ReadScrInfo(&ScrInfo);
+    ConClear();
+}
+
 void DispMenu(const MenuItem* items, const char* prompt)
 {
-    ConClear();
+    NewScreen();
     for (const MenuItem* m = items; m && m->text; m++)
         PutAt(m->row, m->col, m->text);
     DispPrompt(prompt ? prompt : PromptEsc);
@@ -140,7 +148,7 @@ void DispMenu(const MenuItem* items, const char* prompt)
 int DispMsg(int row1, int col1, const char* text1, int row2, int col2,
             const char* text2, int kind)
 {
-    ConClear();
+    NewScreen();
     PutAt(row1, col1, text1);
     if (text2)
         PutAt(row2, col2, text2);
