@@ -136,8 +136,8 @@ struct TermBackend : ConBackend {
     {
         EmLen = 0;
         int n = 0;
-        EmAdd(tigetstr("sgr0"), &n);
         EmAdd(tigetstr("op"), &n);
+        EmAdd(tigetstr("sgr0"), &n);
         EmAdd(tigetstr("rmkx"), &n);
         if (altScreen) {
             EmAdd(tigetstr("rmcup"), &n);
@@ -293,14 +293,18 @@ struct TermBackend : ConBackend {
         EmLen = 0;
         bkgdset(' ');
         attrset(A_NORMAL);
-        if (!altScreen) {
-            // No screen of the shell's to go back to: leave a clean one.
-            erase();
-            move(LINES - 1, 0);
-        }
         curs_set(1);
         refresh();
         endwin();
+        if (!altScreen) {
+            // No screen of the shell's to go back to: leave a clean one, in
+            // the colours plain text has (op alone may name explicit ones).
+            putp(tigetstr("op"));
+            putp(tigetstr("sgr0"));
+            putp(tigetstr("clear"));
+            putp(tiparm(tigetstr("cup"), LINES - 1, 0));
+            fflush(stdout);
+        }
         delscreen(scr);
         scr = nullptr;
     }
