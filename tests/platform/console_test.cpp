@@ -61,6 +61,57 @@ TEST_F(Console, TextWrapsAndScrollsAtTheEdges)
     EXPECT_EQ(ConCellChar(1, 1), 'c');
 }
 
+TEST_F(Console, SmallScreensNeverScroll)
+{
+    // 70x20: rows wrap, the last row stops before its last cell, a line
+    // feed there stays on it
+    ConUseMemory(20, 70);
+    ConGoto(1, 1);
+    ConPuts("top");
+    ConGoto(19, 69);
+    ConPuts("abcd");
+    EXPECT_EQ(ConCellChar(19, 70), 'b');
+    EXPECT_EQ(ConCellChar(20, 1), 'c');
+    ConGoto(20, 60);
+    ConPuts("0123456789ABC");
+    EXPECT_EQ(ConCellChar(20, 69), '9');
+    EXPECT_EQ(ConCellChar(20, 70), ' ');
+    ConGoto(20, 5);
+    ConPuts("x\ny");
+    EXPECT_EQ(ConCellChar(20, 1), 'y');
+    EXPECT_EQ(ConCellChar(1, 1), 't');
+    EXPECT_EQ(ConCellChar(19, 69), 'a');
+}
+
+TEST_F(Console, ResizedWindowTakenByTheNextScreen)
+{
+    struct {
+        int rows, cols, mode, height, width;
+    } cases[] = {
+        {20, 70, ModeHost, 20, 70},
+        {30, 100, ModeC80, 25, 80},
+        {25, 79, ModeHost, 25, 79},
+    };
+    for (auto& c : cases) {
+        ConUseMemory(25, 80);
+        ConGoto(3, 3);
+        ConPuts("kept");
+        EXPECT_FALSE(ConFollowResize());
+        MemConResize(c.rows, c.cols);
+        EXPECT_FALSE(ConKbhit());
+        ConState st;
+        ConGetState(&st);
+        EXPECT_EQ(st.height, 25);           // the old screen until the next one
+        EXPECT_EQ(ConCellChar(3, 3), 'k');
+        EXPECT_TRUE(ConFollowResize());
+        ConGetState(&st);
+        EXPECT_EQ(st.mode, c.mode) << c.rows << "x" << c.cols;
+        EXPECT_EQ(st.height, c.height);
+        EXPECT_EQ(st.width, c.width);
+        EXPECT_FALSE(ConFollowResize());
+    }
+}
+
 TEST_F(Console, ControlBytesAndHighBytes)
 {
     ConGoto(3, 5);

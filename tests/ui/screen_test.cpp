@@ -1,5 +1,6 @@
 // The screen helpers and the start-up display warnings.
 #include "platform/console.h"
+#include "platform/memconsole.h"
 #include "platform/process.h"
 #include "shell/settings.h"
 #include "support/testcon.h"
@@ -60,6 +61,26 @@ TEST_F(Screen, MenusAndMeterType)
     Settings.meter = 0;
     DispMenu(empty, nullptr);
     EXPECT_EQ(TestScreen(), std::string(24, '\n') + "Press ESC to exit.");
+}
+
+TEST_F(Screen, NextScreenTakesTheResizedWindow)
+{
+    static const MenuItem menu[] = {{3, 10, "A - apple"}, {0, 0, nullptr}};
+    DispMenu(menu, nullptr);
+    MemConResize(20, 70);
+    ConKbhit();                     // the terminal tells of the resize with a key poll
+    EXPECT_EQ(ScrInfo.height, 25);
+    DispMenu(menu, nullptr);
+    EXPECT_EQ(ScrInfo.height, 20);
+    EXPECT_EQ(ScrInfo.width, 70);
+    EXPECT_EQ(TestRowTrim(20), "Press ESC to exit.");
+    TestKeys("k");
+    MemConResize(25, 80);
+    ConKbhit();
+    EXPECT_EQ(DispMsg(12, 1, "grown", 0, 0, nullptr, 0), 'k');
+    EXPECT_EQ(ScrInfo.height, 25);
+    EXPECT_EQ(ScrInfo.mode, ModeC80);
+    EXPECT_EQ(TestRowTrim(25), "Press any key to continue.");
 }
 
 TEST_F(Screen, DispMsgPromptsByKindAndReturnsTheKey)
