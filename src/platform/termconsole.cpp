@@ -31,21 +31,28 @@ char EmBuf[512];
 volatile sig_atomic_t EmLen = 0;   // 0 while EmBuf is not ready
 
 // Appends a terminfo string without its padding ("$<5>"), which only
-// curses knows how to send.
+// curses knows how to send; a string that does not fit is left out whole.
 void EmAdd(const char* cap, int* n)
 {
     if (!cap || cap == (const char*)-1)
         return;
-    for (const char* p = cap; *p && *n < (int)sizeof EmBuf; p++) {
-        if (p[0] == '$' && p[1] == '<') {
-            const char* e = strchr(p, '>');
-            if (e) {
-                p = e;
-                continue;
-            }
+    int k = *n;
+    for (const char* p = cap; *p; p++) {
+        if (p[0] == '$' && p[1] == '<' && strchr(p, '>')) {
+            p = strchr(p, '>');
+            continue;
         }
-        EmBuf[(*n)++] = *p;
+        if (k == (int)sizeof EmBuf)
+            return;
+        EmBuf[k++] = *p;
     }
+    *n = k;
+}
+
+void PutCap(const char* cap)
+{
+    if (cap && cap != (const char*)-1)
+        putp(cap);
 }
 
 bool HasCap(const char* name)
@@ -204,18 +211,20 @@ struct TermBackend : ConBackend {
     int Typed(int first)
     {
         unsigned char b[4] = {(unsigned char)first};
-        int n = 1, used = 1, other = ERR;
-        int r;
-        while ((r = Cp437FromTyped(b, n, n == 4 || other != ERR, &used)) == Cp437NeedMore) {
-            int c = Raw(30);        // the rest of a sequence comes with it
-            if (c == ERR || c > 0xff || (c & 0xC0) != 0x80) {
-                other = c == ERR ? 0x100 : c;
-                continue;
+        int n = 1, used = 1, r;
+        int next = ERR;         // what came where the sequence's rest should be
+        bool stop = false;
+        while ((r = Cp437FromTyped(b, n, n == 4 || stop, &used)) == Cp437NeedMore) {
+            int c = Raw(30);    // the rest of a sequence comes with it
+            if (c != ERR && c <= 0xff && (c & 0xC0) == 0x80) {
+                b[n++] = (unsigned char)c;
+            } else {
+                next = c;
+                stop = true;
             }
-            b[n++] = (unsigned char)c;
         }
-        if (other != ERR && other != 0x100)
-            raw.push_front(other);
+        if (next != ERR)
+            raw.push_front(next);
         for (int i = n - 1; i >= used; i--)
             raw.push_front(b[i]);
         if (r == Cp437NoForm) {
@@ -299,10 +308,10 @@ struct TermBackend : ConBackend {
         if (!altScreen) {
             // No screen of the shell's to go back to: leave a clean one, in
             // the colours plain text has (op alone may name explicit ones).
-            putp(tigetstr("op"));
-            putp(tigetstr("sgr0"));
-            putp(tigetstr("clear"));
-            putp(tiparm(tigetstr("cup"), LINES - 1, 0));
+            PutCap(tigetstr("op"));
+            PutCap(tigetstr("sgr0"));
+            PutCap(tigetstr("clear"));
+            PutCap(tiparm(tigetstr("cup"), LINES - 1, 0));
             fflush(stdout);
         }
         delscreen(scr);
