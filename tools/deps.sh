@@ -3,10 +3,15 @@
 set -euo pipefail
 pkgs=(g++ cmake make libncurses-dev libgtest-dev libgmock-dev tmux python3 procps libpng-dev netpbm
       libbenchmark-dev)
+# The export's and the packaging's checks: spreadsheet import, JSON, the
+# manual pages and the .deb.
+pkgs+=(gnumeric jq groff-base man-db dpkg-dev)
 missing=()
 for p in "${pkgs[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
+# npm fetches Nightscout's API description; any npm will do (nodejs ships one).
+command -v npm >/dev/null || missing+=(npm)
 if ((${#missing[@]})); then
     echo "installing: ${missing[*]}"
     sudo=""

@@ -62,8 +62,11 @@ uint16_t DumpSum(const char* text, int len, int index) {
 }
 
 int VfyCksum(int len, int index) {
+    return VfyLineCksum(DumpBuffer.Lines[index], len, index);
+}
+
+int VfyLineCksum(const char* line, int len, int index) {
     if (!Settings.checksum) return 0;
-    const char* line = DumpBuffer.Lines[index];
     if (len < 5) {
         strcpy(CksumDetail, "Record is too short.");
         return 1;
@@ -76,8 +79,7 @@ int VfyCksum(int len, int index) {
     return 1;
 }
 
-// Decimal form: the value's first two characters blank or digit, the third '.'.
-static bool DecimalForm(const char* v) {
+bool DecimalForm(const char* v) {
     auto bd = [](char c) { return c == ' ' || (c >= '0' && c <= '9'); };
     return bd(v[0]) && bd(v[1]) && v[2] == '.';
 }

@@ -59,6 +59,10 @@ int ParseDumpHdr(const char* hdr);
 // 0: right (or checking is off); 1: wrong, with CksumDetail set.
 int VfyCksum(int len, int index);
 
+// VfyCksum for a line held elsewhere than the DumpBuffer, as if it were
+// stored at index (only 0 or not matters).
+int VfyLineCksum(const char* line, int len, int index);
+
 // Checksum of a stored line's text (without its " xxxx") as line index:
 // the start value for the removed letter plus the signed byte codes.
 uint16_t DumpSum(const char* text, int len, int index);
@@ -66,6 +70,10 @@ uint16_t DumpSum(const char* text, int len, int index);
 // Parses a stored record line into DumpRecord. strip: drop ":00" seconds
 // from the time; match: the line must be SavedRecord's day, date, time.
 int ParseDumpLine(const char* line, int strip, int match);
+
+// Whether a reading's value (from its third character) is in decimal
+// form: its first two characters blank or digit, the third '.'.
+bool DecimalForm(const char* value);
 
 // Message screens; each returns the key DispMsg returns.
 int ShowCksumErr(int kind, int index);

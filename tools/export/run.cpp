@@ -1,0 +1,139 @@
+// The command line of glytab-export and the messages about the file.
+#include "export/run.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "export/fields.h"
+#include "export/load.h"
+#include "export/write.h"
+#include "export/zone.h"
+
+static const char Prog[] = "glytab-export";
+
+static const char Usage[] =
+    "usage: glytab-export [--csv|--json] [--tz ZONE] [--date-order mdy|dmy] FILE.dmp\n"
+    "  --csv            a CSV list for spreadsheets (the default)\n"
+    "  --json           a JSON document for Nightscout: {\"entries\":[...],\"treatments\":[...]}\n"
+    "  --tz ZONE        the meter's time zone (default: TZ, else the system's)\n"
+    "  --date-order O   mdy or dmy: the order of the dates, over the header's\n"
+    "FILE - reads standard input.\n";
+
+struct Args {
+    bool json = false;
+    const char* zone = nullptr;
+    int order = OrderNone;
+    const char* file = nullptr;
+};
+
+// The value of an option given as "--name value" or "--name=value".
+static const char* OptValue(int argc, char** argv, int* i, const char* name, bool* matched) {
+    size_t n = strlen(name);
+    const char* a = argv[*i];
+    *matched = false;
+    if (strncmp(a, name, n) != 0) return nullptr;
+    if (a[n] == '=') {
+        *matched = true;
+        return a + n + 1;
+    }
+    if (a[n]) return nullptr;
+    *matched = true;
+    return *i + 1 < argc ? argv[++*i] : nullptr;
+}
+
+static bool Bad(std::string* err, const std::string& why) {
+    *err = why;
+    return false;
+}
+
+// false, with the message in *err, for a command line that is not right.
+static bool ParseArgs(int argc, char** argv, Args* a, bool* help, std::string* err) {
+    *help = false;
+    bool opts = true;
+    for (int i = 1; i < argc; ++i) {
+        const char* s = argv[i];
+        bool m;
+        const char* v;
+        if (opts && (!strcmp(s, "-h") || !strcmp(s, "--help"))) {
+            *help = true;
+            return true;
+        } else if (opts && !strcmp(s, "--csv")) {
+            a->json = false;
+        } else if (opts && !strcmp(s, "--json")) {
+            a->json = true;
+        } else if (opts && !strcmp(s, "--")) {
+            opts = false;
+        } else if (opts && ((v = OptValue(argc, argv, &i, "--tz", &m)), m)) {
+            if (!v || !*v) return Bad(err, "--tz needs a zone");
+            a->zone = v;
+        } else if (opts && ((v = OptValue(argc, argv, &i, "--date-order", &m)), m)) {
+            if (v && !strcmp(v, "mdy")) a->order = OrderMDY;
+            else if (v && !strcmp(v, "dmy")) a->order = OrderDMY;
+            else return Bad(err, "--date-order needs mdy or dmy");
+        } else if (opts && s[0] == '-' && s[1]) {
+            return Bad(err, std::string("unknown option ") + s);
+        } else if (a->file) {
+            return Bad(err, "one file only");
+        } else {
+            a->file = s;
+        }
+    }
+    if (!a->file) return Bad(err, "no dump file given");
+    return true;
+}
+
+int RunExport(int argc, char** argv, std::string* out, std::string* err) {
+    out->clear();
+    err->clear();
+    Args a;
+    bool help;
+    std::string why;
+    if (!ParseArgs(argc, argv, &a, &help, &why)) {
+        *err = std::string(Prog) + ": " + why + "\n" + Usage;
+        return ExitFailed;
+    }
+    if (help) {
+        *out = Usage;
+        return ExitDone;
+    }
+    if (!UseZone(a.zone, &why)) {
+        *err = std::string(Prog) + ": " + why + "\n";
+        return ExitFailed;
+    }
+    bool stdinput = !strcmp(a.file, "-");
+    std::string name = stdinput ? "standard input" : a.file;
+    FILE* in = stdinput ? stdin : fopen(a.file, "rb");
+    if (!in) {
+        *err = std::string(Prog) + ": can't open " + name + ": " + strerror(errno) + "\n";
+        return ExitFailed;
+    }
+    ExpDump dump;
+    int res = LoadDump(in, a.order, &dump, &why);
+    if (!stdinput) fclose(in);
+    std::string pre = std::string(Prog) + ": " + name;
+    if (res == LoadFailed) {
+        *err = pre + (why[0] >= '0' && why[0] <= '9' ? ":" : ": ") + why + "\n";
+        return ExitFailed;
+    }
+    int lines = 0;
+    for (const ExpErr& e : dump.errors) {
+        if (e.line) {
+            *err += pre + ":" + std::to_string(e.line) + ": " + e.what + "\n";
+            ++lines;
+        } else {
+            *err += pre + ": " + e.what + "\n";
+        }
+    }
+    if (lines)
+        *err += pre + ": " + std::to_string(lines) + (lines == 1 ? " line" : " lines") +
+                " left out\n";
+    if (a.json) {
+        std::string left;
+        *out = JsonText(dump, &left);
+        if (!left.empty()) *err += pre + ": not in the JSON: " + left + "\n";
+    } else {
+        *out = CsvText(dump);
+    }
+    return res == LoadOk ? ExitDone : ExitLeftOut;
+}
