@@ -1,0 +1,274 @@
+// glytab-export: dump fixtures against their expected CSV, JSON, messages
+// and status; the calendar and time-of-day reading of the fields; offsets
+// around clock changes.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "export/fields.h"
+#include "export/run.h"
+#include "export/zone.h"
+
+namespace {
+
+std::string FixDir() { return std::string(GLYTAB_SOURCE_DIR) + "/tests/fixtures/export/"; }
+
+std::string Slurp(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+std::string Replace(std::string s, const std::string& from, const std::string& to) {
+    for (size_t p; (p = s.find(from)) != std::string::npos;) s.replace(p, from.size(), to);
+    return s;
+}
+
+struct Result {
+    int status;
+    std::string out, err;
+};
+
+Result Export(std::vector<std::string> args, const char* tz = "UTC0") {
+    setenv("TZ", tz, 1);
+    args.insert(args.begin(), "glytab-export");
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    Result r;
+    r.status = RunExport(int(args.size()), argv.data(), &r.out, &r.err);
+    return r;
+}
+
+struct FixCase {
+    const char* dmp;
+    std::vector<std::string> opts;
+    const char* tz;       // TZ for the run
+    const char* want;     // expected output file, "" for none
+    const char* err;      // expected standard error, {F} the file's path
+    int status;
+};
+
+const char* const P = "glytab-export: {F}";
+
+const FixCase FixCases[] = {
+    // One Touch II, mg/dL, M.D.Y, AM/PM: every kind it has, midnight and
+    // noon, 1999 and 2000, a line in the meter's own form with its letter.
+    {"ot_mdy_ampm.dmp", {"--tz", "America/New_York"}, "UTC0", "ot_mdy_ampm.csv", "", 0},
+    {"ot_mdy_ampm.dmp", {"--json", "--tz=America/New_York"}, "UTC0", "ot_mdy_ampm.json",
+     "{P}: not in the JSON: 1 check-solution, 1 check-strip, 1 check-strip-high, "
+     "2 meter-error, 1 high\n", 0},
+    // One Touch II, mmol/L, D.M.Y, 24-hour, LF line ends; summer and winter.
+    {"ot_dmy_24_mmol.dmp", {"--tz", "Europe/Berlin"}, "UTC0", "ot_dmy_24_mmol.csv", "", 0},
+    {"ot_dmy_24_mmol.dmp", {"--json", "--tz", "Europe/Berlin"}, "UTC0", "ot_dmy_24_mmol.json",
+     "{P}: not in the JSON: 1 check-solution, 1 check-strip, 1 meter-error\n", 0},
+    // Profile, mmol/L, D.M.Y, 24-hour: insulin, bolus, carbohydrate, event
+    // names, an insulin type without a name.
+    {"pr_dmy_24_mmol.dmp", {"--tz", "Europe/London"}, "UTC0", "pr_dmy_24_mmol.csv", "", 0},
+    {"pr_dmy_24_mmol.dmp", {"--json", "--tz", "Europe/London"}, "UTC0", "pr_dmy_24_mmol.json",
+     "{P}: not in the JSON: 1 high\n", 0},
+    // Profile, mg/dL, M.D.Y, AM/PM as the program rewrites it, zone from TZ.
+    {"pr_mdy_ampm_mgdl.dmp", {}, "America/Los_Angeles", "pr_mdy_ampm_mgdl.csv", "", 0},
+    {"pr_mdy_ampm_mgdl.dmp", {"--json"}, "America/Los_Angeles", "pr_mdy_ampm_mgdl.json",
+     "{P}: not in the JSON: 1 check-solution, 1 meter-error\n", 0},
+    // Lines left out, each named with its line number; the rest is written.
+    {"bad_lines.dmp", {"--csv"}, "UTC0", "bad_lines.csv",
+     "{P}:3: checksum doesn't match: Computed 085B; read 085c.\n"
+     "{P}:4: bad dump line\n"
+     "{P}:5: bad date \"02/30/96\"\n"
+     "{P}:6: bad time \"25:00:00   \"\n"
+     "{P}: 4 lines left out\n", 1},
+    {"short.dmp", {}, "UTC0", "short.csv",
+     "{P}: dump length incorrect: 3 records expected, 2 in the file\n", 1},
+    // A header without a date order needs the option; with it, days over
+    // 12 and under are read the same way.
+    {"no_order.dmp", {"--date-order", "dmy"}, "UTC0", "no_order.csv", "", 0},
+    {"no_order.dmp", {}, "UTC0", "",
+     "{P}:1: the header's date format \"\" is neither M.D.Y nor D.M.Y: give --date-order\n", 2},
+    // No usable header: nothing on standard output.
+    {"no_header.dmp", {"--json"}, "UTC0", "", "{P}: no dump header line\n", 2},
+    {"bad_header.dmp", {}, "UTC0", "",
+     "{P}:1: checksum doesn't match for the header: Computed 0D96; read 0d97.\n", 2},
+    {"missing.dmp", {}, "UTC0", "", "glytab-export: can't open {F}: No such file or directory\n", 2},
+};
+
+TEST(Export, FixturesGiveTheirCsvJsonMessagesAndStatus) {
+    for (const FixCase& c : FixCases) {
+        std::string path = FixDir() + c.dmp;
+        std::vector<std::string> args = c.opts;
+        args.push_back(path);
+        Result r = Export(args, c.tz);
+        SCOPED_TRACE(std::string(c.dmp) + " -> " + (c.want[0] ? c.want : "(nothing)"));
+        EXPECT_EQ(r.status, c.status);
+        if (c.err) {
+            EXPECT_EQ(r.err, Replace(Replace(c.err, "{P}", P), "{F}", path));
+        }
+        if (c.want[0]) {
+            EXPECT_EQ(r.out, Slurp(FixDir() + c.want));
+        } else if (c.status == 2) {
+            EXPECT_EQ(r.out, "");
+        }
+    }
+}
+
+TEST(Export, DateOrderOptionOverridesTheHeader) {
+    // 05/05/96 reads the same either way; 13/03/96 is no month-first date.
+    Result r = Export({"--date-order", "mdy", FixDir() + "ot_dmy_24_mmol.dmp"});
+    EXPECT_NE(r.out.find("\n1996-04-05T13:05:00+00:00,"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find(":6: bad date \"13/03/96\""), std::string::npos) << r.err;
+}
+
+TEST(Export, CommandLineErrorsGiveStatus2AndTheUsage) {
+    struct {
+        std::vector<std::string> args;
+        const char* msg;
+    } cases[] = {
+        {{}, "no dump file given"},
+        {{"a.dmp", "b.dmp"}, "one file only"},
+        {{"--xml", "a.dmp"}, "unknown option --xml"},
+        {{"--date-order", "ymd", "a.dmp"}, "--date-order needs mdy or dmy"},
+        {{"a.dmp", "--tz"}, "--tz needs a zone"},
+    };
+    for (const auto& c : cases) {
+        Result r = Export(c.args);
+        EXPECT_EQ(r.status, 2) << c.msg;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.rfind(std::string("glytab-export: ") + c.msg + "\nusage:", 0), 0u) << r.err;
+    }
+    Result h = Export({"--help"});
+    EXPECT_EQ(h.status, 0);
+    EXPECT_EQ(h.out.rfind("usage: glytab-export", 0), 0u);
+}
+
+TEST(Export, UnknownZoneIsAnErrorNotUtc) {
+    Result r = Export({"--tz", "Europe/Berlni", FixDir() + "short.dmp"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "glytab-export: unknown time zone \"Europe/Berlni\"\n");
+    EXPECT_EQ(r.out, "");
+    r = Export({FixDir() + "short.dmp"}, "Mars/Olympus");
+    EXPECT_EQ(r.err, "glytab-export: unknown time zone \"Mars/Olympus\" in TZ\n");
+    // POSIX rules need no file of the zone database.
+    r = Export({"--tz", "EST5EDT,M4.1.0,M10.5.0", FixDir() + "short.dmp"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("1996-03-05T08:25:00-05:00"), std::string::npos);
+}
+
+TEST(ExportFields, Dates) {
+    struct {
+        const char* text;
+        int order;
+        int y, mo, d;   // y 0: refused
+    } cases[] = {
+        {"03/30/96", OrderMDY, 1996, 3, 30},
+        {"30/03/96", OrderDMY, 1996, 3, 30},
+        {" 3/05/96", OrderMDY, 1996, 3, 5},
+        {" 3/05/96", OrderDMY, 1996, 5, 3},
+        {"12/31/69", OrderMDY, 2069, 12, 31},
+        {"01/01/70", OrderMDY, 1970, 1, 1},
+        {"01/01/00", OrderDMY, 2000, 1, 1},
+        {"12/31/99", OrderMDY, 1999, 12, 31},
+        {"02/29/96", OrderMDY, 1996, 2, 29},
+        {"29/02/00", OrderDMY, 2000, 2, 29},
+        {"02/29/97", OrderMDY, 0, 0, 0},
+        {"30/03/96", OrderMDY, 0, 0, 0},
+        {"04/31/96", OrderMDY, 0, 0, 0},
+        {"00/10/96", OrderMDY, 0, 0, 0},
+        {"03/30", OrderMDY, 0, 0, 0},
+        {"03/30/96/1", OrderMDY, 0, 0, 0},
+        {"003/30/96", OrderMDY, 0, 0, 0},
+        {"03/30/1996", OrderMDY, 0, 0, 0},
+        {"03.30.96", OrderMDY, 0, 0, 0},
+        {"03//96", OrderMDY, 0, 0, 0},
+        {"03/30/96", OrderNone, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        int y = 0, mo = 0, d = 0;
+        bool ok = ReadDate(c.text, c.order, &y, &mo, &d);
+        EXPECT_EQ(ok, c.y != 0) << c.text;
+        if (ok && c.y) {
+            EXPECT_EQ(y * 10000 + mo * 100 + d, c.y * 10000 + c.mo * 100 + c.d) << c.text;
+        }
+    }
+    EXPECT_EQ(HdrDateOrder(" M.D.Y.  "), OrderMDY);
+    EXPECT_EQ(HdrDateOrder(" D.M.Y.  "), OrderDMY);
+    EXPECT_EQ(HdrDateOrder("M.D.Y."), OrderNone);
+}
+
+TEST(ExportFields, Times) {
+    struct {
+        const char* text;
+        int h, mi, s;   // h -1: refused
+    } cases[] = {
+        {"08:25:00   ", 8, 25, 0},
+        {" 8:25:00 AM", 8, 25, 0},
+        {"12:10:00 AM", 0, 10, 0},
+        {"12:14:00 PM", 12, 14, 0},
+        {" 0:30:00 PM", 12, 30, 0},
+        {"11:59:00 PM", 23, 59, 0},
+        {"23:59:59   ", 23, 59, 59},
+        {"08:25:30", 8, 25, 30},
+        {" 8:25 AM", 8, 25, 0},
+        {"24:00:00   ", -1, 0, 0},
+        {"13:05:00 PM", -1, 0, 0},
+        {"08:60:00", -1, 0, 0},
+        {"08:25:61", -1, 0, 0},
+        {"08:25:00 XM", -1, 0, 0},
+        {"", -1, 0, 0},
+    };
+    for (const auto& c : cases) {
+        int h = -1, mi = -1, s = -1;
+        bool ok = ReadTime(c.text, &h, &mi, &s);
+        EXPECT_EQ(ok, c.h >= 0) << '"' << c.text << '"';
+        if (ok && c.h >= 0) {
+            EXPECT_EQ(h * 10000 + mi * 100 + s, c.h * 10000 + c.mi * 100 + c.s) << c.text;
+        }
+    }
+}
+
+TEST(ExportZone, OffsetsAroundClockChanges) {
+    struct {
+        const char* zone;
+        int y, mo, d, h, mi;
+        int offsetMin;
+    } cases[] = {
+        // 01:30 on the days the clocks change, and the hour after.
+        {"Europe/Berlin", 1996, 3, 31, 1, 30, 60},
+        {"Europe/Berlin", 1996, 3, 31, 3, 30, 120},
+        {"Europe/Berlin", 1996, 10, 27, 1, 30, 120},
+        {"Europe/Berlin", 1996, 10, 27, 3, 30, 60},
+        {"America/New_York", 1996, 4, 7, 1, 30, -300},
+        {"America/New_York", 1996, 4, 7, 3, 30, -240},
+        // Twice in the hour the clocks go back: the first, summer time.
+        {"America/New_York", 1996, 10, 27, 1, 30, -240},
+        {"Europe/London", 1996, 10, 27, 1, 30, 60},
+        // Skipped by the change: the offset before it.
+        {"Europe/London", 1996, 3, 31, 1, 30, 0},
+        {"America/New_York", 1996, 4, 7, 2, 30, -300},
+        // The rules of the year, not today's: New York changed in April
+        // until 2006, in March since 2007.
+        {"America/New_York", 2006, 3, 12, 12, 0, -300},
+        {"America/New_York", 2007, 3, 12, 12, 0, -240},
+        {"Australia/Sydney", 1996, 1, 15, 12, 0, 660},
+        {"Asia/Kolkata", 1996, 1, 15, 12, 0, 330},
+    };
+    for (const auto& c : cases) {
+        std::string why;
+        ASSERT_TRUE(UseZone(c.zone, &why)) << why;
+        int64_t utc;
+        int off;
+        LocalToUtc(c.y, c.mo, c.d, c.h, c.mi, 0, &utc, &off);
+        EXPECT_EQ(off, c.offsetMin * 60) << c.zone << " " << c.mo << "/" << c.d << " " << c.h;
+        int64_t wall = DaysFromCivil(c.y, c.mo, c.d) * 86400 + c.h * 3600 + c.mi * 60;
+        EXPECT_EQ(utc, wall - off);
+    }
+    EXPECT_EQ(DaysFromCivil(1970, 1, 1), 0);
+    EXPECT_EQ(DaysFromCivil(1996, 3, 30), 9585);
+    EXPECT_EQ(DaysFromCivil(2069, 12, 31), 36524);
+}
+
+}  // namespace
