@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Builds the program and runs it against the simulated meter on a pty.
+# Builds the program and runs it against the simulated meter on a pty, in
+# a scratch folder inside the build folder, so the files the demo writes
+# (dumps, graphs) stay out of the source tree.
 # Usage: bash tools/demo.sh [profile|onetouch] [glytab options...]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -8,11 +10,16 @@ model="${1:-profile}"
 shift || true
 bash "$root/tools/deps.sh"
 cmake -S "$root" -B "$build" >/dev/null
-cmake --build "$build" -j"$(nproc)" --target glytab glytab-metersim
-dir="$(mktemp -d)"
-trap 'rm -rf "$dir"' EXIT
+cmake --build "$build" -j"$(nproc)" --target glytab glytab-metersim glytab-export
+work="$build/demo"
+mkdir -p "$work"
+cd "$work"
 # The simulator runs the program on its pty and ends with it; its log of the
 # commands it received is kept beside, so nothing writes over the screen.
+# The configuration is the folder's glytab.cf when there is one, never the
+# one GLYTAB names.
 status=0
-"$build/glytab-metersim" --model "$model" --log "$dir/meter.log" --run "$build/glytab" "$@" || status=$?
+env -u GLYTAB "$build/glytab-metersim" --model "$model" --log "$work/meter.log" \
+    --run "$build/glytab" "$@" || status=$?
+echo "The demo's files are in $work (try: $build/glytab-export $work/glytab.dmp)." >&2
 exit "$status"

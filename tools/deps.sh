@@ -5,7 +5,7 @@ pkgs=(g++ cmake make libncurses-dev libgtest-dev libgmock-dev tmux python3 procp
       libbenchmark-dev)
 # The export's and the packaging's checks: spreadsheet import, JSON, the
 # manual pages and the .deb.
-pkgs+=(gnumeric jq groff-base man-db dpkg-dev)
+pkgs+=(gnumeric jq groff-base man-db dpkg-dev tzdata)
 missing=()
 for p in "${pkgs[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
