@@ -81,4 +81,8 @@ want_ny='["1996-03-31T01:30:00-05:00","1996-03-31T03:30:00-05:00","1996-04-07T01
 # --tz wins over TZ.
 [ "$(TZ=America/New_York "$exp" --json --tz Europe/Berlin "$fix/dst.dmp" | jq -c '[.entries[].dateString]')" = "$want_berlin" ] \
     || fail "--tz does not win over TZ"
+# Output that cannot be written is no success.
+"$exp" --json "$fix/dst.dmp" > /dev/full 2>/dev/null
+st=$?
+[ "$st" = 2 ] || fail "writing to a full disk: status $st"
 echo PASS

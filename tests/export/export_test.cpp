@@ -76,6 +76,10 @@ const FixCase FixCases[] = {
     {"pr_mdy_ampm_mgdl.dmp", {}, "America/Los_Angeles", "pr_mdy_ampm_mgdl.csv", "", 0},
     {"pr_mdy_ampm_mgdl.dmp", {"--json"}, "America/Los_Angeles", "pr_mdy_ampm_mgdl.json",
      "{P}: not in the JSON: 1 check-solution, 1 meter-error\n", 0},
+    // A serial number that is no plain text: quoted, kept from being a
+    // spreadsheet formula, a byte outside ASCII replaced.
+    {"odd_serial.dmp", {}, "UTC0", "odd_serial.csv", "", 0},
+    {"odd_serial.dmp", {"--json"}, "UTC0", "odd_serial.json", "", 0},
     // Lines left out, each named with its line number; the rest is written.
     {"bad_lines.dmp", {"--csv"}, "UTC0", "bad_lines.csv",
      "{P}:3: checksum doesn't match: Computed 085B; read 085c.\n"

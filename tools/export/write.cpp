@@ -2,6 +2,7 @@
 #include "export/write.h"
 
 #include <cstdio>
+#include <cstring>
 
 std::string IsoTime(const ExpRec& r) {
     int off = r.offset < 0 ? -r.offset : r.offset;
@@ -45,6 +46,12 @@ static std::string CsvField(const std::string& s) {
     return o + "\"";
 }
 
+// A serial number is text from the file: one that a spreadsheet would take
+// for a formula is kept as text by a leading apostrophe.
+static std::string SheetText(const std::string& s) {
+    return !s.empty() && strchr("=+-@", s[0]) ? "'" + s : s;
+}
+
 static const char* MeterName(const ExpDump& dump) {
     return dump.profile ? "Profile" : "One Touch 2";
 }
@@ -53,7 +60,7 @@ std::string CsvText(const ExpDump& dump) {
     std::string out =
         "date_time,local_time,kind,mg_dl,mmol_l,insulin,units,grams,event,event_name,meter,"
         "serial\r\n";
-    std::string serial = CsvField(Printable(dump.serial));
+    std::string serial = CsvField(SheetText(Printable(dump.serial)));
     for (const ExpRec& r : dump.recs) {
         std::string f[12];
         f[0] = IsoTime(r);
