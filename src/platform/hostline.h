@@ -31,12 +31,19 @@ public:
     virtual void Close() = 0;                            // restore and release
 };
 
-// What makes the host line of COMn (0-3) at the first ComOpen. The
-// default opens the tty or pty that GLYTAB_COMn names (else /dev/ttySn);
-// the tests install one that hands out the simulated meter's line.
-// exists answers whether COMn has a device, for the BIOS table.
+// What makes the host line of COMn (0-3) at the first ComOpen, and again
+// when a lost line is looked for. The default opens the device the COM
+// mapping gives the port (hostfactory.cpp); the tests install one that
+// hands out the simulated meter's line. exists answers whether COMn has a
+// device, for the BIOS table; path names it for messages (may be null).
 struct HostLineFactory {
     HostLine* (*make)(int com);      // nullptr when there is no device
     bool (*exists)(int com);
+    std::string (*path)(int com) = nullptr;
 };
 void SetHostLineFactory(const HostLineFactory* f);   // nullptr: the default
+// The default factory's device tree: /dev and /sys unless the tests point
+// it at a fake one. Takes effect at the next SetHostLineFactory.
+void SetHostRoots(const char* dev, const char* sys);
+// The device of COMn ("" when it has none), for messages and the menu.
+std::string HostDevicePath(int com);

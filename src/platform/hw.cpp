@@ -5,3 +5,4 @@
 
 void HwPoll() { UartPollAll(); }
 int HwPollFds(struct pollfd* fds, int max) { return UartPollFds(fds, max); }
+int64_t HwNextDueUs() { return UartNextDueUs(); }

@@ -1,6 +1,7 @@
 // The emulated PC hardware's hooks into the poll points (ports.h, uart
 // and pic live beside this). Implemented by the serial hardware files.
 #pragma once
+#include <cstdint>
 #include <poll.h>
 
 // Move host bytes into the UARTs and dispatch pending interrupts.
@@ -8,3 +9,7 @@ void HwPoll();
 // Add the descriptors the idle call should wake on (host lines that are
 // taking bytes); returns how many were written, at most max.
 int HwPollFds(struct pollfd* fds, int max);
+// When the devices next need a poll point although no descriptor wakes
+// (a lost serial line looked for once a second), on the ClkNowUs clock;
+// -1 when nothing is due. The idle call need not wake before it.
+int64_t HwNextDueUs();

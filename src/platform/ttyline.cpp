@@ -1,5 +1,6 @@
 // HostLine over a Linux tty or pty.
 #include "platform/ttyline.h"
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -29,20 +30,78 @@ const SpeedEntry speeds[] = {
 
 std::string TtyErrorText(const std::string& path, int err)
 {
-    std::string s = path + ": " + strerror(err);
-    if (err == EACCES || err == EPERM) {
+    std::string why;
+    switch (err) {
+    case EACCES:
+    case EPERM: {
         struct stat st;
         struct group* g = stat(path.c_str(), &st) == 0 && st.st_gid != 0
                               ? getgrgid(st.st_gid) : nullptr;
-        if (g)
-            s += std::string(" (the user must be a member of the device's group \"") +
-                 g->gr_name + "\")";
-        else
-            s += " (the user must be a member of the device's group, such as dialout)";
-    } else if (err == EBUSY) {
-        s += " (another program is using it)";
+        why = std::string("permission denied; add yourself to the group ") +
+              (g ? g->gr_name : "dialout") + " and log in again";
+        break;
     }
-    return s;
+    case EBUSY: why = "in use by another program"; break;
+    case ENOENT: why = "does not exist"; break;
+    case ENXIO:
+    case ENODEV:
+    case EIO: why = "no such device"; break;
+    case EISDIR: why = "is a folder, not a serial device"; break;
+    case ENOTTY: why = "not a serial device"; break;
+    default:
+        why = strerror(err);
+        if (!why.empty())
+            why[0] = (char)tolower((unsigned char)why[0]);
+        break;
+    }
+    return path + ": " + why;
+}
+
+// What the crash handler puts back: one slot per open line, in plain
+// globals so that a signal handler may read them.
+namespace {
+
+struct TtySaved {
+    volatile int fd = -1;
+    struct termios tio {};
+    int modem = 0;
+    bool hasModem = false;
+    bool excl = false;
+};
+TtySaved savedLines[8];
+
+TtySaved* SaveSlot(int fd)
+{
+    for (TtySaved& s : savedLines)
+        if (s.fd < 0)
+            return &s;
+    return nullptr;
+}
+
+void DropSlot(int fd)
+{
+    for (TtySaved& s : savedLines)
+        if (s.fd == fd)
+            s.fd = -1;
+}
+
+}  // namespace
+
+void TtyEmergencyRestore()
+{
+    for (TtySaved& s : savedLines) {
+        int fd = s.fd;
+        if (fd < 0)
+            continue;
+        s.fd = -1;
+        tcsetattr(fd, TCSANOW, &s.tio);
+        if (s.hasModem)
+            ioctl(fd, TIOCMSET, &s.modem);
+        if (s.excl)
+            ioctl(fd, TIOCNXCL);
+        flock(fd, LOCK_UN);
+        close(fd);
+    }
 }
 
 namespace {
@@ -84,6 +143,13 @@ public:
         if (tcsetattr(fd, TCSANOW, &t) != 0)
             return Fail(errno, err);
         tcflush(fd, TCIOFLUSH);
+        if (TtySaved* slot = SaveSlot(fd)) {
+            slot->tio = saved;
+            slot->modem = savedModem;
+            slot->hasModem = hasModem;
+            slot->excl = exclSet;
+            slot->fd = fd;
+        }
         return 0;
     }
 
@@ -181,6 +247,7 @@ public:
     {
         if (fd < 0)
             return;
+        DropSlot(fd);
         if (savedValid) {
             tcsetattr(fd, TCSANOW, &saved);
             if (hasModem)

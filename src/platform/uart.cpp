@@ -1,6 +1,7 @@
 // The 8250 register model and its host line.
 #include "platform/uart.h"
 #include "platform/bios.h"
+#include "platform/clock.h"
 #include "platform/cpu.h"
 #include "platform/hostline.h"
 #include "platform/pic.h"
@@ -14,8 +15,7 @@ const uint16_t ComStdBase[4] = {0x3f8, 0x2f8, 0x3e8, 0x2e8};
 const int ComStdIrq[4] = {4, 3, 4, 3};
 
 const HostLineFactory* HostFactory();   // hostfactory.cpp
-std::string HostDeviceName(int com);
-std::string HostDevicePath(int com);
+std::string HostMissingText(int com);
 
 namespace {
 
@@ -31,7 +31,9 @@ struct Uart {
     uint8_t msrPrev = 0;       // last MSR lines, for the delta bits
     // host side
     HostLine* line = nullptr;
-    bool dead = false;         // refused or lost: nothing in, nothing out
+    bool dead = false;         // lost: nothing in, nothing out until it is back
+    int64_t retryAt = 0;       // when to look for a lost line again
+    std::string device;        // the host device, for messages
     bool paramsSent = false;
     LineParams sent{};
     int modemSent = -1;        // DTR | RTS << 1 last given to the host
@@ -43,6 +45,9 @@ Uart uarts[4];
 bool setUp = false;
 bool polling = false;
 std::string hostError;
+std::string refusal;
+
+const int64_t RetryUs = 1000000;     // a lost line is looked for once a second
 
 void NoteError(const std::string& text)
 {
@@ -50,16 +55,47 @@ void NoteError(const std::string& text)
         hostError = text;
 }
 
-// The line is gone: close it at once so nothing waits on it again.
+std::string ComName(const Uart& u)
+{
+    std::string name = "COM" + std::to_string(u.com + 1);
+    return u.device.empty() ? name : name + " (" + u.device + ")";
+}
+
+// The line is gone: close it at once so nothing waits on it, and look for
+// the device again from the next second on.
 void LineGone(Uart& u, int rc)
 {
-    std::string why = rc == -ENODEV ? "the line hung up (unplugged, or its other end closed)"
-                      : rc < -1    ? strerror(-rc)
-                                   : "the line was lost";
-    NoteError(HostDeviceName(u.com) + ": " + why);
+    NoteError(ComName(u) + " was disconnected");
     u.line->Close();
+    delete u.line;
+    u.line = nullptr;
     u.dead = true;
     u.thrFull = false;
+    u.retryAt = ClkNowUs() + RetryUs;
+}
+
+void ApplyParams(Uart& u);
+void ApplyModem(Uart& u);
+
+// The device is back (the same path, or an adapter's by-id link): it gets
+// what the registers hold now, as if the cable had only been loose.
+void Reconnect(Uart& u)
+{
+    u.retryAt = ClkNowUs() + RetryUs;
+    const HostLineFactory* f = HostFactory();
+    HostLine* line = f->make ? f->make(u.com) : nullptr;
+    if (!line)
+        return;
+    if (line->Open(nullptr) != 0) {
+        delete line;
+        return;
+    }
+    u.line = line;
+    u.dead = false;
+    u.paramsSent = false;
+    u.modemSent = -1;
+    ApplyParams(u);
+    ApplyModem(u);
 }
 
 bool Live(const Uart& u) { return u.line && !u.dead; }
@@ -247,6 +283,8 @@ void PollOne(Uart& u)
 {
     if (!u.present)
         return;
+    if (u.dead && ClkNowUs() >= u.retryAt)
+        Reconnect(u);
     FlushTx(u);
     for (int budget = 4096; budget > 0; budget--) {
         if (u.dr) {
@@ -269,34 +307,31 @@ void PollOne(Uart& u)
     }
 }
 
-void Connect(Uart& u)
+// Opens the host device at the first ComOpen. 0 when it is usable, else
+// an errno value with the reason in refusal.
+int Connect(Uart& u)
 {
     if (u.line || u.dead)
-        return;
+        return 0;
     const HostLineFactory* f = HostFactory();
     HostLine* line = f->make ? f->make(u.com) : nullptr;
     if (!line) {
-        NoteError(HostDeviceName(u.com) + ": no such device");
-        u.dead = true;
-        return;
+        refusal = HostMissingText(u.com);
+        NoteError(refusal);
+        return ENODEV;
     }
     std::string err;
     if (int e = line->Open(&err); e != 0) {
-        // "path: why" becomes "path (COMn): why"
-        std::string path = HostDevicePath(u.com);
-        if (!path.empty() && err.rfind(path + ": ", 0) == 0)
-            err = HostDeviceName(u.com) + err.substr(path.size());
-        else if (err.empty())
-            err = HostDeviceName(u.com) + ": " + strerror(e);
-        NoteError(err);
+        refusal = err.empty() ? ComName(u) + ": " + strerror(e) : err;
+        NoteError(refusal);
         delete line;
-        u.dead = true;
-        return;
+        return e;
     }
     // the device keeps its own settings until the registers are written
     u.line = line;
     u.paramsSent = false;
     u.modemSent = -1;
+    return 0;
 }
 
 Uart* At(unsigned base)
@@ -310,10 +345,9 @@ Uart* At(unsigned base)
 
 void ReleaseLine(Uart& u)
 {
+    FlushTx(u);                 // may find the line gone and close it
     if (u.line) {
-        FlushTx(u);             // may find the line gone and close it
-        if (!u.dead)
-            u.line->Close();
+        u.line->Close();
         delete u.line;
         u.line = nullptr;
     }
@@ -339,11 +373,13 @@ void HwReset()
         u.base = ComStdBase[i];
         u.irq = ComStdIrq[i];
         u.present = f->exists && f->exists(i);
+        u.device = f->path ? f->path(i) : std::string();
         BiosSetCom(i, u.present ? u.base : 0);
         if (u.present)
             PortMap({u.base, 8, UartIn, UartOut, &u});
     }
     hostError.clear();
+    refusal.clear();
     setUp = true;
 }
 
@@ -353,10 +389,40 @@ void HwEnsure()
         HwReset();
 }
 
-void UartAcquire(unsigned base)
+int UartAcquire(unsigned base)
 {
-    if (Uart* u = At(base))
-        Connect(*u);
+    Uart* u = At(base);
+    return u ? Connect(*u) : 0;
+}
+
+void UartNoteMissing(int com)
+{
+    refusal = HostMissingText(com & 3);
+    NoteError(refusal);
+}
+
+const char* UartRefusal() { return refusal.c_str(); }
+
+bool UartLineLost(unsigned base)
+{
+    Uart* u = At(base);
+    return u && u->dead;
+}
+
+const char* UartDevice(unsigned base)
+{
+    Uart* u = At(base);
+    return u ? u->device.c_str() : "";
+}
+
+int64_t UartNextDueUs()
+{
+    int64_t due = -1;
+    if (setUp)
+        for (Uart& u : uarts)
+            if (u.present && u.dead && (due < 0 || u.retryAt < due))
+                due = u.retryAt;
+    return due;
 }
 
 void UartRelease(unsigned base)

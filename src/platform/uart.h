@@ -28,9 +28,22 @@ void HwReset();
 // The host side of the UART at base: the driver takes it when it opens the
 // port (the host device is opened then, the first time) and lets it go at
 // close (the device's settings are put back and it is closed). No UART at
-// base: nothing happens.
-void UartAcquire(unsigned base);
+// base: nothing happens. UartAcquire gives 0, or an errno value when the
+// host refused the device; UartRefusal then holds "device: reason".
+int UartAcquire(unsigned base);
 void UartRelease(unsigned base);
+// The reason line for a COM port (0-3) that has no device at all.
+void UartNoteMissing(int com);
+const char* UartRefusal();
+
+// A line that hangs up or fails while open is closed at once and looked
+// for again at most once a second (UartNextDueUs: when, on the ClkNowUs
+// clock; -1 when nothing is lost); when it is back it gets the registers'
+// settings again. Meanwhile nothing comes in and nothing can be sent.
+bool UartLineLost(unsigned base);
+int64_t UartNextDueUs();
+// The host device of the UART at base, for messages ("" when unknown).
+const char* UartDevice(unsigned base);
 
 // Moves host bytes into the receive registers and delivers the pending
 // receive interrupts (the work of HwPoll).
@@ -43,6 +56,6 @@ int UartPollFds(struct pollfd* fds, int max);
 
 // The first host failure of the run on a serial line (a device that could
 // not be opened, a line that went away), as one line of text naming the
-// device; "" when there was none.
+// device; "" when there was none. Told on stderr at the exit.
 const char* HostErrorText();
 void HostErrorClear();

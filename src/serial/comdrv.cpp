@@ -7,6 +7,7 @@
 #include "platform/pic.h"
 #include "platform/ports.h"
 #include "platform/uart.h"
+#include "serial/linenote.h"
 #include "shell/settings.h"
 #include <cstdlib>
 
@@ -37,20 +38,30 @@ int ComOpen(int port, int irq, unsigned base, long baud, int parity,
         return ComNoPort;
     if (base == 0)
         base = peekw(0x40, 2 * port);
-    if (base == 0)
+    if (base == 0) {
+        UartNoteMissing(port);
         return ComNoPort;
-    if (irq == 0)
+    }
+    // The host device is opened here, before any register or vector is
+    // touched, so a refused one leaves the port as it was.
+    base &= 0xffff;
+    if (UartAcquire(base) != 0)
+        return ComNoPort;
+    if (irq == 0) {
         irq = ComUsualIrq(port);
-    else if (irq != 3 && irq != 4 && irq != 5 && irq != 7)
+    } else if (irq != 3 && irq != 4 && irq != 5 && irq != 7) {
+        UartRelease(base);
         return ComBadIrq;
+    }
     if (!ComPort.RxBuf) {
         ComPort.RxBuf = static_cast<uint8_t*>(malloc(RxBufSize));
-        if (!ComPort.RxBuf)
+        if (!ComPort.RxBuf) {
+            UartRelease(base);
             return ComNoMem;
+        }
     }
-    ComPort.Base = base & 0xffff;
+    ComPort.Base = base;
     ComPort.Vector = irq + PicVectorBase;
-    UartAcquire(ComPort.Base);
 
     unsigned b = ComPort.Base;
     ComPort.OldVector = GetVect(ComPort.Vector);
@@ -71,6 +82,7 @@ int ComOpen(int port, int irq, unsigned base, long baud, int parity,
     outp(b + UartMcr, McrOn);
     IntEnable();
     ComPort.IsOpen = 1;
+    LineNoticeReset();
     DropInput();
     return ComOk;
 }
@@ -99,8 +111,10 @@ int ComGetc(int* ch)
         return ComNotOpen;
     if (ComPort.RxCount == 0)
         HwPoll();           // let a byte that has arrived come in
-    if (ComPort.RxCount == 0)
+    if (ComPort.RxCount == 0) {
+        LineNotice();
         return ComNoChar;
+    }
     if (ComPort.Overrun)
         return ComOverflow;
     *ch = ComPort.RxBuf[ComPort.RxTail];
@@ -139,6 +153,7 @@ int ComPutc(int ch)
         // only spaces the polls; received bytes still come in meanwhile
         ClkSleepUs(PollPauseUs);
         HwPoll();
+        LineNotice();
     }
     IntDisable();
     outp(ComPort.Base + UartThr, ch & 0xff);
@@ -154,6 +169,13 @@ int ComPuts(const char* text)
             return st;
     }
     return ComPutc(0x0d);
+}
+
+int RxCount()
+{
+    if (ComPort.IsOpen && ComPort.RxCount == 0)
+        LineNotice();
+    return ComPort.RxCount;
 }
 
 void DropInput()

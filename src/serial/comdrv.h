@@ -61,5 +61,6 @@ int ComPuts(const char* text);
 void DropInput();        // empties the ring, clears the overflow
 void ComIsr();
 
-// Characters waiting (ComPort.RxCount).
-inline int RxCount() { return ComPort.RxCount; }
+// Characters waiting (ComPort.RxCount). Like ComGetc with nothing waiting,
+// it is a wait's poll: a lost line's notice is kept up to date there.
+int RxCount();

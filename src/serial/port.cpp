@@ -7,6 +7,7 @@
 #include "shell/progname.h"
 #include "shell/settings.h"
 #include "ui/screen.h"
+#include <cstring>
 
 int16_t PortOpened = 0;
 
@@ -51,13 +52,18 @@ void ShowOpenFail(int st)
     case ComBadIrq: ConPrintf("Illegal IRQ number: %d", Settings.irq); break;
     default: ConPrintf("Can't open COM%d port: error %d", Settings.comport + 1, st); break;
     }
+    // the host's reason: which device, and what the user can do about it
+    const char* why = UartRefusal();
+    if (st == ComNoPort && *why)
+        PutAt(14, CenterCol((int)strlen(why)), why);
     DispPrompt("Press any key to exit.");
     WaitKey();
     ExitProg(1);
 }
 
 // The exit path: the port is put back, and a host failure of the serial
-// line (refused, busy, unplugged) is told on stderr once the screen is gone.
+// line (refused, busy, disconnected) is told on stderr once the screen is
+// gone.
 void ClosePort()
 {
     if (PortOpened) {
