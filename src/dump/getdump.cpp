@@ -17,12 +17,15 @@
 #include "shell/settings.h"
 #include "ui/screen.h"
 
+bool DumpIncomplete = false;
+
 static void Discard() {
     CloseDumpFiles();
     EraseDump();
 }
 
 void GetDump() {
+    DumpIncomplete = false;
     static const MenuItem waitMenu[] = {
         { 12, 27, "Waiting for meter to start dump" },
         { 0, 0, nullptr },
@@ -83,7 +86,10 @@ void GetDump() {
         }
     }
 
-    if (DumpBuffer.Expected + 1 != DumpBuffer.Count) ShowLenErr();
+    if (DumpBuffer.Expected + 1 != DumpBuffer.Count) {
+        DumpIncomplete = true;
+        ShowLenErr();
+    }
     if (Settings.checksum == 1) {
         for (int i = 0; i < DumpBuffer.Count; ++i) {
             if (VfyCksum(int(strlen(DumpBuffer.Lines[i])), i) && ShowCksumErr(1, i) == 27) {

@@ -3,3 +3,8 @@
 
 // Leaves the buffer empty after every failure or abort.
 void GetDump();
+
+// Set by GetDump when the download ended with the length message (ESC or
+// a lost line while a record was awaited, or a count that differs): the
+// records are kept, but they are not the whole dump.
+extern bool DumpIncomplete;

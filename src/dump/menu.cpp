@@ -65,6 +65,10 @@ static void DrawDumpMenu() {
     DispMenu(items, nullptr);
 }
 
+// Whether the file key F opened existed before: an incomplete download
+// never replaces it.
+static bool OutExisted = false;
+
 // Key F: the output name, edited in a copy that becomes the setting only
 // once the file is open. 1 when DumpOut is open.
 static int AskOutName() {
@@ -72,7 +76,8 @@ static int AskOutName() {
     char name[MaxFName + 1];
     if (GetInp(19, 5, "Name?", setting, name, MaxFName + 1) == 0) return 0;
     if (ChkFName(name)) return 0;
-    if (DosExists(name) && !AskOverwrite(name, DosSize(name))) return 0;
+    OutExisted = DosExists(name);
+    if (OutExisted && !AskOverwrite(name, DosSize(name))) return 0;
     if (SafeOpen(&DumpOut, name) != 0) {
         ShowCantOpen(name);
         return 0;
@@ -168,10 +173,24 @@ int DumpMenuSel(char* choice) {
     }
 }
 
+// A download that came back incomplete for key F: an existing file is left
+// as it was (the buffer can still be written with F afterwards). 1 when
+// nothing is to be written.
+static int KeepOldFile() {
+    if (!DumpIncomplete || !OutExisted) return 0;
+    char msg[SafePathMax + 64];
+    snprintf(msg, sizeof msg, "The dump is incomplete; %s was left as it was.", DumpOut.target);
+    CloseDumpFiles();
+    DispMsg(12, CenterCol(int(strlen(msg))), msg, 0, 0, nullptr, 0);
+    return 1;
+}
+
 void DumpMenu() {
     char choice = 0;
     while (DumpMenuSel(&choice)) {
+        bool downloaded = false;
         if (DumpBuffer.Count == 0 && choice != 'r') {
+            downloaded = true;
             GetDump();
             if (DumpBuffer.Count == 0) {
                 // GetDump closed the output file on its failure paths; make sure.
@@ -180,7 +199,9 @@ void DumpMenu() {
             }
         }
         switch (choice) {
-        case 'f': WriteDump(); break;
+        case 'f':
+            if (!(downloaded && KeepOldFile())) WriteDump();
+            break;
         case 'r': ReadDump(); break;
         case 's': DispDump(); break;
         }

@@ -42,17 +42,16 @@ int ComOpen(int port, int irq, unsigned base, long baud, int parity,
         UartNoteMissing(port);
         return ComNoPort;
     }
-    // The host device is opened here, before any register or vector is
-    // touched, so a refused one leaves the port as it was.
+    if (irq == 0)
+        irq = ComUsualIrq(port);
+    else if (irq != 3 && irq != 4 && irq != 5 && irq != 7)
+        return ComBadIrq;
+    // The host device is opened once the arguments are known to be good and
+    // before any register or vector is touched, so a refused one leaves the
+    // port as it was.
     base &= 0xffff;
     if (UartAcquire(base) != 0)
         return ComNoPort;
-    if (irq == 0) {
-        irq = ComUsualIrq(port);
-    } else if (irq != 3 && irq != 4 && irq != 5 && irq != 7) {
-        UartRelease(base);
-        return ComBadIrq;
-    }
     if (!ComPort.RxBuf) {
         ComPort.RxBuf = static_cast<uint8_t*>(malloc(RxBufSize));
         if (!ComPort.RxBuf) {

@@ -4,12 +4,14 @@
 #include "platform/bios.h"
 #include "platform/console.h"
 #include "platform/idle.h"
+#include "platform/uart.h"
 #include "shell/convert.h"
 #include "shell/settings.h"
 #include "ui/getinp.h"
 #include "ui/screen.h"
+#include <string>
 
-enum { MenuCol = 20, RowAddr = 4, RowBaud = 6, RowCom = 8, RowDsr = 10,
+enum { MenuCol = 20, RowAddr = 4, RowDevice = 5, DeviceCol = 24, RowBaud = 6, RowCom = 8, RowDsr = 10,
        RowFrame = 12, RowIrq = 14, RowParity = 16, RowStop = 18, RowExit = 20 };
 
 static const MenuItem CommItems[] = {
@@ -22,6 +24,19 @@ static unsigned EffectiveAddr()
     if (Settings.portaddr)
         return Settings.portaddr;
     return peekw(0x40, 2 * (Settings.comport & 3));
+}
+
+// Row 5: the host device behind the address in use, cut to the screen.
+static void DrawDevice()
+{
+    unsigned a = EffectiveAddr();
+    const char* dev = a ? UartDevice(a) : "";
+    std::string text = std::string("device: ") + (*dev ? dev : "none");
+    int room = ScrInfo.width - DeviceCol + 1;
+    if ((int)text.size() > room && room > 3)
+        text = text.substr(0, room - 3) + "...";
+    ClrLine(RowDevice, MenuCol);
+    PutAt(RowDevice, DeviceCol, text.c_str());
 }
 
 // Rows whose key the Profile's fixed line settings take away.
@@ -39,6 +54,7 @@ static void DrawRow(int row)
             ConPrintf("0x%04x", a);
         else
             ConPuts("(none)");
+        DrawDevice();
         break;
     }
     case RowBaud:

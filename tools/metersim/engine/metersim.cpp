@@ -8,7 +8,7 @@
 
 #include "engine/simfmt.h"
 
-enum { TxReply = 0, TxIdle = 1, TxDrop = 2 };
+enum { TxReply = 0, TxIdle = 1, TxDrop = 2, TxUnplug = 3 };
 
 static const int64_t PartialCmdUs = 1000000;   // an unfinished command is forgotten after this
 static const size_t MaxCmd = 80;
@@ -188,7 +188,7 @@ static const char Noise[] = {'\x7f', '\xff', '#', '\xa5', '~', '\0', '*', '\x1b'
 
 // Queues a reply: noise first if asked for, then the lines, each ended by
 // CR LF. The idle text resumes a while after the reply has gone out.
-static void Reply(MeterSim& m, const std::vector<std::string>& lines, int64_t now, bool drop = false)
+static void Reply(MeterSim& m, const std::vector<std::string>& lines, int64_t now, int drop = 0)
 {
     int64_t at = now + m.replyDelayUs;
     std::string noise;
@@ -198,7 +198,7 @@ static void Reply(MeterSim& m, const std::vector<std::string>& lines, int64_t no
     for (const std::string& l : lines)
         Queue(m, l + "\r\n", TxReply, at);
     if (drop)
-        m.tx.push_back({0, TxDrop, at});
+        m.tx.push_back({0, (uint8_t)drop, at});
     m.nextIdleUs = TxEnd(m) + m.idleResumeUs;
 }
 
@@ -206,17 +206,22 @@ static void Dump(MeterSim& m, char letter, int64_t now)
 {
     std::vector<std::string> lines = SimDumpLines(m, letter);
     int recs = (int)lines.size() - 1, sent = recs;
-    bool drop = false;
+    int drop = 0;
     if (m.faults.cutAfter >= 0 && m.faults.cutAfter < sent)
         sent = m.faults.cutAfter;
     if (m.faults.dropAfter >= 0 && m.faults.dropAfter <= sent) {
         sent = m.faults.dropAfter;
-        drop = true;
+        drop = TxDrop;
+    }
+    if (m.faults.unplugAfter >= 1 && m.faults.unplugAfter <= sent) {
+        sent = m.faults.unplugAfter;
+        drop = TxUnplug;
+        m.faults.unplugAfter = -1;          // once
     }
     lines.resize(sent + 1);
     char buf[96];
     snprintf(buf, sizeof buf, "dump %c: %d of %d records sent%s", letter, sent, recs,
-             drop ? ", then the line drops" : "");
+             drop == TxDrop ? ", then the line drops" : drop ? ", then the line is unplugged" : "");
     Note(m, buf);
     Reply(m, lines, now, drop);
 }
@@ -429,10 +434,15 @@ int SimTake(MeterSim& m, uint8_t* buf, int max, int64_t nowUs)
     int n = 0;
     while (n < max && !m.tx.empty()) {
         const SimTx e = m.tx.front();
-        int64_t done = std::max(m.txLastDoneUs, e.readyUs) + (e.kind == TxDrop ? 0 : ch);
+        bool end = e.kind == TxDrop || e.kind == TxUnplug;
+        int64_t done = std::max(m.txLastDoneUs, e.readyUs) + (end ? 0 : ch);
         if (done > nowUs)
             break;
         m.tx.pop_front();
+        if (e.kind == TxUnplug) {
+            SimUnplug(m, nowUs);
+            break;
+        }
         if (e.kind == TxDrop) {
             m.dropped = true;
             m.tx.clear();
@@ -455,7 +465,8 @@ int64_t SimNextUs(MeterSim& m, int64_t nowUs)
         return -1;
     if (!m.tx.empty()) {
         const SimTx& e = m.tx.front();
-        int64_t due = std::max(m.txLastDoneUs, e.readyUs) + (e.kind == TxDrop ? 0 : SimCharUs(m));
+        bool end = e.kind == TxDrop || e.kind == TxUnplug;
+        int64_t due = std::max(m.txLastDoneUs, e.readyUs) + (end ? 0 : SimCharUs(m));
         return std::max(due, nowUs);
     }
     if (!m.rx.empty())
@@ -463,4 +474,24 @@ int64_t SimNextUs(MeterSim& m, int64_t nowUs)
     if (m.faults.silent || m.nextIdleUs < 0)
         return -1;
     return std::max(m.nextIdleUs + SimCharUs(m), nowUs);
+}
+
+void SimUnplug(MeterSim& m, int64_t nowUs)
+{
+    Anchor(m, nowUs);
+    m.dropped = m.unplugged = true;
+    m.tx.clear();
+    m.rx.clear();
+    Note(m, "line unplugged");
+}
+
+void SimReplug(MeterSim& m, int64_t nowUs)
+{
+    Anchor(m, nowUs);
+    m.dropped = m.unplugged = false;
+    m.tx.clear();
+    m.rx.clear();
+    m.txLastDoneUs = nowUs;
+    m.nextIdleUs = nowUs + m.idlePeriodUs;
+    Note(m, "line plugged in again");
 }

@@ -72,6 +72,9 @@ struct SimFaults {
     bool longIdle = false;    // idle lines of 80 characters
     bool silent = false;      // never answers, never idles
     int dropAfter = -1;       // the link closes after this many records
+    int unplugAfter = -1;     // the pty is unplugged after this many records of the
+                              // next dump (0: at once, which the server decides)
+    int replugMs = -1;        // the server brings an unplugged pty back after this; -1 never
     bool echo = false;        // echo each command character (not the CR)
 };
 
@@ -100,7 +103,8 @@ struct MeterSim {
     // What happened (read by the tests and the server).
     std::vector<std::string> cmdLog;    // each command received, without its CR
     std::vector<std::string> eventLog;  // state changes, one text each
-    bool dropped = false;               // the link has closed (dropAfter)
+    bool dropped = false;               // the link has closed (dropAfter, an unplug)
+    bool unplugged = false;             // ... by an unplug: the server may bring it back
 
     // Internal state.
     int64_t anchorUs = INT64_MIN;       // time of the first call
@@ -127,6 +131,10 @@ int SimTake(MeterSim& m, uint8_t* buf, int max, int64_t nowUs);
 // When the next byte will be due (>= nowUs), or -1 when nothing is coming
 // (silent, or dropped). For a server's poll timeout.
 int64_t SimNextUs(MeterSim& m, int64_t nowUs);
+// The cable is pulled now: nothing more goes out, SimTake returns -1.
+void SimUnplug(MeterSim& m, int64_t nowUs);
+// The cable is back: no command half-read, nothing queued, idle text again.
+void SimReplug(MeterSim& m, int64_t nowUs);
 // The host's line parameters. A speed other than meterBaud (or a frame
 // other than 8N1) garbles both directions: the host gets bytes 80h-FFh,
 // the meter understands nothing.

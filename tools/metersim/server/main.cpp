@@ -4,7 +4,11 @@
 // real monotonic clock, follows the speed the program sets on the line,
 // and logs each command and state change. Ends on SIGTERM or SIGINT,
 // removing its symlink; also ends when a "drop" fault closes the link.
-// With --run it starts a program on the pty and ends when that ends.
+// An "unplug" fault closes the pty and its link instead, and may make a
+// new one appear at the same link later. With --run it starts a program
+// on the pty (which ends when the simulator does, even killed) and ends
+// when that ends.
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -14,6 +18,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <string>
+#include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -114,6 +120,39 @@ static void RemoveLink(const std::string& link, const std::string& target)
         unlink(link.c_str());
 }
 
+// A new pty pair, raw at the meter's speed until the program sets its
+// own; the simulator keeps the slave open too. Neither is inherited.
+static bool OpenPty(const MeterSim& m, int* master, int* slave, std::string* slavePath)
+{
+    *master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (*master < 0 || grantpt(*master) != 0 || unlockpt(*master) != 0) {
+        fprintf(stderr, "glytab-metersim: no pty: %s\n", strerror(errno));
+        return false;
+    }
+    *slavePath = ptsname(*master);
+    *slave = open(slavePath->c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (*slave < 0) {
+        fprintf(stderr, "glytab-metersim: %s: %s\n", slavePath->c_str(), strerror(errno));
+        return false;
+    }
+    struct termios tio;
+    tcgetattr(*slave, &tio);
+    cfmakeraw(&tio);
+    cfsetispeed(&tio, SpeedCode(m.meterBaud));
+    cfsetospeed(&tio, SpeedCode(m.meterBaud));
+    tcsetattr(*slave, TCSANOW, &tio);
+    fcntl(*master, F_SETFL, fcntl(*master, F_GETFL) | O_NONBLOCK);
+    return true;
+}
+
+// Whether the program has taken the line: what was written to it is no
+// longer waiting on the slave side (read, or flushed at its open).
+static bool LineTaken(int slave, bool wrote)
+{
+    int q = 0;
+    return wrote && ioctl(slave, FIONREAD, &q) == 0 && q == 0;
+}
+
 int main(int argc, char** argv)
 {
     MeterSim m;
@@ -134,25 +173,11 @@ int main(int argc, char** argv)
         }
     }
 
-    int master = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
-        fprintf(stderr, "glytab-metersim: no pty: %s\n", strerror(errno));
+    int master = -1, slave = -1;
+    std::string slavePath;
+    if (!OpenPty(m, &master, &slave, &slavePath))
         return 1;
-    }
-    const std::string slavePath = ptsname(master);
-    int slave = open(slavePath.c_str(), O_RDWR | O_NOCTTY);
-    if (slave < 0) {
-        fprintf(stderr, "glytab-metersim: %s: %s\n", slavePath.c_str(), strerror(errno));
-        return 1;
-    }
-    // A raw line at the meter's speed until the program sets its own.
     struct termios tio;
-    tcgetattr(slave, &tio);
-    cfmakeraw(&tio);
-    cfsetispeed(&tio, SpeedCode(m.meterBaud));
-    cfsetospeed(&tio, SpeedCode(m.meterBaud));
-    tcsetattr(slave, TCSANOW, &tio);
-    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
 
     if (!o.ptyLink.empty() && !MakeLink(o.ptyLink, slavePath))
         return 1;
@@ -195,14 +220,22 @@ int main(int argc, char** argv)
     pid_t child = -1;
     if (o.run) {
         const std::string dev = o.ptyLink.empty() ? slavePath : o.ptyLink;
+        const pid_t parent = getpid();
         child = fork();
         if (child < 0) {
             fprintf(stderr, "glytab-metersim: fork: %s\n", strerror(errno));
             return 1;
         }
         if (child == 0) {
+            // the program ends (restoring the terminal) when the simulator
+            // does, however it ends
+            prctl(PR_SET_PDEATHSIG, SIGHUP);
+            if (getppid() != parent)
+                _exit(1);
             close(master);
             close(slave);
+            if (log.f && log.f != stderr)
+                close(fileno(log.f));
             signal(SIGINT, SIG_DFL);
             signal(SIGTERM, SIG_DFL);
             signal(SIGCHLD, SIG_DFL);
@@ -227,6 +260,8 @@ int main(int argc, char** argv)
     std::string out;                       // taken from the engine, not yet written
     uint8_t buf[4096];
     int status = 0;
+    bool wrote = false;                    // something went to the line since it appeared
+    int64_t replugAt = -1;                 // while unplugged: when the pty comes back
     while (!StopSig) {
         if (child > 0 && ChildSig) {
             ChildSig = 0;
@@ -238,9 +273,54 @@ int main(int argc, char** argv)
             }
         }
         now = MonoUs();
+        if (master < 0) {
+            // unplugged: wait for the time to come back, or for a signal
+            if (replugAt >= 0 && now >= replugAt) {
+                if (!OpenPty(m, &master, &slave, &slavePath) ||
+                    (!o.ptyLink.empty() && !MakeLink(o.ptyLink, slavePath))) {
+                    status = 1;
+                    break;
+                }
+                SimReplug(m, now);
+                wrote = false;
+                replugAt = -1;
+                if (log.f)
+                    fprintf(log.f, "note: plugged in again on %s\n", slavePath.c_str());
+                if (!o.run) {
+                    printf("%s\n", slavePath.c_str());
+                    fflush(stdout);
+                }
+                Flush(log, m);
+                continue;
+            }
+            int64_t wait = replugAt < 0 ? 1000000 : std::min<int64_t>(replugAt - now, 1000000);
+            struct timespec ts = {(time_t)(wait / 1000000), (long)(wait % 1000000) * 1000};
+            ppoll(nullptr, 0, &ts, &waitMask);
+            continue;
+        }
+        if (m.faults.unplugAfter == 0 && LineTaken(slave, wrote)) {
+            m.faults.unplugAfter = -1;
+            SimUnplug(m, now);
+        }
         if (o.followSpeed && tcgetattr(master, &tio) == 0)
             SimSetLineBaud(m, SpeedOf(cfgetospeed(&tio)));
         int n = SimTake(m, buf, sizeof buf, now);
+        if (n < 0 && m.unplugged) {
+            // the cable is pulled: the pty and its link go away
+            Flush(log, m);
+            if (!o.ptyLink.empty())
+                RemoveLink(o.ptyLink, slavePath);
+            close(master);
+            close(slave);
+            master = slave = -1;
+            out.clear();
+            replugAt = m.faults.replugMs >= 0 ? now + (int64_t)m.faults.replugMs * 1000 : -1;
+            if (log.f) {
+                fprintf(log.f, "note: unplugged%s\n", replugAt < 0 ? "" : "; back soon");
+                fflush(log.f);
+            }
+            continue;
+        }
         if (n < 0) {
             Flush(log, m);
             if (log.f)
@@ -259,6 +339,7 @@ int main(int argc, char** argv)
             }
             if (w <= 0)
                 break;
+            wrote = true;
             out.erase(0, (size_t)w);
         }
         Flush(log, m);
@@ -297,10 +378,12 @@ int main(int argc, char** argv)
         int ws;
         waitpid(child, &ws, 0);
     }
-    if (!o.ptyLink.empty())
-        RemoveLink(o.ptyLink, slavePath);
-    close(master);
-    close(slave);
+    if (master >= 0) {
+        if (!o.ptyLink.empty())
+            RemoveLink(o.ptyLink, slavePath);
+        close(master);
+        close(slave);
+    }
     if (log.f && log.f != stderr)
         fclose(log.f);
     return status;

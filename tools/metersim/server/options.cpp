@@ -26,6 +26,9 @@ static const char Usage[] =
     "  --no-speed-check           never garble when the pty's speed differs\n"
     "  --fault NAME[=N]           cksum=LINE count=DELTA cut=N noise=N long=LINE\n"
     "                             longidle silent drop=N echo   (repeatable)\n"
+    "                             unplug=N[,MS]: the pty goes away after N records of a\n"
+    "                             dump (0: as soon as the program takes the line) and\n"
+    "                             comes back at the same link after MS ms (default never)\n"
     "  --run PROGRAM [ARGS...]    last option: run PROGRAM with GLYTAB_COM1 set to the pty\n"
     "                             and end when it ends (with its status); no log unless --log\n"
     "  -h, --help                 this text\n";
@@ -58,6 +61,17 @@ static bool Fault(const char* spec, SimFaults& f)
     if (eq != std::string::npos) {
         val = name.substr(eq + 1);
         name = name.substr(0, eq);
+    }
+    if (name == "unplug") {
+        size_t comma = val.find(',');
+        int n = 0, ms = -1;
+        if (!Int(val.substr(0, comma).c_str(), &n) || n < 0)
+            return false;
+        if (comma != std::string::npos && (!Int(val.substr(comma + 1).c_str(), &ms) || ms < 0))
+            return false;
+        f.unplugAfter = n;
+        f.replugMs = ms;
+        return true;
     }
     int n = 0;
     bool hasN = !val.empty() && Int(val.c_str(), &n);
