@@ -10,6 +10,7 @@
 #include <memory>
 #include <poll.h>
 #include <termios.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -97,7 +98,7 @@ TEST_F(TtyLineTest, SecondUserIsRefused)
     ASSERT_EQ(line->Open(&err), 0) << err;
     std::unique_ptr<HostLine> other(NewTtyLine(slave));
     EXPECT_EQ(other->Open(&err), EBUSY);
-    EXPECT_EQ(err, slave + ": " + strerror(EBUSY) + " (another program is using it)");
+    EXPECT_EQ(err, slave + ": in use by another program");
     // the refused open leaves the holder's exclusive use alone
     int peek = open(slave.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
     if (peek >= 0) {                   // root may look; others are kept out
@@ -111,26 +112,89 @@ TEST_F(TtyLineTest, SecondUserIsRefused)
     other->Close();
 }
 
-TEST_F(TtyLineTest, MissingDeviceNamesIt)
+// Every kind of device Linux refuses, with the words the user sees.
+TEST_F(TtyLineTest, RefusedDevicesNameTheReason)
 {
-    std::unique_ptr<HostLine> none(NewTtyLine("/dev/glytab-no-such-tty"));
-    std::string err;
-    EXPECT_EQ(none->Open(&err), ENOENT);
-    EXPECT_EQ(err, std::string("/dev/glytab-no-such-tty: ") + strerror(ENOENT));
+    char dir[] = "/tmp/glytab-ttyXXXXXX";
+    ASSERT_TRUE(mkdtemp(dir));
+    std::string file = std::string(dir) + "/plain";
+    FILE* f = fopen(file.c_str(), "w");
+    ASSERT_TRUE(f);
+    fclose(f);
+    const struct { std::string path; int err; const char* why; } cases[] = {
+        {std::string(dir) + "/none", ENOENT, "does not exist"},
+        {dir, EISDIR, "is a folder, not a serial device"},
+        {file, ENOTTY, "not a serial device"},
+        {"/dev/null", ENOTTY, "not a serial device"},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<HostLine> l(NewTtyLine(c.path));
+        std::string err;
+        EXPECT_EQ(l->Open(&err), c.err) << c.path;
+        EXPECT_EQ(err, c.path + ": " + c.why);
+    }
+    unlink(file.c_str());
+    rmdir(dir);
 }
 
-TEST_F(TtyLineTest, PermissionHintNamesTheGroup)
+// A real permission error: an unprivileged user opens a pty whose mode
+// refuses it (root ignores modes, so the open runs in a child as nobody).
+TEST_F(TtyLineTest, PermissionDeniedAsAnotherUser)
 {
+    ASSERT_EQ(chmod(slave.c_str(), 0660), 0);
     struct stat st;
     ASSERT_EQ(stat(slave.c_str(), &st), 0);
-    if (st.st_gid == 0 && (chown(slave.c_str(), (uid_t)-1, 1) != 0 || stat(slave.c_str(), &st) != 0))
-        GTEST_SKIP() << "the pty belongs to group 0 and cannot be given another";
-    struct group* g = getgrgid(st.st_gid);
-    ASSERT_NE(g, nullptr);
-    EXPECT_EQ(TtyErrorText(slave, EACCES), slave + ": " + strerror(EACCES) +
-              " (the user must be a member of the device's group \"" + g->gr_name + "\")");
-    EXPECT_EQ(TtyErrorText("/dev/glytab-none", EACCES), std::string("/dev/glytab-none: ") +
-              strerror(EACCES) + " (the user must be a member of the device's group, such as dialout)");
+    struct group* g = st.st_gid ? getgrgid(st.st_gid) : nullptr;
+    std::string group = g ? g->gr_name : "dialout";
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        close(fds[0]);
+        if (getuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(2);
+        std::unique_ptr<HostLine> l(NewTtyLine(slave));
+        std::string err;
+        int e = l->Open(&err);
+        err = std::to_string(e) + " " + err;
+        if (write(fds[1], err.data(), err.size()) < 0)
+            _exit(3);
+        _exit(0);
+    }
+    close(fds[1]);
+    char buf[512];
+    ssize_t n = read(fds[0], buf, sizeof buf);
+    close(fds[0]);
+    int ws;
+    waitpid(pid, &ws, 0);
+    ASSERT_TRUE(WIFEXITED(ws) && WEXITSTATUS(ws) == 0) << "no unprivileged user";
+    EXPECT_EQ(std::string(buf, n > 0 ? n : 0),
+              std::to_string(EACCES) + " " + slave + ": permission denied; add yourself to the group " +
+              group + " and log in again");
+}
+
+TEST_F(TtyLineTest, PermissionHintDefaultsToDialout)
+{
+    EXPECT_EQ(TtyErrorText("/dev/glytab-none", EACCES),
+              "/dev/glytab-none: permission denied; add yourself to the group dialout and log in again");
+    EXPECT_EQ(TtyErrorText("/dev/ttyS7", EIO), "/dev/ttyS7: no such device");
+}
+
+// The crash handler's restore puts the line back like Close.
+TEST_F(TtyLineTest, EmergencyRestorePutsTheLineBack)
+{
+    std::string err;
+    ASSERT_EQ(line->Open(&err), 0) << err;
+    line->Configure({300, 7, ParOdd, 2});
+    TtyEmergencyRestore();
+    struct termios t;
+    ASSERT_EQ(tcgetattr(master, &t), 0);
+    EXPECT_EQ(t.c_lflag, orig.c_lflag);
+    EXPECT_EQ(cfgetospeed(&t), cfgetospeed(&orig));
+    std::unique_ptr<HostLine> other(NewTtyLine(slave));
+    EXPECT_EQ(other->Open(&err), 0) << err;   // exclusive use and lock are gone
+    other.reset();         // before line's own Close, which would reach its descriptor
 }
 
 TEST_F(TtyLineTest, HangUpIsGone)

@@ -2,7 +2,9 @@
 #include "serialfix.h"
 #include "platform/console.h"
 #include "platform/process.h"
+#include "shell/progname.h"
 #include "shell/settings.h"
+#include <cstring>
 #include "ui/screen.h"
 
 namespace {
@@ -44,7 +46,8 @@ TEST_F(CommMenuTest, DefaultScreen)
     };
     for (const auto& r : rows)
         EXPECT_EQ(At20(r.row), r.text) << "row " << r.row;
-    for (int row : {1, 3, 5, 21, 22, 23, 24})
+    EXPECT_EQ(TestRowTrim(5), std::string(23, ' ') + "device: /dev/fake0");
+    for (int row : {1, 3, 21, 22, 23, 24})
         EXPECT_EQ(TestRowTrim(row), "") << "row " << row;
     EXPECT_EQ(TestRowTrim(25), "Press ESC to exit.");
 }
@@ -66,6 +69,8 @@ TEST_F(CommMenuTest, KeysCycleTheSettings)
         {"c", 4, {"A - Port Address: 0x02f8", "A - Port Address: (none)",
                   "A - Port Address: (none)", "A - Port Address: 0x03f8"}},
         {"c", 14, {"I - IRQ: 3", "I - IRQ: 4", "I - IRQ: 3", "I - IRQ: 4"}},
+        {"c", 5, {"    device: /dev/fake1", "    device: none", "    device: none",
+                  "    device: /dev/fake0"}},
     };
     for (const auto& c : cases) {
         Settings.irq = 0;
@@ -178,14 +183,16 @@ TEST_F(CommMenuTest, AddressEntry)
 
 class OpenPortTest : public SerialTest {
 protected:
-    // Runs f, which must end the program after a screen; returns row 12.
-    std::string FailScreen(void (*f)(), const char* text)
+    // Runs f, which must end the program after a screen; returns row 12
+    // (and row 14, the host's reason, in *why).
+    std::string FailScreen(void (*f)(), const char* text, std::string* why = nullptr)
     {
-        std::string row12, prompt;
+        std::string row12, row14, prompt;
         TestKeysWhenShown(text, " ");
         TestOnIdle([&] {
             if (TestShows(text)) {
                 row12 = TestRowTrim(12);
+                row14 = TestRowTrim(14);
                 prompt = TestRowTrim(25);
             }
         });
@@ -198,6 +205,8 @@ protected:
         TestOnIdle(nullptr);
         EXPECT_EQ(status, 1) << text;
         EXPECT_EQ(prompt, "Press any key to exit.") << text;
+        if (why)
+            *why = row14;
         return row12;
     }
 };
@@ -225,19 +234,33 @@ TEST_F(OpenPortTest, FailureScreens)
     }
 }
 
+// Refused settings never reach the device; a refused device or a port
+// without one names the reason under the message, centred on row 14.
 TEST_F(OpenPortTest, SettingsThatComOpenRefuses)
 {
-    const struct { void (*set)(); const char* text; } cases[] = {
-        {[] { Settings.comport = 2; }, "COM3 is not available."},
-        {[] { Settings.framesize = 6; Settings.startstop = 3; }, "Can't set frame size to 6 bits."},
-        {[] { Settings.irq = 6; }, "Illegal IRQ number: 6"},
+    const struct { void (*set)(); const char* text; const char* why; int opens; } cases[] = {
+        {[] { Settings.comport = 2; }, "COM3 is not available.", "/dev/fake2: does not exist", 0},
+        {[] { Fake.openErr = EBUSY; }, "COM1 is not available.", "fake: 16", 1},
+        {[] { Settings.framesize = 6; Settings.startstop = 3; }, "Can't set frame size to 6 bits.", "", 0},
+        {[] { Settings.irq = 6; Fake.openErr = EBUSY; }, "Illegal IRQ number: 6", "", 0},
     };
     for (const auto& c : cases) {
         TestStart();
+        Fake = FakeLineState();
+        UseFakeLines();
         c.set();
-        EXPECT_EQ(FailScreen([] { OpenPort(); }, c.text), std::string(24, ' ') + c.text);
+        std::string why;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(FailScreen([] { OpenPort(); }, c.text, &why), std::string(24, ' ') + c.text);
+        std::string err = testing::internal::GetCapturedStderr();
+        int col = (80 - (int)strlen(c.why)) / 2;
+        EXPECT_EQ(why, *c.why ? std::string(col, ' ') + c.why : "") << c.text;
+        // the same line on stderr once the screen is gone
+        EXPECT_EQ(err, *c.why ? std::string(ProgName) + ": " + c.why + "\n" : "")
+            << c.text;
         EXPECT_FALSE(PortOpened);
-        EXPECT_EQ(Fake.opens, 0);
+        EXPECT_FALSE(ComPort.IsOpen);
+        EXPECT_EQ(Fake.opens, c.opens);
     }
 }
 

@@ -60,5 +60,6 @@ public:
     void Close() override { Fake.closes++; }
 };
 
-// Installs the fake as every COM port's host line (COM1 and COM2 exist).
+// Installs the fake as every COM port's host line (COM1 and COM2 exist,
+// named /dev/fake0 and /dev/fake1).
 void UseFakeLines();

@@ -2,6 +2,7 @@
 // names the pty, the default host line factory opens it.
 #include "serialfix.h"
 #include "platform/bios.h"
+#include "platform/clock.h"
 #include "platform/hw.h"
 #include "platform/ttyline.h"
 #include "platform/uart.h"
@@ -135,8 +136,8 @@ TEST_F(PtyTest, PeerGoneStopsTheLine)
     close(master);
     master = -1;
     HwPoll();
-    EXPECT_NE(std::string(HostErrorText()).find(slave + " (COM1): "), std::string::npos)
-        << HostErrorText();
+    EXPECT_EQ(std::string(HostErrorText()), "COM1 (" + slave + ") was disconnected");
+    EXPECT_TRUE(UartLineLost(0x3f8));
     struct pollfd fds[4];
     EXPECT_EQ(HwPollFds(fds, 4), 0);
     EXPECT_EQ(ComPutc('A'), ComTimeout);     // on the tests' clock
@@ -144,15 +145,58 @@ TEST_F(PtyTest, PeerGoneStopsTheLine)
     EXPECT_EQ(ComGetc(&c), ComNoChar);
 }
 
-TEST_F(PtyTest, BusyDeviceIsNamedAndSendsTimeOut)
+TEST_F(PtyTest, BusyDeviceFailsTheOpen)
 {
     std::unique_ptr<HostLine> other(NewTtyLine(slave));
     std::string err;
     ASSERT_EQ(other->Open(&err), 0) << err;
-    ASSERT_EQ(ComOpen(0, 0, 0, 9600, 0, 1, 8), ComOk);
-    EXPECT_EQ(std::string(HostErrorText()),
-              slave + " (COM1): " + strerror(EBUSY) + " (another program is using it)");
-    EXPECT_EQ(ComPuts("DMF"), ComTimeout);
+    EXPECT_EQ(ComOpen(0, 0, 0, 9600, 0, 1, 8), ComNoPort);
+    EXPECT_EQ(std::string(UartRefusal()), slave + ": in use by another program");
+    EXPECT_FALSE(ComPort.IsOpen);
+}
+
+// The same path is opened again once it is back: here a new pty behind a
+// link, as the simulated meter makes one when it is plugged in again.
+TEST_F(PtyTest, LineBackAtTheSameLinkIsReopened)
+{
+    char dir[] = "/tmp/glytab-ptyXXXXXX";
+    ASSERT_TRUE(mkdtemp(dir));
+    std::string link = std::string(dir) + "/meter";
+    ASSERT_EQ(symlink(slave.c_str(), link.c_str()), 0);
+    setenv("GLYTAB_COM1", link.c_str(), 1);
+    SetHostLineFactory(nullptr);
+    ASSERT_EQ(ComOpen(0, 0, 0, 2400, 0, 1, 8), ComOk);
+    close(master);                          // unplugged: the pty and its link go
+    master = -1;
+    unlink(link.c_str());
+    HwPoll();
+    ASSERT_TRUE(UartLineLost(0x3f8));
+    ClkAdvanceUs(1000000);
+    HwPoll();
+    EXPECT_TRUE(UartLineLost(0x3f8));       // not there yet
+    master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    std::string again = ptsname(master);
+    ASSERT_EQ(symlink(again.c_str(), link.c_str()), 0);
+    ClkAdvanceUs(1000000);
+    HwPoll();
+    EXPECT_FALSE(UartLineLost(0x3f8));
+    struct termios t;
+    ASSERT_EQ(tcgetattr(master, &t), 0);
+    EXPECT_EQ(cfgetospeed(&t), (speed_t)B2400);   // the registers' speed again
+    ASSERT_EQ(write(master, "A", 1), 1);
+    int c = 0, st = ComNoChar;
+    for (int i = 0; i < 100 && st == ComNoChar; i++) {
+        Idle();
+        st = ComGetc(&c);
+    }
+    EXPECT_EQ(st, ComOk);
+    EXPECT_EQ(c, 'A');
+    ComClose();
+    unlink(link.c_str());
+    rmdir(dir);
 }
 
 TEST_F(PtyTest, NoDeviceNoPort)

@@ -160,14 +160,61 @@ TEST_F(UartTest, LineThatGoesAwayIsClosedAtOnce)
     Pump();
     EXPECT_EQ(Calls, 2);
     EXPECT_EQ(Fake.closes, 1);
-    EXPECT_EQ(std::string(HostErrorText()), std::string("COM1: ") + strerror(EIO));
+    EXPECT_EQ(std::string(HostErrorText()), "COM1 (/dev/fake0) was disconnected");
+    EXPECT_TRUE(UartLineLost(0x3f8));
     int reads = Fake.reads;
     Pump();
-    EXPECT_EQ(Fake.reads, reads);          // never asked again
+    EXPECT_EQ(Fake.reads, reads);          // never asked again while it is gone
     struct pollfd fds[4];
     EXPECT_EQ(HwPollFds(fds, 4), 0);
     EXPECT_EQ(inp(0x3fd) & 0x20, 0);       // nothing can be sent
     EXPECT_EQ(inp(0x3fe) & 0x20, 0);
+}
+
+// A lost line is looked for once a second, no sooner; when it opens again
+// it gets the registers' speed, frame and modem lines, and bytes flow.
+TEST_F(UartTest, LostLineIsLookedForOnceASecondAndReopened)
+{
+    outp(0x3fb, 0x80);
+    outpw(0x3f8, 96);                      // 1200 baud
+    outp(0x3fb, 0x1a);                     // 7E1
+    outp(0x3fc, 0x0b);
+    Fake.readErr = EIO;
+    Pump();
+    ASSERT_TRUE(UartLineLost(0x3f8));
+    int64_t due = HwNextDueUs();
+    EXPECT_GT(due, ClkNowUs());
+    EXPECT_LE(due, ClkNowUs() + 1000000);
+    Fake.openErr = ENOENT;                 // still unplugged
+    Fake.readErr = 0;
+    int opens = Fake.opens;
+    ClkAdvanceUs(due - 1 - ClkNowUs());
+    HwPoll();
+    HwPoll();
+    EXPECT_EQ(Fake.opens, opens);          // not before the second is up
+    ClkAdvanceUs(1);
+    HwPoll();
+    HwPoll();
+    EXPECT_EQ(Fake.opens, opens + 1);      // once then, not at each poll
+    EXPECT_EQ(HwNextDueUs(), due + 1000000);
+    Fake.openErr = 0;                      // plugged in again
+    Fake.configs.clear();
+    Fake.modemSets.clear();
+    ClkAdvanceUs(1000000);
+    HwPoll();
+    EXPECT_EQ(Fake.opens, opens + 2);
+    EXPECT_FALSE(UartLineLost(0x3f8));
+    EXPECT_EQ(HwNextDueUs(), -1);
+    ASSERT_EQ(Fake.configs.size(), 1u);
+    EXPECT_EQ(Fake.configs[0].baud, 1200);
+    EXPECT_EQ(Fake.configs[0].dataBits, 7);
+    EXPECT_EQ(Fake.configs[0].parity, ParEven);
+    EXPECT_EQ(Fake.modemSets, (std::vector<std::pair<bool, bool>>{{true, true}}));
+    Fake.in.assign({'x'});
+    Pump();
+    EXPECT_EQ(Calls, 1);
+    outp(0x3f8, 'A');
+    EXPECT_EQ(Fake.out, "A");
 }
 
 TEST_F(UartTest, LineLostAtReleaseIsClosedOnce)
@@ -177,29 +224,21 @@ TEST_F(UartTest, LineLostAtReleaseIsClosedOnce)
     Fake.writeErr = EIO;                   // and the last flush finds the line gone
     UartRelease(0x3f8);
     EXPECT_EQ(Fake.closes, 1);
-    EXPECT_EQ(std::string(HostErrorText()), std::string("COM1: ") + strerror(EIO));
+    EXPECT_EQ(std::string(HostErrorText()), "COM1 (/dev/fake0) was disconnected");
 }
 
 class HostFailure : public SerialTest {};
 
-TEST_F(HostFailure, RefusedDeviceTimesOutAndIsToldAtExit)
+// A refused device fails the open before anything of the port changed.
+TEST_F(HostFailure, RefusedDeviceFailsTheOpen)
 {
     Fake.openErr = EACCES;
-    ASSERT_EQ(OpenPort(), 1);
-    int64_t t0 = ClkNowUs();
-    EXPECT_EQ(ComPuts("DMF"), ComTimeout);
-    EXPECT_GE(ClkNowUs() - t0, 10000000);
-    int c;
-    Pump();
-    EXPECT_EQ(ComGetc(&c), ComNoChar);
+    TraceOn();
+    EXPECT_EQ(ComOpen(0, 0, 0, 9600, 0, 1, 8), ComNoPort);
+    EXPECT_TRUE(Trace.empty());
+    EXPECT_FALSE(ComPort.IsOpen);
+    EXPECT_EQ(std::string(UartRefusal()), "fake: 13");
     EXPECT_EQ(std::string(HostErrorText()), "fake: 13");
-
-    testing::internal::CaptureStderr();
-    EXPECT_THROW(ExitProg(1), ProgExit);
-    std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find(": fake: 13\n"), std::string::npos) << err;
-    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
-    EXPECT_FALSE(PortOpened);
 }
 
 TEST_F(HostFailure, DeviceOpenedAtTheFirstOpenOnly)
