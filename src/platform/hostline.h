@@ -47,3 +47,6 @@ void SetHostLineFactory(const HostLineFactory* f);   // nullptr: the default
 void SetHostRoots(const char* dev, const char* sys);
 // The device of COMn ("" when it has none), for messages and the menu.
 std::string HostDevicePath(int com);
+// An adapter's /dev/serial/by-id link for a device path ("" when it is no
+// adapter or has none): what a replugged adapter is looked for under.
+std::string HostStableLink(const std::string& path);

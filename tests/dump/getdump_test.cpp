@@ -1,6 +1,8 @@
 // The download against the simulated meters: progress rows, the count and
 // checksum checks, a bad header, the buffer limit, the Profile formats, and
 // the time a long download takes.
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <set>
 #include <string>
@@ -8,9 +10,11 @@
 #include "dump/buffer.h"
 #include "dump/dumpline.h"
 #include "dump/getdump.h"
+#include "dump/menu.h"
 #include "meter/status.h"
 #include "platform/clock.h"
 #include "scen.h"
+#include "serial/port.h"
 #include "shell/settings.h"
 
 namespace {
@@ -241,6 +245,101 @@ TEST_F(GetDumpTest, LongDownloadKeepsLinePace) {
     printf("255 records: %lld bytes, line time %.0f ms, download %.0f ms (%.2f%%)\n", bytes,
            lineUs / 1000, took / 1000, 100.0 * took / lineUs);
     EXPECT_LE(took, lineUs * 1.05);
+}
+
+}  // namespace
+
+namespace {
+
+// The buffer as a raw dump file holds it (no title, One Touch II).
+std::string DosText() {
+    std::string out;
+    for (int i = 0; i < DumpBuffer.Count; ++i) out += std::string(DumpBuffer.Lines[i]) + "\r\n";
+    return out;
+}
+
+// A download that ends with the length message never replaces a file that
+// key F named and that existed; the records stay in the buffer and a file
+// that did not exist is written. ESC while a record is awaited, a line
+// lost mid-dump (ESC at its notice), a count above and below what is sent,
+// and a dump cut short.
+TEST_F(GetDumpTest, IncompleteDownloadLeavesAnExistingFile) {
+    enum { Esc, Lost, More, Fewer, Cut };
+    const struct { const char* what; int kind; int received; } cases[] = {
+        {"ESC mid-download", Esc, 3},
+        {"line lost", Lost, 5},
+        {"count=+5", More, 49},
+        {"count=-5", Fewer, 49},
+        {"cut=7", Cut, 7},
+    };
+    const std::string old = "old dump\r\n";
+    for (const auto& c : cases) {
+        for (bool existed : {true, false}) {
+            std::string what = std::string(c.what) + (existed ? ", file existed" : ", new file");
+            EraseDump();
+            ClosePort();
+            Restart();
+            remove("glytab.dmp");
+            if (existed) WriteAll("glytab.dmp", old);
+            MeterSim* m = SimAttach(0, SimOneTouch);
+            if (c.kind == Lost) m->faults.unplugAfter = 5;
+            if (c.kind == More) m->faults.countDelta = 5;
+            if (c.kind == Fewer) m->faults.countDelta = -5;
+            if (c.kind == Cut) m->faults.cutAfter = 7;
+            TestKeys(existed ? "F\r " : "F\r");
+            // the keys after the download come once it is under way
+            auto after = [existed] {
+                TestKeysWhenShown("Dump length incorrect", " ");
+                if (existed) TestKeysWhenShown("The dump is incomplete", " ");
+            };
+            std::set<std::string> seen;
+            int calls = 0;
+            bool pressed = false;
+            TestOnIdle([&] {
+                std::string r = TestRowTrim(12);
+                seen.insert(r.substr(std::min(r.find_first_not_of(' '), r.size())));
+                if (pressed) return;
+                // the second look for a key after record 3 is RdLine's, awaiting record 4
+                if (c.kind == Esc && r.find("Record   3 read.") != std::string::npos && ++calls == 2) {
+                    TestKeys("\x1b");
+                    after();
+                    pressed = true;
+                } else if (c.kind == Lost && TestShows("was disconnected; waiting for it")) {
+                    TestKeys("\x1b");
+                    after();
+                    pressed = true;
+                } else if (c.kind != Esc && c.kind != Lost) {
+                    after();
+                    pressed = true;
+                }
+            });
+            try {
+                DumpMenu();
+            } catch (const ScriptEnd&) {
+            }
+            TestOnIdle(nullptr);
+            char len[96];
+            snprintf(len, sizeof len, "Dump length incorrect: %d records expected, %d received.",
+                     c.kind == More ? 54 : c.kind == Fewer ? 44 : 49, c.received);
+            EXPECT_TRUE(seen.count(len)) << what << ": " << len;
+            EXPECT_EQ(DumpBuffer.Count, c.received + 1) << what;
+            bool told = seen.count("The dump is incomplete; glytab.dmp was left as it was.");
+            EXPECT_EQ(told, existed) << what;
+            if (existed)
+                EXPECT_EQ(ReadAll("glytab.dmp"), old) << what;
+            else
+                EXPECT_EQ(ReadAll("glytab.dmp"), DosText()) << what;
+            EXPECT_EQ(TestKeysLeft(), 0) << what;
+        }
+    }
+    // the buffer can still be written with F, through the overwrite question
+    WriteAll("glytab.dmp", old);
+    TestKeys("F\r ");
+    try {
+        DumpMenu();
+    } catch (const ScriptEnd&) {
+    }
+    EXPECT_EQ(ReadAll("glytab.dmp"), DosText());
 }
 
 }  // namespace

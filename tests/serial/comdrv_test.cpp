@@ -4,6 +4,7 @@
 #include "platform/bios.h"
 #include "platform/clock.h"
 #include "platform/cpu.h"
+#include "platform/hw.h"
 #include "platform/uart.h"
 #include "shell/settings.h"
 
@@ -308,6 +309,32 @@ TEST_F(ComSend, WaitsForAFullTransmitter)
     Fake.writeBlocked = false;
     EXPECT_EQ(ComPutc('C'), ComOk);
     EXPECT_EQ(Fake.out, "AC");
+}
+
+}  // namespace
+
+namespace {
+
+// The waits' polls (ComGetc with nothing, RxCount at 0) tell a lost line
+// on the row above the prompt line, centred, and clear it once it is back.
+TEST_F(ComRing, LostLineNoticeInTheWaits)
+{
+    const std::string notice =
+        "COM1 (/dev/fake0) was disconnected; waiting for it to come back. ESC stops.";
+    const std::string shown = std::string((80 - notice.size()) / 2, ' ') + notice;
+    Fake.readErr = EIO;
+    int c;
+    EXPECT_EQ(ComGetc(&c), ComNoChar);
+    EXPECT_EQ(TestRowTrim(24), shown);
+    Fake.readErr = 0;
+    ClkAdvanceUs(1000000);
+    HwPoll();                               // the wait's idle: the line is back
+    EXPECT_EQ(RxCount(), 0);
+    EXPECT_EQ(TestRowTrim(24), "");
+    Fake.readErr = EIO;                     // and again, through RxCount
+    HwPoll();
+    EXPECT_EQ(RxCount(), 0);
+    EXPECT_EQ(TestRowTrim(24), shown);
 }
 
 }  // namespace
