@@ -7,7 +7,7 @@
 #include "shell/progname.h"
 #include "shell/settings.h"
 #include "ui/screen.h"
-#include <cstring>
+#include <string>
 
 int16_t PortOpened = 0;
 
@@ -53,9 +53,15 @@ void ShowOpenFail(int st)
     default: ConPrintf("Can't open COM%d port: error %d", Settings.comport + 1, st); break;
     }
     // the host's reason: which device, and what the user can do about it
-    const char* why = UartRefusal();
-    if (st == ComNoPort && *why)
-        PutAt(14, CenterCol((int)strlen(why)), why);
+    std::string why = UartRefusal();
+    if (st == ComNoPort && !why.empty()) {
+        // one row: a long device path keeps its end (stderr has it whole)
+        size_t sep = why.rfind(": ");
+        int over = (int)why.size() - ScrInfo.width;
+        if (over > 0 && sep != std::string::npos && (int)sep > over + 3)
+            why = "..." + why.substr(over + 3);
+        PutAt(14, CenterCol((int)why.size()), why.c_str());
+    }
     DispPrompt("Press any key to exit.");
     WaitKey();
     ExitProg(1);

@@ -206,6 +206,24 @@ TEST(MeterSimFaults, DumpFaults)
         EXPECT_EQ(SimTake(r.m, &b, 1, r.t + 10000000), -1);
         EXPECT_EQ(SimNextUs(r.m, r.t), -1);
     }
+    {
+        // unplugged after 3 records of the first dump only; back, it idles
+        // again and dumps whole
+        SimRun r(OT);
+        r.m.faults.unplugAfter = 3;
+        r.Settle();
+        std::vector<std::string> l = SplitLines(r.Cmd("DMP", 5000000));
+        ASSERT_EQ(l.size(), 4u);
+        EXPECT_TRUE(r.gone);
+        EXPECT_TRUE(r.m.unplugged);
+        SimReplug(r.m, r.t);
+        r.gone = false;
+        EXPECT_FALSE(r.m.dropped);
+        EXPECT_NE(r.Listen(1000000).find(SimIdleText(r.m)), std::string::npos);
+        r.Settle();
+        EXPECT_EQ(DumpOf(r, "DMP").size(), recs + 1);
+        EXPECT_FALSE(r.gone);
+    }
 }
 
 TEST(MeterSimFaults, NoiseEchoSilenceAndLongIdle)
