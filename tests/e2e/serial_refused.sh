@@ -43,17 +43,30 @@ for c in "none|does not exist" "folder|is a folder, not a serial device" \
 done
 E2E_ENV=""
 
-# busy: a first instance holds the meter's line, a second one is refused
+# busy: a first instance (session "first") holds the meter's line, a
+# second one (session "s") is refused
 e2e_sim_start --quiet
-e2e_start
-e2e_wait_for "Z - Zero the meter datalog"
-e2e_keys t
-e2e_wait_for "R - Read date and time"
-e2e_keys r
-e2e_wait_for "03/30/96"
-e2e_keys Space
-e2e_tmux new-session -d -s first -x 80 -y 25 "sleep 300"   # keeps the server when s is replaced
-e2e_tmux swap-pane -s first -t s                           # the first instance lives on in "first"
+e2e_tmux kill-server 2>/dev/null || true
+E2E_SOCK="$E2E_SOCK_BASE-busy"
+cat > "$E2E_DIR/run1" <<RUN
+cd $(printf '%q' "$E2E_DIR")
+GLYTAB_COM1=$(printf '%q' "$E2E_PTY") $(printf '%q' "$E2E_GLYTAB")
+sleep 60
+RUN
+e2e_tmux -f /dev/null new-session -d -s first -x 80 -y 25 "bash $(printf '%q' "$E2E_DIR/run1")"
+first_shows() {
+    local _
+    for _ in $(seq 200); do
+        e2e_tmux capture-pane -p -t first | grep -qF -- "$1" && return 0
+        sleep 0.05
+    done
+    e2e_fail "the first instance never showed: $1"
+}
+first_shows "Z - Zero the meter datalog"
+e2e_tmux send-keys -t first t
+first_shows "R - Read date and time"
+e2e_tmux send-keys -t first r
+first_shows "03/30/96"
 cat > "$E2E_DIR/run2" <<RUN
 cd $(printf '%q' "$E2E_DIR")
 rm -f status
@@ -61,10 +74,9 @@ GLYTAB_COM1=$(printf '%q' "$E2E_PTY") $(printf '%q' "$E2E_GLYTAB")
 echo \$? > status
 sleep 60
 RUN
-e2e_tmux kill-session -t s
 e2e_tmux new-session -d -s s -x 80 -y 25 "bash $(printf '%q' "$E2E_DIR/run2")"
 check_refusal "$E2E_PTY: in use by another program"
-e2e_tmux capture-pane -p -t first | grep -qF "R - Read date and time" || e2e_fail "the first instance is gone"
+e2e_tmux capture-pane -p -t first | grep -qF "03/30/96" || e2e_fail "the first instance is gone"
 
 # permission: the pty is root's with mode 620, the program runs as nobody
 real="$(readlink -f "$E2E_PTY")"
