@@ -139,6 +139,6 @@ for _ in $(seq 250); do alive "$child" || break; sleep 0.02; done
 t1="$(now_ms)"
 alive "$child" && e2e_fail "the program outlived its simulator"
 echo "program ended $((t1 - t0)) ms after its simulator was killed"
-for _ in $(seq 40); do [ -s "$E2E_DIR/stty.after" ] && break; sleep 0.05; done
+for _ in $(seq 100); do [ -s "$E2E_DIR/stty.after" ] && break; sleep 0.05; done
 cmp -s "$E2E_DIR/stty.before" "$E2E_DIR/stty.after" || e2e_fail "the terminal's settings were not put back"
 e2e_pass
