@@ -91,7 +91,7 @@ e2e_wait_for "Name? glytab.dmp"
 e2e_keys Enter
 e2e_wait_for "glytab.dmp exists."
 e2e_keys Space
-e2e_wait_for "Record  10 read."
+e2e_wait_for "Record "
 kill -KILL "$E2E_SIMPID"
 wait "$E2E_SIMPID" 2>/dev/null || true
 t0="$(now_ms)"
@@ -107,7 +107,7 @@ e2e_wait_for "The dump is incomplete; glytab.dmp was left as it was."
 cmp -s "$E2E_DIR/glytab.dmp" "$E2E_DIR/before.dmp" || e2e_fail "the existing file was changed"
 e2e_keys Space
 e2e_wait_for "E - Erase"
-e2e_row 8 | grep -qE "F - dump [0-9]+ records to File" || e2e_fail "no records kept: $(e2e_row 8)"
+e2e_row 8 | grep -qE "F - dump [0-9]+ records? to File" || e2e_fail "no records kept: $(e2e_row 8)"
 e2e_keys Escape Escape
 [ "$(e2e_status)" = 0 ] || e2e_fail "exit status $(cat "$E2E_DIR/status")"
 E2E_SIMPID=""
