@@ -144,10 +144,13 @@ HostLine* DefaultMake(int com)
     const std::string& p = DevicePath(com);
     if (p.empty())
         return nullptr;
+    // the first open is of the path as given, so that messages name it
     std::string& s = stable[com & 3];
-    if (s.empty())
+    if (s.empty()) {
         s = HostStableLink(p);
-    return NewTtyLine(s.empty() ? p : s);
+        return NewTtyLine(p);
+    }
+    return NewTtyLine(s);
 }
 
 bool DefaultExists(int com) { return Present(DevicePath(com)); }

@@ -9,7 +9,8 @@ int OpenPort();         // 1 open (or already open); a failure ends the program
 // Called by ExitProg; also queues (ExitNote) the line that names the
 // device and the host's error when the serial line failed during the run.
 void ClosePort();
-// The screen for a ComOpen status other than 0; ends the program (status 1).
+// The screen for a ComOpen status other than 0, with the host's reason on
+// row 14 for a device that is missing or refused; ends the program (status 1).
 [[noreturn]] void ShowOpenFail(int status);
 void CommMenu();
 int CantChgProfile(const char* what);

@@ -35,6 +35,10 @@ protected:
         unsetenv("GLYTAB_COM1");
         if (master >= 0)
             close(master);
+        if (!linkDir.empty()) {
+            unlink((linkDir + "/meter").c_str());
+            rmdir(linkDir.c_str());
+        }
         SerialTest::TearDown();
     }
     // A wait with nothing in the ring: sleep until the line has bytes.
@@ -45,8 +49,22 @@ protected:
         poll(fds, n, 100);
         HwPoll();
     }
+    // GLYTAB_COM1 as a link to the pty, which a test may take away: a
+    // closed pty's number soon belongs to another test's pty.
+    std::string UseLink()
+    {
+        char tmpl[] = "/tmp/glytab-ptyXXXXXX";
+        EXPECT_TRUE(mkdtemp(tmpl));
+        linkDir = tmpl;
+        std::string link = linkDir + "/meter";
+        EXPECT_EQ(symlink(slave.c_str(), link.c_str()), 0);
+        setenv("GLYTAB_COM1", link.c_str(), 1);
+        SetHostLineFactory(nullptr);
+        return link;
+    }
     int master = -1;
     std::string slave;
+    std::string linkDir;
 };
 
 TEST_F(PtyTest, TextGoesOutWithCarriageReturnOnly)
@@ -132,11 +150,13 @@ TEST_F(PtyTest, SettingsPutBackAtClose)
 
 TEST_F(PtyTest, PeerGoneStopsTheLine)
 {
+    std::string link = UseLink();
     ASSERT_EQ(ComOpen(0, 0, 0, 9600, 0, 1, 8), ComOk);
     close(master);
     master = -1;
+    unlink(link.c_str());
     HwPoll();
-    EXPECT_EQ(std::string(HostErrorText()), "COM1 (" + slave + ") was disconnected");
+    EXPECT_EQ(std::string(HostErrorText()), "COM1 (" + link + ") was disconnected");
     EXPECT_TRUE(UartLineLost(0x3f8));
     struct pollfd fds[4];
     EXPECT_EQ(HwPollFds(fds, 4), 0);
@@ -159,12 +179,7 @@ TEST_F(PtyTest, BusyDeviceFailsTheOpen)
 // link, as the simulated meter makes one when it is plugged in again.
 TEST_F(PtyTest, LineBackAtTheSameLinkIsReopened)
 {
-    char dir[] = "/tmp/glytab-ptyXXXXXX";
-    ASSERT_TRUE(mkdtemp(dir));
-    std::string link = std::string(dir) + "/meter";
-    ASSERT_EQ(symlink(slave.c_str(), link.c_str()), 0);
-    setenv("GLYTAB_COM1", link.c_str(), 1);
-    SetHostLineFactory(nullptr);
+    std::string link = UseLink();
     ASSERT_EQ(ComOpen(0, 0, 0, 2400, 0, 1, 8), ComOk);
     close(master);                          // unplugged: the pty and its link go
     master = -1;
@@ -194,9 +209,6 @@ TEST_F(PtyTest, LineBackAtTheSameLinkIsReopened)
     }
     EXPECT_EQ(st, ComOk);
     EXPECT_EQ(c, 'A');
-    ComClose();
-    unlink(link.c_str());
-    rmdir(dir);
 }
 
 TEST_F(PtyTest, NoDeviceNoPort)
