@@ -1,5 +1,6 @@
 // The communications menu and the port's opening, on the test console.
 #include "serialfix.h"
+#include "serial/linenote.h"
 #include "platform/console.h"
 #include "platform/process.h"
 #include "shell/progname.h"
@@ -281,6 +282,38 @@ TEST_F(OpenPortTest, OpensOnceWithTheSettings)
     ClosePort();
     EXPECT_FALSE(PortOpened);
     EXPECT_FALSE(ComPort.IsOpen);
+}
+
+}  // namespace
+
+namespace {
+
+// A by-id name longer than the screen: row 5 keeps its start and ends in
+// "...", the lost-line notice keeps its end; neither runs off the row.
+TEST_F(CommMenuTest, LongDeviceNamesFitTheirRow)
+{
+    char tmpl[] = "/tmp/glytab-longXXXXXX";
+    ASSERT_TRUE(mkdtemp(tmpl));
+    std::string dev = std::string(tmpl) + "/usb-Prolific_Technology_Inc._USB-Serial_Controller_D-if00-port0";
+    FILE* f = fopen(dev.c_str(), "w");
+    ASSERT_TRUE(f);
+    fclose(f);
+    setenv("GLYTAB_COM1", dev.c_str(), 1);
+    SetHostLineFactory(nullptr);
+    Visit("");
+    std::string row5 = TestRowTrim(5);
+    EXPECT_EQ(row5.size(), 80u);
+    EXPECT_EQ(row5, std::string(23, ' ') + "device: " + dev.substr(0, 46) + "...");
+    ComPort.Base = 0x3f8;
+    char text[160];
+    LineNoticeText(text, sizeof text, 80);
+    const std::string tail = " was disconnected; waiting for it to come back. ESC stops.";
+    EXPECT_EQ(std::string(text), "COM1 (..." + dev.substr(dev.size() - 12) + ")" + tail);
+    EXPECT_EQ(strlen(text), 80u);
+    ComPort.Base = 0;
+    unsetenv("GLYTAB_COM1");
+    unlink(dev.c_str());
+    rmdir(tmpl);
 }
 
 }  // namespace
