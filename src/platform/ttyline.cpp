@@ -1,5 +1,6 @@
 // HostLine over a Linux tty or pty.
 #include "platform/ttyline.h"
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -70,7 +71,7 @@ struct TtySaved {
 };
 TtySaved savedLines[8];
 
-TtySaved* SaveSlot(int fd)
+TtySaved* SaveSlot()
 {
     for (TtySaved& s : savedLines)
         if (s.fd < 0)
@@ -143,11 +144,12 @@ public:
         if (tcsetattr(fd, TCSANOW, &t) != 0)
             return Fail(errno, err);
         tcflush(fd, TCIOFLUSH);
-        if (TtySaved* slot = SaveSlot(fd)) {
+        if (TtySaved* slot = SaveSlot()) {
             slot->tio = saved;
             slot->modem = savedModem;
             slot->hasModem = hasModem;
             slot->excl = exclSet;
+            std::atomic_signal_fence(std::memory_order_seq_cst);   // the record before its fd
             slot->fd = fd;
         }
         return 0;
