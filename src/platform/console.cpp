@@ -9,6 +9,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <vector>
 
 namespace {
@@ -27,6 +28,23 @@ bool CurVisible = true;
 int Ahead = -1;                 // a key read from the backend but not yet taken
 int HostRows = 0, HostCols = 0; // the host window's size as last seen
 bool Resized = false;           // it changed since the screen took its size
+std::deque<int> Pushed;         // keys from elsewhere (ConPushKey), taken first
+bool BackExt = false;           // the backend's last key was 0: its scan code comes next
+
+// The next key: pushed keys first, but never between the two codes of an
+// extended key from the backend.
+int NextKey()
+{
+    if (!BackExt && !Pushed.empty()) {
+        int k = Pushed.front();
+        Pushed.pop_front();
+        return k;
+    }
+    int k = Back->ReadKey();
+    if (k >= 0)
+        BackExt = k == 0;
+    return k;
+}
 
 void Geometry()
 {
@@ -80,6 +98,8 @@ void Open(ConBackend* b, bool terminal)
     Back = b;
     WasTerminal = terminal;
     Ahead = -1;
+    Pushed.clear();
+    BackExt = false;
     CurVisible = true;
     St.attr = 7;
     St.mode = (b->Rows() >= 25 && b->Cols() >= 80) ? ModeC80 : ModeHost;
@@ -265,7 +285,7 @@ int ConKbhit()
     if (Ahead < 0) {
         VgaFlush();     // the picture as drawn, before the user answers it
         Back->Flush();
-        Ahead = Back->ReadKey();
+        Ahead = NextKey();
         if (Back->Rows() != HostRows || Back->Cols() != HostCols) {
             HostRows = Back->Rows();
             HostCols = Back->Cols();
@@ -276,6 +296,8 @@ int ConKbhit()
     }
     return Ahead >= 0;
 }
+
+void ConPushKey(int code) { Pushed.push_back(code & 0xff); }
 
 int ConGetch()
 {

@@ -1,5 +1,6 @@
 // The console's cells, cursor, wrapping and keyboard, on the memory backend.
 #include "platform/console.h"
+#include "platform/conbackend.h"
 #include "platform/memconsole.h"
 #include <deque>
 #include <gtest/gtest.h>
@@ -143,6 +144,26 @@ TEST_F(Console, KeysArriveOneCodeAtATime)
     EXPECT_EQ(ConGetch(), 0);
     EXPECT_EQ(ConGetch(), KeyUp);
     EXPECT_EQ(ConGetch(), 27);
+    EXPECT_FALSE(ConKbhit());
+}
+
+// Keys from a graphics window come before the terminal's, but never
+// between the two codes of a terminal's extended key.
+TEST_F(Console, PushedKeysComeFirstAndKeepPairsWhole)
+{
+    Keys = {0, KeyDown, 'b'};
+    ConPushKey(0);
+    ConPushKey(KeyPgDn);
+    EXPECT_EQ(ConGetch(), 0);
+    EXPECT_EQ(ConGetch(), KeyPgDn);
+    EXPECT_EQ(ConGetch(), 0);          // the terminal's Down begins
+    ConPushKey(27);
+    EXPECT_EQ(ConGetch(), KeyDown);
+    EXPECT_EQ(ConGetch(), 27);
+    EXPECT_EQ(ConGetch(), 'b');
+    EXPECT_FALSE(ConKbhit());
+    ConPushKey('x');
+    ConUseMemory(25, 80);              // a new console starts with no keys
     EXPECT_FALSE(ConKbhit());
 }
 
