@@ -6,6 +6,11 @@ pkgs=(g++ cmake make libncurses-dev libgtest-dev libgmock-dev tmux python3 procp
 # The export's and the packaging's checks: spreadsheet import, JSON, the
 # manual pages and the .deb.
 pkgs+=(gnumeric jq groff-base man-db dpkg-dev tzdata)
+# The VGA picture's window and the kitty picture's PNG (libsixel only for a
+# benchmark), and the presenters' end-to-end checks: an X server to capture
+# from, keys typed into a window, decoders nobody here wrote.
+pkgs+=(pkg-config libsdl2-dev zlib1g-dev libsixel-dev
+       xvfb x11-apps python3-xlib libsixel-bin)
 missing=()
 for p in "${pkgs[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

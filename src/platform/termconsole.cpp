@@ -3,9 +3,12 @@
 // (termattr.h), bytes become their code page 437 glyphs (ASCII stand-ins
 // outside a UTF-8 locale), typed keys become PC key codes. Terminals that
 // cannot place the cursor are refused; leaving puts the terminal back.
+// Also the raw hooks of termraw.h for pictures drawn beside ncurses.
 #include "platform/conbackend.h"
 #include "platform/cp437.h"
 #include "platform/termattr.h"
+#include "platform/termraw.h"
+#include <cerrno>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
@@ -14,6 +17,8 @@
 #include <curses.h>
 #include <deque>
 #include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <term.h>
 #include <termios.h>
 #include <unistd.h>
@@ -93,6 +98,11 @@ bool TermUsable(const char** why)
         *why = msg;
     return ok;
 }
+
+struct TermBackend;
+TermBackend* Active = nullptr;     // the open terminal backend, for termraw.h
+unsigned Losses = 0;
+int SavedCursor = -1;              // curs_set state before TermRawCursor(true)
 
 struct TermBackend : ConBackend {
     SCREEN* scr = nullptr;
@@ -248,6 +258,8 @@ struct TermBackend : ConBackend {
             if (c >= KEY_MIN) {
                 if (c == KEY_RESIZE) {
                     clearok(curscr, TRUE);      // repaint what the resize disturbed
+                    refresh();                  // now, before a picture is put back on it
+                    Losses++;
                     PrepareEmergency();
                     continue;
                 }
@@ -300,6 +312,8 @@ struct TermBackend : ConBackend {
     void Close() override
     {
         EmLen = 0;
+        Active = nullptr;
+        SavedCursor = -1;
         bkgdset(' ');
         attrset(A_NORMAL);
         curs_set(1);
@@ -328,6 +342,7 @@ ConBackend* NewTermBackend(const char** why)
         delete b;
         return nullptr;
     }
+    Active = b;
     return b;
 }
 
@@ -341,3 +356,82 @@ void TermEmergencyRestore()
     (void)w;
     tcsetattr(STDOUT_FILENO, TCSANOW, &EmTio);
 }
+
+bool TermRawActive() { return Active != nullptr; }
+
+int TermRawWrite(const void* p, size_t n)
+{
+    if (!Active)
+        return -1;
+    fflush(stdout);     // ncurses empties its own buffer at each refresh
+    auto* b = static_cast<const char*>(p);
+    while (n > 0) {
+        ssize_t w = write(STDOUT_FILENO, b, n);
+        if (w < 0) {
+            if (errno == EINTR)
+                continue;
+            if (errno == EAGAIN) {
+                struct pollfd fd = {STDOUT_FILENO, POLLOUT, 0};
+                poll(&fd, 1, 100);
+                continue;
+            }
+            return -1;
+        }
+        b += w;
+        n -= (size_t)w;
+    }
+    return 0;
+}
+
+int TermRawRead(void* p, size_t n, int ms)
+{
+    if (!Active)
+        return 0;
+    struct pollfd fd = {STDIN_FILENO, POLLIN, 0};
+    int r = poll(&fd, 1, ms);
+    if (r <= 0 || !(fd.revents & POLLIN))
+        return 0;
+    ssize_t got = read(STDIN_FILENO, p, n);
+    return got > 0 ? (int)got : 0;
+}
+
+void TermRawSize(int* pxW, int* pxH, int* rows, int* cols)
+{
+    *pxW = *pxH = 0;
+    *rows = Active ? LINES : 0;
+    *cols = Active ? COLS : 0;
+    struct winsize ws = {};
+    if (Active && ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0) {
+        *pxW = ws.ws_xpixel;
+        *pxH = ws.ws_ypixel;
+        if (ws.ws_row > 0 && ws.ws_col > 0) {
+            *rows = ws.ws_row;
+            *cols = ws.ws_col;
+        }
+    }
+}
+
+void TermRawCursor(bool hidden)
+{
+    if (!Active)
+        return;
+    if (hidden) {
+        int was = curs_set(0);
+        if (SavedCursor < 0)
+            SavedCursor = was == ERR ? 1 : was;
+    } else if (SavedCursor >= 0) {
+        curs_set(SavedCursor);
+        SavedCursor = -1;
+    }
+    fflush(stdout);
+}
+
+void TermRepaint()
+{
+    if (!Active)
+        return;
+    clearok(curscr, TRUE);
+    refresh();
+}
+
+unsigned TermScreenLosses() { return Losses; }

@@ -26,12 +26,21 @@ struct VgaPresenter {
     void (*close)();                        // gives the display back
 };
 
+// The choice among them, from GLYTAB_VGA (forced), GLYTAB_VGA_PNG being
+// set, what the terminal shows and a display server being there: the
+// presenter's name, or nullptr with a reason in *why.
+struct TermCaps;
+const char* VgaChoose(const char* forced, bool png, const TermCaps& term, bool display,
+                      const char** why);
 // The presenter to use, chosen by GLYTAB_VGA / GLYTAB_VGA_PNG and by what
 // the terminal and the desktop offer; nullptr with a reason when none can.
 const VgaPresenter* VgaPickPresenter(const char** why);
 
 // The presenters.
 extern const VgaPresenter VgaPngPresenter;     // GLYTAB_VGA_PNG=DIR: DIR/page-001.png, ...
+extern const VgaPresenter VgaWindowPresenter;  // a window on the desktop (SDL2)
+extern const VgaPresenter VgaKittyPresenter;   // the kitty graphics protocol
+extern const VgaPresenter VgaSixelPresenter;   // sixel graphics
 
 // The tests' way in: VgaEnter opens p instead of choosing; nullptr chooses.
 void VgaUsePresenter(const VgaPresenter* p);

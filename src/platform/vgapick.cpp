@@ -1,35 +1,62 @@
 // Which presenter shows the picture: the one GLYTAB_VGA names, else PNG
-// pages when GLYTAB_VGA_PNG gives their folder.
+// pages when GLYTAB_VGA_PNG is set, else the terminal's own pictures
+// (kitty, then sixel: the graph stays where the user works), else a
+// window when a display server is there.
+#include "platform/termimg.h"
+#include "platform/termraw.h"
 #include "platform/vgadev.h"
 #include <cstdlib>
 #include <cstring>
 
 namespace {
 
-struct Named {
-    const char* name;
-    const VgaPresenter* p;
-};
-const Named Presenters[] = {
-    {"png", &VgaPngPresenter},
-};
+bool Set(const char* name)
+{
+    const char* v = getenv(name);
+    return v && *v;
+}
 
 } // namespace
 
-const VgaPresenter* VgaPickPresenter(const char** why)
+const char* VgaChoose(const char* forced, bool png, const TermCaps& term, bool display,
+                      const char** why)
 {
-    const char* force = getenv("GLYTAB_VGA");
-    if (force && *force) {
-        for (const Named& n : Presenters)
-            if (!strcmp(force, n.name))
-                return n.p;
-        *why = !strcmp(force, "none") ? "GLYTAB_VGA is none"
-                                      : "GLYTAB_VGA names no presenter this program has";
+    *why = "";
+    if (forced && *forced) {
+        for (const char* n : {"window", "kitty", "sixel", "png"})
+            if (strcmp(forced, n) == 0)
+                return n;
+        *why = strcmp(forced, "none") == 0
+                   ? "GLYTAB_VGA is none"
+                   : "GLYTAB_VGA names no way of showing it (window, kitty, sixel, png or none)";
         return nullptr;
     }
-    const char* png = getenv("GLYTAB_VGA_PNG");
-    if (png && *png)
-        return &VgaPngPresenter;
-    *why = "no display can show the picture";
+    if (png)
+        return "png";
+    if (term.kitty)
+        return "kitty";
+    if (term.sixel)
+        return "sixel";
+    if (display)
+        return "window";
+    *why = "the terminal shows no pictures and no display server is there "
+           "(DISPLAY, WAYLAND_DISPLAY)";
+    return nullptr;
+}
+
+const VgaPresenter* VgaPickPresenter(const char** why)
+{
+    const char* forced = getenv("GLYTAB_VGA");
+    bool png = Set("GLYTAB_VGA_PNG");
+    static const TermCaps none = {};
+    // The terminal is asked only when its answer decides.
+    bool ask = !(forced && *forced) && !png && TermRawActive();
+    const char* name = VgaChoose(forced, png, ask ? TermImgCaps() : none,
+                                 Set("DISPLAY") || Set("WAYLAND_DISPLAY"), why);
+    if (!name)
+        return nullptr;
+    for (const VgaPresenter* p : {&VgaPngPresenter, &VgaWindowPresenter, &VgaKittyPresenter, &VgaSixelPresenter})
+        if (strcmp(p->name, name) == 0)
+            return p;
     return nullptr;
 }

@@ -1,0 +1,223 @@
+// What the terminal can show, asked once, and the screen around a picture.
+#include "platform/termimg.h"
+#include "platform/conbackend.h"
+#include "platform/termraw.h"
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+TermCaps Caps;
+bool Asked = false;
+unsigned LossesSeen = 0;
+
+// A terminal that never answers DA1 costs this much, once.
+const int ProbeMs = 400;
+
+void Key(std::string& keys, int code) { keys += (char)code; }
+void Ext(std::string& keys, int scan)
+{
+    keys += '\0';
+    keys += (char)scan;
+}
+
+// The parameters of a CSI sequence, "\x1b[" ... final; leading '?' skipped.
+void CsiParams(const std::string& s, int* v, int max, int* n)
+{
+    *n = 0;
+    size_t i = 2;
+    if (i < s.size() && s[i] == '?')
+        i++;
+    while (i < s.size() - 1 && *n < max) {
+        v[(*n)++] = atoi(s.c_str() + i);
+        while (i < s.size() - 1 && s[i] != ';')
+            i++;
+        i++;
+    }
+}
+
+} // namespace
+
+const char TermQueries[] =
+    "\033_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\033\\"   // kitty: OK, or ignored
+    "\033[14t"                                     // the screen in pixels
+    "\033[c";                                      // DA1, always answered last
+
+void TermReplyParser::Feed(const unsigned char* p, size_t n)
+{
+    for (size_t k = 0; k < n; k++) {
+        unsigned char b = p[k];
+        if (seq.empty()) {
+            if (b == 0x1b)
+                seq = "\x1b";
+            else if (b == '\r' || b == '\n')
+                Key(keys, 13);
+            else if (b == 127 || b == 8)
+                Key(keys, 8);
+            else if (b < 128)
+                Key(keys, b);
+            continue;       // bytes of other characters are dropped
+        }
+        seq += (char)b;
+        char kind = seq[1];
+        if (seq.size() == 2) {
+            if (kind == 0x1b) {             // the first ESC was the key
+                Key(keys, 27);
+                seq = "\x1b";
+            } else if (kind != '[' && kind != '_' && kind != 'O' && kind != 'P') {
+                Key(keys, 27);              // ESC with a key: Alt+key
+                seq.clear();
+                Feed(&b, 1);
+            }
+            continue;
+        }
+        if (seq.size() > 512) {             // nothing we asked for
+            seq.clear();
+            continue;
+        }
+        if (kind == '_' || kind == 'P') {   // APC or DCS: up to ST
+            if (b == '\\' && seq[seq.size() - 2] == 0x1b) {
+                if (kind == '_' && seq.compare(0, 3, "\x1b_G") == 0 &&
+                    seq.find(";OK") != std::string::npos)
+                    caps.kitty = true;
+                seq.clear();
+            }
+            continue;
+        }
+        if (kind == 'O') {                  // SS3: cursor and F1-F4 keys
+            switch (b) {
+            case 'A': Ext(keys, 72); break;
+            case 'B': Ext(keys, 80); break;
+            case 'C': Ext(keys, 77); break;
+            case 'D': Ext(keys, 75); break;
+            case 'H': Ext(keys, 71); break;
+            case 'F': Ext(keys, 79); break;
+            case 'P': case 'Q': case 'R': case 'S': Ext(keys, 59 + (b - 'P')); break;
+            default: break;
+            }
+            seq.clear();
+            continue;
+        }
+        // CSI: parameters until a final byte
+        if (b < 0x40 || b > 0x7e)
+            continue;
+        int v[16], nv;
+        CsiParams(seq, v, 16, &nv);
+        bool priv = seq[2] == '?';
+        if (b == 'c' && priv) {
+            caps.answered = true;
+            for (int i = 1; i < nv; i++)
+                if (v[i] == 4)
+                    caps.sixel = true;
+            done = true;
+        } else if (b == 't' && nv == 3 && v[0] == 4) {
+            caps.pxH = v[1];
+            caps.pxW = v[2];
+        } else if (!priv) {
+            switch (b) {
+            case 'A': Ext(keys, 72); break;
+            case 'B': Ext(keys, 80); break;
+            case 'C': Ext(keys, 77); break;
+            case 'D': Ext(keys, 75); break;
+            case 'H': Ext(keys, 71); break;
+            case 'F': Ext(keys, 79); break;
+            case '~':
+                switch (nv ? v[0] : 0) {
+                case 1: case 7: Ext(keys, 71); break;
+                case 4: case 8: Ext(keys, 79); break;
+                case 3: Ext(keys, 83); break;
+                case 5: Ext(keys, 73); break;
+                case 6: Ext(keys, 81); break;
+                default: break;
+                }
+                break;
+            default: break;
+            }
+        }
+        seq.clear();
+    }
+}
+
+void TermReplyParser::End()
+{
+    if (seq == "\x1b")
+        Key(keys, 27);
+    seq.clear();
+}
+
+const TermCaps& TermImgCaps()
+{
+    if (Asked)
+        return Caps;
+    Asked = true;
+    Caps = {};
+    if (!TermRawActive())
+        return Caps;
+    TermReplyParser p;
+    if (TermRawWrite(TermQueries, strlen(TermQueries)) == 0) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ProbeMs);
+        unsigned char buf[512];
+        while (!p.done) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                until - std::chrono::steady_clock::now()).count();
+            if (left <= 0)
+                break;
+            int n = TermRawRead(buf, sizeof buf, (int)left);
+            if (n > 0)
+                p.Feed(buf, (size_t)n);
+        }
+        p.End();
+    }
+    Caps = p.caps;
+    for (char k : p.keys)
+        ConPushKey((unsigned char)k);
+    int w, h;
+    TermRawSize(&w, &h, &Caps.rows, &Caps.cols);
+    if (w > 0 && h > 0) {
+        Caps.pxW = w;
+        Caps.pxH = h;
+    }
+    return Caps;
+}
+
+void TermImgForget() { Asked = false; }
+
+int TermImgScale(const TermCaps& c, int w, int h)
+{
+    if (c.pxW <= 0 || c.pxH <= 0 || c.rows <= 0)
+        return 1;
+    int freeH = c.pxH - c.pxH / c.rows;
+    int s = c.pxW / w < freeH / h ? c.pxW / w : freeH / h;
+    return s < 1 ? 1 : s;
+}
+
+void TermImgBegin()
+{
+    TermRawCursor(true);
+    static const char clear[] = "\033[H\033[2J";
+    TermRawWrite(clear, sizeof clear - 1);
+    LossesSeen = TermScreenLosses();
+}
+
+int TermImgPut(const std::string& bytes)
+{
+    std::string out = "\0337\033[H";    // save the cursor ncurses believes in
+    out += bytes;
+    out += "\0338";
+    return TermRawWrite(out.data(), out.size());
+}
+
+void TermImgEnd()
+{
+    TermRepaint();
+    TermRawCursor(false);
+}
+
+bool TermImgLost()
+{
+    unsigned n = TermScreenLosses();
+    bool lost = n != LossesSeen;
+    LossesSeen = n;
+    return lost;
+}

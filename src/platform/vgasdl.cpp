@@ -1,0 +1,218 @@
+// The picture in a window of its own on the desktop (SDL2): 640x350 at an
+// integer scale, 2 when the desktop has room, letterboxed when resized.
+// Keys typed into it go to the console's key queue in the PC's two-code
+// form; closing it counts as ESC.
+#include "platform/conbackend.h"
+#include "platform/cp437.h"
+#include "platform/idle.h"
+#include "platform/vgadev.h"
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+SDL_Window* Win = nullptr;
+SDL_Renderer* Ren = nullptr;
+SDL_Texture* Tex = nullptr;
+char Why[256];
+
+void Draw()
+{
+    SDL_SetRenderDrawColor(Ren, 0, 0, 0, 255);
+    SDL_RenderClear(Ren);
+    SDL_RenderCopy(Ren, Tex, nullptr, nullptr);
+    SDL_RenderPresent(Ren);
+}
+
+int Fail(const char* what, const char** why)
+{
+    snprintf(Why, sizeof Why, "%s: %s", what, SDL_GetError());
+    *why = Why;
+    if (Tex)
+        SDL_DestroyTexture(Tex);
+    if (Ren)
+        SDL_DestroyRenderer(Ren);
+    if (Win)
+        SDL_DestroyWindow(Win);
+    Tex = nullptr;
+    Ren = nullptr;
+    Win = nullptr;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return -1;
+}
+
+int Open(const char** why)
+{
+    if (!getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY")) {
+        *why = "no display server (DISPLAY and WAYLAND_DISPLAY are not set)";
+        return -1;
+    }
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");     // Ctrl-C stays the program's
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");   // crisp pixels
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        snprintf(Why, sizeof Why, "the window could not be opened: %s", SDL_GetError());
+        *why = Why;
+        return -1;
+    }
+    int scale = 2;
+    SDL_DisplayMode dm;
+    if (SDL_GetDesktopDisplayMode(0, &dm) == 0 && (dm.w < 2 * VgaW || dm.h < 2 * VgaH + 64))
+        scale = 1;
+    Win = SDL_CreateWindow("GLYTAB graph", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                           VgaW * scale, VgaH * scale, SDL_WINDOW_RESIZABLE);
+    if (!Win)
+        return Fail("the window could not be opened", why);
+    Ren = SDL_CreateRenderer(Win, -1, 0);
+    if (!Ren)
+        return Fail("the window has no renderer", why);
+    SDL_RenderSetLogicalSize(Ren, VgaW, VgaH);
+    SDL_RenderSetIntegerScale(Ren, SDL_TRUE);
+    Tex = SDL_CreateTexture(Ren, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, VgaW, VgaH);
+    if (!Tex)
+        return Fail("the window has no texture", why);
+    SDL_SetWindowMinimumSize(Win, VgaW, VgaH);
+    SDL_StartTextInput();
+    return 0;
+}
+
+int Show(const uint8_t (*fb)[VgaW])
+{
+    if (!Tex)
+        return -1;
+    uint32_t argb[16];
+    for (int i = 0; i < 16; i++)
+        argb[i] = 0xff000000u | VgaPalette[i];
+    void* pixels;
+    int pitch;
+    if (SDL_LockTexture(Tex, nullptr, &pixels, &pitch) != 0)
+        return -1;
+    for (int y = 0; y < VgaH; y++) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<char*>(pixels) + (size_t)y * pitch);
+        for (int x = 0; x < VgaW; x++)
+            row[x] = argb[fb[y][x] & 15];
+    }
+    SDL_UnlockTexture(Tex);
+    Draw();
+    return 0;
+}
+
+void Ext(int scan)
+{
+    ConPushKey(0);
+    ConPushKey(scan);
+}
+
+void KeyDown(const SDL_Keysym& k)
+{
+    switch (k.sym) {
+    case SDLK_UP: case SDLK_KP_8: Ext(72); return;
+    case SDLK_DOWN: case SDLK_KP_2: Ext(80); return;
+    case SDLK_LEFT: case SDLK_KP_4: Ext(75); return;
+    case SDLK_RIGHT: case SDLK_KP_6: Ext(77); return;
+    case SDLK_PAGEUP: case SDLK_KP_9: Ext(73); return;
+    case SDLK_PAGEDOWN: case SDLK_KP_3: Ext(81); return;
+    case SDLK_HOME: case SDLK_KP_7: Ext(71); return;
+    case SDLK_END: case SDLK_KP_1: Ext(79); return;
+    case SDLK_DELETE: case SDLK_KP_PERIOD: Ext(83); return;
+    case SDLK_ESCAPE: ConPushKey(27); return;
+    case SDLK_RETURN: case SDLK_KP_ENTER: ConPushKey(13); return;
+    case SDLK_BACKSPACE: ConPushKey(8); return;
+    case SDLK_TAB: ConPushKey(9); return;
+    default: break;
+    }
+    // The keypad's digits with Num Lock on come as text, without it as the
+    // cursor keys above.
+    if (k.sym >= SDLK_F1 && k.sym <= SDLK_F10) {
+        Ext(59 + (k.sym - SDLK_F1));
+    } else if ((k.mod & KMOD_CTRL) && k.sym >= SDLK_a && k.sym <= SDLK_z) {
+        if (k.sym == SDLK_c)
+            BrkRaise();                 // as Ctrl-C in the terminal
+        else
+            ConPushKey(k.sym - SDLK_a + 1);
+    }
+}
+
+// Typed characters (letters, digits, signs) come here once each, as text.
+void Text(const char* s)
+{
+    auto* p = reinterpret_cast<const unsigned char*>(s);
+    while (*p) {
+        uint32_t c = *p++;
+        int more = c >= 0xf0 ? 3 : c >= 0xe0 ? 2 : c >= 0xc0 ? 1 : 0;
+        c &= more == 3 ? 0x07 : more == 2 ? 0x0f : more == 1 ? 0x1f : 0x7f;
+        for (; more > 0 && (*p & 0xc0) == 0x80; more--)
+            c = c << 6 | (*p++ & 0x3f);
+        if (c >= 32 && c < 127) {
+            ConPushKey((int)c);
+        } else if (c >= 128) {
+            int b = Cp437FromWide((wchar_t)c);
+            if (b >= 0)
+                ConPushKey(b);
+        }
+    }
+}
+
+// The keypad's digits with Num Lock on arrive both as a keydown of the
+// KP_ key and as text; only the cursor meaning without Num Lock counts.
+bool NumLockDigit(const SDL_Keysym& k)
+{
+    return (k.mod & KMOD_NUM) && k.sym >= SDLK_KP_1 && k.sym <= SDLK_KP_PERIOD;
+}
+
+void Pump()
+{
+    if (!Win)
+        return;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+        case SDL_KEYDOWN:
+            if (!NumLockDigit(e.key.keysym))
+                KeyDown(e.key.keysym);
+            break;
+        case SDL_TEXTINPUT:
+            Text(e.text.text);
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+                SDL_HideWindow(Win);    // gone at once; ESC leaves the mode
+                ConPushKey(27);
+            } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                       e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                Draw();
+            }
+            break;
+        default:
+            break;              // SDL_QUIT follows a close, already counted
+        }
+    }
+}
+
+int PollFd()
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (Win && SDL_GetWindowWMInfo(Win, &info) && info.subsystem == SDL_SYSWM_X11)
+        return ConnectionNumber(info.info.x11.display);
+    return -1;
+}
+
+void Close()
+{
+    if (!Win)
+        return;
+    SDL_StopTextInput();
+    SDL_DestroyTexture(Tex);
+    SDL_DestroyRenderer(Ren);
+    SDL_DestroyWindow(Win);
+    Tex = nullptr;
+    Ren = nullptr;
+    Win = nullptr;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+} // namespace
+
+const VgaPresenter VgaWindowPresenter = {"window", Open, Show, Pump, PollFd, Close};

@@ -1,0 +1,15 @@
+// The picture as an image for the user's terminal, at an integer scale:
+// a kitty graphics command carrying a PNG, or a sixel stream. Internal to
+// the platform (the terminal presenters, their tests and benchmarks).
+#pragma once
+#include "platform/vgadev.h"
+#include <string>
+
+enum { KittyImageId = 7514 };   // the one image this program shows
+
+// 16-colour PNG (4 bits a pixel) of the picture scaled by s.
+std::string VgaPng16(const uint8_t (*fb)[VgaW], int s);
+// A kitty command that shows it at the cursor, leaving the cursor there,
+// in base64 chunks of 4096 bytes; no reply asked.
+std::string KittyImage(const uint8_t (*fb)[VgaW], int s);
+std::string SixelImage(const uint8_t (*fb)[VgaW], int s);
