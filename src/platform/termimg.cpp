@@ -39,10 +39,17 @@ void CsiParams(const std::string& s, int* v, int max, int* n)
 
 } // namespace
 
-const char TermQueries[] =
-    "\033_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\033\\"   // kitty: OK, or ignored
-    "\033[14t"                                     // the screen in pixels
-    "\033[c";                                      // DA1, always answered last
+const char TermKittyQuery[] = "\033_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\033\\";
+const char TermQueries[] = "\033[14t"    // the screen in pixels
+                           "\033[c";     // DA1, always answered last
+
+bool TermMultiplexed()
+{
+    const char* term = getenv("TERM");
+    const char* tmux = getenv("TMUX");
+    return (tmux && *tmux) || (term && (strncmp(term, "screen", 6) == 0 ||
+                                        strncmp(term, "tmux", 4) == 0));
+}
 
 void TermReplyParser::Feed(const unsigned char* p, size_t n)
 {
@@ -155,7 +162,9 @@ const TermCaps& TermImgCaps()
     if (!TermRawActive())
         return Caps;
     TermReplyParser p;
-    if (TermRawWrite(TermQueries, strlen(TermQueries)) == 0) {
+    std::string q = TermMultiplexed() ? "" : TermKittyQuery;
+    q += TermQueries;
+    if (TermRawWrite(q.data(), q.size()) == 0) {
         auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ProbeMs);
         unsigned char buf[512];
         while (!p.done) {

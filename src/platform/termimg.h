@@ -27,8 +27,12 @@ struct TermReplyParser {
     void End();            // no more input: an unfinished lone ESC is a key
 };
 
-// The queries written to the terminal, in the order their replies come.
+// The queries written to the terminal, in the order their replies come:
+// the kitty query (left out inside tmux and screen, which take it for a
+// window title and pass it nowhere), then the size and DA1.
+extern const char TermKittyQuery[];
 extern const char TermQueries[];
+bool TermMultiplexed();
 const TermCaps& TermImgCaps();      // asks on the first call only
 void TermImgForget();               // for the tests: ask again next time
 

@@ -1,0 +1,117 @@
+// What the terminal answers to the picture queries, read out of its input
+// (keys typed meanwhile kept), the scale that fits the picture, and the
+// presenter choice that follows.
+#include "platform/termimg.h"
+#include "platform/vgadev.h"
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string Ext(int scan) { return std::string(1, '\0') + (char)scan; }
+
+TEST(TermReplies, QueriesAnswersAndKeysBetween)
+{
+    struct Case {
+        const char* name;
+        std::string input;
+        bool done, kitty, sixel;
+        int pxW, pxH;
+        std::string keys;
+    } cases[] = {
+        {"kitty, size, DA1", "\x1b_Gi=31;OK\x1b\\\x1b[4;700;1280t\x1b[?62;22c", true, true, false,
+         1280, 700, ""},
+        {"sixel among the DA1 parameters", "\x1b[?63;1;2;4;6;9;15;22c", true, false, true, 0, 0, ""},
+        {"kitty refuses", "\x1b_Gi=31;ENOTSUPPORTED:no\x1b\\\x1b[?62;c", true, false, false, 0, 0,
+         ""},
+        {"a parameter 14 or 44 is not 4", "\x1b[?64;14;44c", true, false, false, 0, 0, ""},
+        {"DA1's first parameter is the class, not a feature", "\x1b[?4c", true, false, false, 0, 0,
+         ""},
+        {"keys typed around the replies", "a\x1b[Aq\r\x1b[?1;2cz", true, false, false, 0, 0,
+         "a" + Ext(72) + "q\r" + "z"},
+        {"page and home keys, SS3 arrows, Alt-x", "\x1b[5~\x1b[6~\x1b[H\x1bOB\x1bx", false, false,
+         false, 0, 0, Ext(73) + Ext(81) + Ext(71) + Ext(80) + "\x1bx"},
+        {"ESC typed twice, then an unfinished sequence", "\x1b\x1b\x1b[?6", false, false, false, 0,
+         0, "\x1b\x1b"},
+        {"a lone ESC at the end is the key", "\x1b", false, false, false, 0, 0, "\x1b"},
+        {"Backspace and DEL", "\x7f\b", false, false, false, 0, 0, "\b\b"},
+    };
+    for (const Case& c : cases) {
+        // whole, and a byte at a time: replies split across reads
+        for (int split = 0; split < 2; split++) {
+            TermReplyParser p;
+            auto* b = reinterpret_cast<const unsigned char*>(c.input.data());
+            if (split)
+                for (size_t i = 0; i < c.input.size(); i++)
+                    p.Feed(b + i, 1);
+            else
+                p.Feed(b, c.input.size());
+            p.End();
+            SCOPED_TRACE(std::string(c.name) + (split ? " (bytewise)" : ""));
+            EXPECT_EQ(p.done, c.done);
+            EXPECT_EQ(p.caps.answered, c.done);
+            EXPECT_EQ(p.caps.kitty, c.kitty);
+            EXPECT_EQ(p.caps.sixel, c.sixel);
+            EXPECT_EQ(p.caps.pxW, c.pxW);
+            EXPECT_EQ(p.caps.pxH, c.pxH);
+            EXPECT_EQ(p.keys, c.keys);
+        }
+    }
+}
+
+TEST(TermReplies, ScaleFitsAboveTheLastRow)
+{
+    struct {
+        int pxW, pxH, rows, want;
+    } cases[] = {
+        {0, 0, 25, 1},              // size unknown
+        {640, 350, 25, 1},          // too small even at 1: still 1
+        {1280, 728, 26, 2},         // 700 fit above the last row of 28 px
+        {1280, 720, 25, 1},         // 720 - 28.8: 700 does not fit
+        {1920, 1080, 40, 3},
+        {3840, 1100, 50, 3},        // the height decides
+    };
+    for (auto& c : cases) {
+        TermCaps t = {};
+        t.pxW = c.pxW;
+        t.pxH = c.pxH;
+        t.rows = c.rows;
+        EXPECT_EQ(TermImgScale(t, 640, 350), c.want) << c.pxW << "x" << c.pxH;
+    }
+}
+
+TEST(VgaChoice, ForcedThenPngThenTerminalThenWindow)
+{
+    struct {
+        const char* forced;
+        bool png, kitty, sixel, display;
+        const char* want;
+    } cases[] = {
+        {"window", false, true, true, false, "window"},   // forced: what is there does not matter
+        {"sixel", true, true, false, true, "sixel"},
+        {"kitty", false, false, false, false, "kitty"},
+        {"png", false, false, false, false, "png"},
+        {"none", true, true, true, true, nullptr},
+        {"vga", false, false, false, true, nullptr},
+        {"", true, true, true, true, "png"},
+        {nullptr, false, true, true, true, "kitty"},
+        {nullptr, false, false, true, true, "sixel"},
+        {nullptr, false, false, false, true, "window"},
+        {nullptr, false, false, false, false, nullptr},
+    };
+    for (auto& c : cases) {
+        TermCaps t = {};
+        t.kitty = c.kitty;
+        t.sixel = c.sixel;
+        const char* why = nullptr;
+        const char* got = VgaChoose(c.forced, c.png, t, c.display, &why);
+        SCOPED_TRACE(c.forced ? c.forced : "(unset)");
+        if (c.want) {
+            EXPECT_STREQ(got, c.want);
+        } else {
+            EXPECT_EQ(got, nullptr);
+            EXPECT_NE(why[0], '\0');
+        }
+    }
+}
+
+} // namespace
