@@ -17,6 +17,7 @@ byte the program writes.
   --step STEP                      repeated, run in order:
                                      wait:TEXT   until the output since the
                                                  last mark holds TEXT
+                                     waitn:N:TEXT  until it holds TEXT N times
                                      send:TEXT   types TEXT
                                      mark:NAME   notes the offset
                                      sleep:SECS
@@ -144,9 +145,13 @@ def save():
 for step in a.step:
     kind, _, arg = step.partition(":")
     deadline = time.time() + 10
-    if kind == "wait":
+    if kind in ("wait", "waitn"):
+        count = 1
+        if kind == "waitn":
+            count, _, arg = arg.partition(":")
+            count = int(count)
         want = unescape(arg)
-        while want not in out[mark:]:
+        while out[mark:].count(want) < count:
             if time.time() > deadline or not pump(0.05) and status is not None:
                 fail(f"never saw {arg!r}")
     elif kind == "send":
