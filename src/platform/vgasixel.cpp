@@ -1,23 +1,20 @@
-// The picture in a terminal that shows sixel graphics (libsixel's encoder
-// over the 16-colour palette, no dithering); leaving clears the screen and
-// paints the text back.
+// The picture in a terminal that shows sixel graphics; leaving clears the
+// screen and paints the text back. The encoder is the program's own: with
+// 16 colours and no dithering it does in a band of six rows what a general
+// encoder does with a quantiser, two to four times faster (see the
+// benchmarks).
 #include "platform/termimg.h"
 #include "platform/termraw.h"
 #include "platform/vgaterm.h"
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
-#include <sixel.h>
 #include <vector>
 
 namespace {
 
 uint8_t Last[VgaH][VgaW];
 bool Shown = false;
-
-int Collect(char* data, int size, void* priv)
-{
-    static_cast<std::string*>(priv)->append(data, (size_t)size);
-    return 0;
-}
 
 int Open(const char** why)
 {
@@ -54,39 +51,78 @@ void Close()
 
 } // namespace
 
+namespace {
+
+// One colour's sixels of a band, run-length coded; trailing empty
+// columns are left out.
+void Runs(std::string& out, const unsigned char* six, int w)
+{
+    while (w > 0 && six[w - 1] == 0)
+        w--;
+    for (int x = 0; x < w;) {
+        int n = 1;
+        while (x + n < w && six[x + n] == six[x])
+            n++;
+        char ch = (char)('?' + six[x]);
+        if (n > 3) {
+            char rep[16];
+            snprintf(rep, sizeof rep, "!%d", n);
+            out += rep;
+            out += ch;
+        } else {
+            out.append((size_t)n, ch);
+        }
+        x += n;
+    }
+}
+
+} // namespace
+
 std::string SixelImage(const uint8_t (*fb)[VgaW], int s)
 {
     const int w = VgaW * s, h = VgaH * s;
-    std::vector<unsigned char> px((size_t)w * h);
-    for (int y = 0; y < VgaH; y++) {
-        unsigned char* row = &px[(size_t)y * s * w];
-        for (int x = 0; x < w; x++)
-            row[x] = fb[y][x / s];
-        for (int k = 1; k < s; k++)
-            memcpy(row + (size_t)k * w, row, (size_t)w);
-    }
-    unsigned char pal[16 * 3];
-    for (int i = 0; i < 16; i++) {
-        pal[i * 3] = (unsigned char)(VgaPalette[i] >> 16);
-        pal[i * 3 + 1] = (unsigned char)(VgaPalette[i] >> 8);
-        pal[i * 3 + 2] = (unsigned char)VgaPalette[i];
-    }
     std::string out;
-    sixel_output_t* output = nullptr;
-    sixel_dither_t* dither = nullptr;
-    if (SIXEL_FAILED(sixel_output_new(&output, Collect, &out, nullptr)))
-        return "";
-    if (SIXEL_FAILED(sixel_dither_new(&dither, 16, nullptr))) {
-        sixel_output_unref(output);
-        return "";
+    out.reserve(64 * 1024);
+    char buf[64];
+    snprintf(buf, sizeof buf, "\033P0;1;0q\"1;1;%d;%d", w, h);
+    out += buf;
+    for (int i = 0; i < 16; i++) {
+        auto pct = [&](int shift) { return (int)((VgaPalette[i] >> shift & 255) * 100 + 127) / 255; };
+        snprintf(buf, sizeof buf, "#%d;2;%d;%d;%d", i, pct(16), pct(8), pct(0));
+        out += buf;
     }
-    sixel_dither_set_palette(dither, pal);
-    sixel_dither_set_pixelformat(dither, SIXEL_PIXELFORMAT_PAL8);
-    SIXELSTATUS st = sixel_encode(px.data(), w, h, 8, dither, output);
-    sixel_dither_unref(dither);
-    sixel_output_unref(output);
-    if (SIXEL_FAILED(st))
-        out.clear();
+    // A band of six rows at a time: for each colour in it, the sixel of
+    // each column (bit k for row k).
+    std::vector<unsigned char> six((size_t)16 * w);
+    for (int top = 0; top < h; top += 6) {
+        unsigned used = 0;
+        for (int k = 0; k < 6 && top + k < h; k++) {
+            const uint8_t* src = fb[(top + k) / s];
+            const unsigned char bit = (unsigned char)(1 << k);
+            for (int sx = 0; sx < VgaW; sx++) {
+                int c = src[sx] & 15;
+                unsigned char* p = &six[(size_t)c * w + (size_t)sx * s];
+                for (int j = 0; j < s; j++)
+                    p[j] |= bit;
+                used |= 1u << c;
+            }
+        }
+        bool first = true;
+        for (int c = 0; c < 16; c++) {
+            if (!(used & 1u << c))
+                continue;
+            if (!first)
+                out += '$';
+            first = false;
+            snprintf(buf, sizeof buf, "#%d", c);
+            out += buf;
+            unsigned char* row = &six[(size_t)c * w];
+            Runs(out, row, w);
+            std::fill(row, row + w, 0);
+        }
+        out += '-';
+    }
+    out += "\033\\";
     return out;
 }
 

@@ -12,4 +12,6 @@ std::string VgaPng16(const uint8_t (*fb)[VgaW], int s);
 // A kitty command that shows it at the cursor, leaving the cursor there,
 // in base64 chunks of 4096 bytes; no reply asked.
 std::string KittyImage(const uint8_t (*fb)[VgaW], int s);
+// A sixel stream of it: the 16 colours in registers 0-15 (in whole
+// percent, as sixel has them), bands of six rows, runs counted.
 std::string SixelImage(const uint8_t (*fb)[VgaW], int s);
