@@ -226,7 +226,23 @@ void TermImgEnd()
 bool TermImgLost()
 {
     unsigned n = TermScreenLosses();
-    bool lost = n != LossesSeen;
+    if (n == LossesSeen)
+        return false;
     LossesSeen = n;
-    return lost;
+    // A resize: the new size, in pixels too when the terminal tells it
+    // (else the old pixels in proportion to the cells).
+    int w, h, rows, cols;
+    TermRawSize(&w, &h, &rows, &cols);
+    if (w > 0 && h > 0) {
+        Caps.pxW = w;
+        Caps.pxH = h;
+    } else if (Caps.rows > 0 && Caps.cols > 0) {
+        Caps.pxW = Caps.pxW * cols / Caps.cols;
+        Caps.pxH = Caps.pxH * rows / Caps.rows;
+    }
+    Caps.rows = rows;
+    Caps.cols = cols;
+    static const char clear[] = "\033[H\033[2J";    // the text painted back goes
+    TermRawWrite(clear, sizeof clear - 1);
+    return true;
 }

@@ -47,5 +47,6 @@ void TermImgBegin();
 int TermImgPut(const std::string& bytes);
 void TermImgEnd();
 // True once the terminal's screen was painted anew behind the picture
-// (a resize) since the last call: the picture must be written again.
+// (a resize) since the last call: the screen is cleared again and the
+// size taken anew; the picture must be written again.
 bool TermImgLost();

@@ -74,6 +74,28 @@ python3 "$lib/termpic.py" kitty "$d/kitty1/rec" "$(at kitty1 enter)" "$(at kitty
 pngtopnm "$d/kitty1/pic-1.png" > "$d/kitty1/pic-1.ppm"
 python3 "$lib/imgcmp.py" "$d/kitty1/fb.ppm" "$d/kitty1/pic-1.ppm" 1 || e2e_fail "kitty1 picture"
 
+# A resize while the picture is shown: the text ncurses paints back is
+# cleared and the picture comes back at the new size's scale.
+mkdir -p "$d/resize"
+GLYTAB_VGA= GLYTAB_VGA_PNG= GLYTAB_VGASHOW_LOG="$d/resize/log" GLYTAB_VGASHOW_FB="$d/resize/fb.ppm" \
+    python3 "$lib/faketerm.py" --reply sixel --px 1280x754 --record "$d/resize/rec" \
+    --marks "$d/resize/marks" --step wait:ready --step send:g --step 'wait:\x1b\\\x1b8' \
+    --step mark:shown --step 'resize:120x40:1920x1080' --step 'wait:\x1b\\\x1b8' --step sleep:0.2 \
+    --step mark:resized --step 'send:\x1b' --step wait:ready --step send:q --step exit -- "$show" \
+    || e2e_fail "resize: the fake terminal's script stopped"
+python3 "$lib/termpic.py" sixel "$d/resize/rec" "$(at resize shown)" "$(at resize resized)" "$d/resize" \
+    || e2e_fail "resize: framing"
+sixel2png -i "$d/resize/pic-1.six" -o "$d/resize/pic-1.png"
+pngtopnm "$d/resize/pic-1.png" > "$d/resize/pic-1.ppm"
+python3 "$lib/imgcmp.py" --tol 2 "$d/resize/fb.ppm" "$d/resize/pic-1.ppm" 3 || e2e_fail "resize: picture"
+python3 - "$d/resize/rec" "$(at resize shown)" <<'PY' || e2e_fail "resize: text left beside the picture"
+import sys
+d = open(sys.argv[1], "rb").read()[int(sys.argv[2]):]
+text = d.find(b"vgashow ready")      # ncurses paints the text back first
+clear = d.find(b"\x1b[H\x1b[2J\x1b7\x1b[H\x1bP", text)
+sys.exit(0 if 0 <= text < clear else 1)
+PY
+
 # A terminal without pictures, and one that never answers: no picture,
 # the reason on the text screen, quickly; nothing of it among the keys.
 for reply in none silent; do

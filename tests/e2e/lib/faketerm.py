@@ -21,6 +21,8 @@ byte the program writes.
                                      send:TEXT   types TEXT
                                      mark:NAME   notes the offset
                                      sleep:SECS
+                                     resize:COLSxROWS[:WxH]  a new size
+                                                 (SIGWINCH from the pty)
                                      exit        waits for the program's end
   TEXT takes Python escapes (\\x1b, \\r). Exit status 0 when every step was
   done, 1 (with the reason) when one timed out after 10 s.
@@ -162,6 +164,11 @@ for step in a.step:
                 break
         mark = len(out)
         marks.append((arg, mark))
+    elif kind == "resize":
+        size, _, px = arg.partition(":")
+        cols, rows = (int(v) for v in size.split("x"))
+        pxw, pxh = (int(v) for v in px.split("x")) if px else (0, 0)
+        fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", rows, cols, pxw, pxh))
     elif kind == "sleep":
         end = time.time() + float(arg)
         while time.time() < end:
