@@ -99,4 +99,44 @@ e2e_keys Escape
 wait_log "left"
 e2e_keys q
 [ "$(e2e_status)" = 0 ] || e2e_fail "exit status (png)"
+
+# What showing a frame in the window costs (convert, upload, present).
+E2E_ENV="DISPLAY=:$disp GLYTAB_VGA= GLYTAB_VGA_PNG= GLYTAB_VGASHOW_LOG=$log GLYTAB_VGASHOW_BENCH=60"
+e2e_start
+e2e_wait_for "vgashow ready"
+e2e_keys g
+xwin wait || e2e_fail "no window (bench)"
+for _ in $(seq 200); do grep -q '^bench' "$log" && break; sleep 0.05; done
+echo "window at scale 2 $(grep -m1 '^bench' "$log")"
+xwin keys Escape
+e2e_keys q
+[ "$(e2e_status)" = 0 ] || e2e_fail "exit status (bench)"
+
+# The program's own graph in the window: paged from the window, left with
+# ESC there; shown again and ended with Ctrl-C in the terminal, which
+# takes the window away too.
+cp "$(dirname "$0")/../fixtures/graph/e2e.dmp" "$E2E_DIR/glytab.dmp"
+E2E_GLYTAB="$E2E_BUILD/glytab"
+E2E_ENV="DISPLAY=:$disp WAYLAND_DISPLAY= GLYTAB_VGA= GLYTAB_VGA_PNG="
+e2e_start
+e2e_wait_for "Z - Zero the meter datalog"
+e2e_keys d
+e2e_wait_for "R - Read from file"
+e2e_keys r
+e2e_wait_for "Name? glytab.dmp"
+e2e_keys Enter
+e2e_wait_for "G - Graph"
+e2e_keys g
+e2e_wait_for "S - draw graph on Screen"
+e2e_keys s
+xwin wait || e2e_fail "no window for the graph"
+xwin keys Next Prior Down
+xwin keys Escape
+xwin gone || e2e_fail "the graph's window stayed after ESC"
+e2e_wait_for "S - draw graph on Screen"
+e2e_keys s
+xwin wait || e2e_fail "no window for the graph the second time"
+e2e_keys C-c
+[ "$(e2e_status)" = 1 ] || e2e_fail "Ctrl-C: exit status"
+xwin gone || e2e_fail "the graph's window stayed after Ctrl-C"
 e2e_pass
