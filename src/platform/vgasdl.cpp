@@ -10,6 +10,9 @@
 #include <SDL_syswm.h>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -43,12 +46,42 @@ int Fail(const char* what, const char** why)
     return -1;
 }
 
-int Open(const char** why)
+bool Set(const char* name)
 {
-    if (!getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY")) {
-        *why = "no display server (DISPLAY and WAYLAND_DISPLAY are not set)";
-        return -1;
+    const char* v = getenv(name);
+    return v && *v;
+}
+
+// Libraries under SDL (Wayland's, Mesa's) may complain on the standard
+// error stream, which is the user's terminal under ncurses: quiet while
+// SDL starts; SDL_GetError has the reason.
+struct QuietStderr {
+    int saved = dup(STDERR_FILENO);
+    QuietStderr()
+    {
+        int null = open("/dev/null", O_WRONLY);
+        if (null >= 0) {
+            dup2(null, STDERR_FILENO);
+            close(null);
+        }
     }
+    ~QuietStderr()
+    {
+        if (saved >= 0) {
+            dup2(saved, STDERR_FILENO);
+            close(saved);
+        }
+    }
+};
+
+int Start(const char** why)
+{
+    // Only a display server's own drivers: without one SDL would fall back
+    // to an offscreen window nobody sees. SDL_VIDEODRIVER still decides.
+    std::string drivers = Set("DISPLAY") ? "x11" : "";
+    if (Set("WAYLAND_DISPLAY"))
+        drivers += drivers.empty() ? "wayland" : ",wayland";
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");     // Ctrl-C stays the program's
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");   // crisp pixels
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -75,6 +108,16 @@ int Open(const char** why)
     SDL_SetWindowMinimumSize(Win, VgaW, VgaH);
     SDL_StartTextInput();
     return 0;
+}
+
+int Open(const char** why)
+{
+    if (!Set("DISPLAY") && !Set("WAYLAND_DISPLAY")) {
+        *why = "no display server (DISPLAY and WAYLAND_DISPLAY are not set)";
+        return -1;
+    }
+    QuietStderr quiet;
+    return Start(why);
 }
 
 int Show(const uint8_t (*fb)[VgaW])
