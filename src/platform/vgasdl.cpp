@@ -120,6 +120,8 @@ int Open(const char** why)
     return Start(why);
 }
 
+void Pump();
+
 int Show(const uint8_t (*fb)[VgaW])
 {
     if (!Tex)
@@ -138,6 +140,7 @@ int Show(const uint8_t (*fb)[VgaW])
     }
     SDL_UnlockTexture(Tex);
     Draw();
+    Pump();         // what presenting read from the server is taken now
     return 0;
 }
 

@@ -84,7 +84,8 @@ std::string SixelImage(const uint8_t (*fb)[VgaW], int s)
     std::string out;
     out.reserve(64 * 1024);
     char buf[64];
-    snprintf(buf, sizeof buf, "\033P0;1;0q\"1;1;%d;%d", w, h);
+    // square pixels (9), colour 0 drawn like any other, the size given
+    snprintf(buf, sizeof buf, "\033P9;1q\"1;1;%d;%d", w, h);
     out += buf;
     for (int i = 0; i < 16; i++) {
         auto pct = [&](int shift) { return (int)((VgaPalette[i] >> shift & 255) * 100 + 127) / 255; };
