@@ -43,12 +43,13 @@ const char TermKittyQuery[] = "\033_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\033\\";
 const char TermQueries[] = "\033[14t"    // the screen in pixels
                            "\033[c";     // DA1, always answered last
 
-bool TermMultiplexed()
+bool TermNoKittyQuery()
 {
     const char* term = getenv("TERM");
     const char* tmux = getenv("TMUX");
-    return (tmux && *tmux) || (term && (strncmp(term, "screen", 6) == 0 ||
-                                        strncmp(term, "tmux", 4) == 0));
+    return (tmux && *tmux) ||
+           (term && (strncmp(term, "screen", 6) == 0 || strncmp(term, "tmux", 4) == 0 ||
+                     strcmp(term, "linux") == 0));
 }
 
 void TermReplyParser::Feed(const unsigned char* p, size_t n)
@@ -162,7 +163,7 @@ const TermCaps& TermImgCaps()
     if (!TermRawActive())
         return Caps;
     TermReplyParser p;
-    std::string q = TermMultiplexed() ? "" : TermKittyQuery;
+    std::string q = TermNoKittyQuery() ? "" : TermKittyQuery;
     q += TermQueries;
     if (TermRawWrite(q.data(), q.size()) == 0) {
         auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ProbeMs);

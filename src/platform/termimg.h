@@ -28,11 +28,12 @@ struct TermReplyParser {
 };
 
 // The queries written to the terminal, in the order their replies come:
-// the kitty query (left out inside tmux and screen, which take it for a
-// window title and pass it nowhere), then the size and DA1.
+// the kitty query, then the size and DA1. The kitty query is left out
+// inside tmux and screen (which take it for a window title and pass it
+// nowhere) and on the Linux console (which would print it).
 extern const char TermKittyQuery[];
 extern const char TermQueries[];
-bool TermMultiplexed();
+bool TermNoKittyQuery();
 const TermCaps& TermImgCaps();      // asks on the first call only
 void TermImgForget();               // for the tests: ask again next time
 
