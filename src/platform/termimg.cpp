@@ -191,8 +191,6 @@ const TermCaps& TermImgCaps()
     return Caps;
 }
 
-void TermImgForget() { Asked = false; }
-
 int TermImgScale(const TermCaps& c, int w, int h)
 {
     if (c.pxW <= 0 || c.pxH <= 0 || c.rows <= 0)

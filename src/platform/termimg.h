@@ -35,7 +35,6 @@ extern const char TermKittyQuery[];
 extern const char TermQueries[];
 bool TermNoKittyQuery();
 const TermCaps& TermImgCaps();      // asks on the first call only
-void TermImgForget();               // for the tests: ask again next time
 
 // The largest integer scale (at least 1) at which w x h pixels fit on the
 // screen with its last row left free (so that the terminal never scrolls).
