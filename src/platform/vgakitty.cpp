@@ -4,6 +4,7 @@
 #include "platform/termimg.h"
 #include "platform/termraw.h"
 #include "platform/vgaterm.h"
+#include <cstdio>
 #include <cstring>
 #include <zlib.h>
 
