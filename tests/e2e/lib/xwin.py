@@ -36,7 +36,11 @@ def find(d, title):
             return None
         if name == title and attrs.map_state == X.IsViewable:
             return w
-        for c in w.query_tree().children:
+        try:
+            children = w.query_tree().children
+        except Exception:       # gone while we looked
+            return None
+        for c in children:
             r = walk(c)
             if r:
                 return r
