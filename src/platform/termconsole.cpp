@@ -389,10 +389,14 @@ int TermRawRead(void* p, size_t n, int ms)
         return 0;
     struct pollfd fd = {STDIN_FILENO, POLLIN, 0};
     int r = poll(&fd, 1, ms);
-    if (r <= 0 || !(fd.revents & POLLIN))
+    if (r < 0)
+        return errno == EINTR ? 0 : -1;
+    if (r == 0)
         return 0;
+    if (!(fd.revents & POLLIN))
+        return -1;              // hung up: nothing will come
     ssize_t got = read(STDIN_FILENO, p, n);
-    return got > 0 ? (int)got : 0;
+    return got > 0 ? (int)got : got == 0 ? -1 : errno == EINTR || errno == EAGAIN ? 0 : -1;
 }
 
 void TermRawSize(int* pxW, int* pxH, int* rows, int* cols)

@@ -174,8 +174,9 @@ const TermCaps& TermImgCaps()
             if (left <= 0)
                 break;
             int n = TermRawRead(buf, sizeof buf, (int)left);
-            if (n > 0)
-                p.Feed(buf, (size_t)n);
+            if (n < 0)
+                break;
+            p.Feed(buf, (size_t)n);
         }
         p.End();
     }
