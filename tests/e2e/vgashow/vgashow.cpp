@@ -19,12 +19,12 @@ namespace {
 
 FILE* Log = nullptr;
 
-void Say(const char* fmt, const char* a = "", double b = 0)
+// One line of the log: what, and the text it names.
+void Say(const char* what, const char* text = "")
 {
     if (!Log)
         return;
-    fprintf(Log, fmt, a, b);
-    fputc('\n', Log);
+    fprintf(Log, "%s%s\n", what, text);
     fflush(Log);
 }
 
@@ -112,14 +112,14 @@ void Bench(int n)
     }
     char line[160];
     snprintf(line, sizeof line, "bench: %d frames, mean %.2f ms, best %.2f ms", n, sum / n, best);
-    Say("%s", line);
+    Say(line);
 }
 
 // The graphics mode until ESC; 0 when it could be entered.
 int Graphics()
 {
     if (VgaEnter() != 0) {
-        Say("enter failed: %s", VgaWhy());
+        Say("enter failed: ", VgaWhy());
         ConSetAttr(0x07);
         ConGoto(23, 1);
         ConPrintf("no picture: %s", VgaWhy());
@@ -137,12 +137,12 @@ int Graphics()
         if (k == 0) {
             char code[16];
             snprintf(code, sizeof code, "0 %d", ConGetch());
-            Say("key %s", code);
+            Say("key ", code);
             continue;
         }
         char code[8];
         snprintf(code, sizeof code, "%d", k);
-        Say("key %s", code);
+        Say("key ", code);
         if (k == 27)
             break;
     }
