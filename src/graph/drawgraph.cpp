@@ -1,5 +1,6 @@
 // DrawGraph and its selection walk.
 #include "graph/drawgraph.h"
+#include "graph/compindex.h"
 #include "graph/grfile.h"
 #include "graph/recrow.h"
 #include "graph/scale.h"
@@ -114,6 +115,7 @@ std::string HeadRow(int r)
 
 void DrawGraph(GraphMode mode)
 {
+    CompIndexScope companions;
     if (mode == GraphToScreen) {
         if (GraphInit() != 0) {
             ShowNoVga();

@@ -1,9 +1,11 @@
 // Record rows and their companion entries.
 #include "graph/recrow.h"
+#include "graph/compindex.h"
 #include "graph/scale.h"
 #include "graph/stats.h"
 #include "dump/buffer.h"
 #include "dump/dumpline.h"
+#include "meter/detect.h"
 #include "select/events.h"
 #include "shell/exitprog.h"
 #include "shell/progname.h"
@@ -50,6 +52,23 @@ int FindCompanions(int strip)
     for (int i = 0; i < 2; i++)
         CompCarb[i].used = CompBolus[i].used = CompInsulin[i].used = false;
     int found = 0;
+    int n;
+    if (const CompLine* c = CompIndexLines(strip, &n)) {
+        // what the scan below meets at this moment, without the scan
+        for (int i = 0; i < n && found < 2; i++) {
+            if (Settings.meter == MeterUnknown)
+                Settings.meter = MeterProfile;
+            if (!c[i].whole)
+                continue;
+            DumpRecord.Value = c[i].value;
+            DumpRecord.Event = c[i].evt;
+            found += Take(c[i].kind == KindBolus  ? CompBolus
+                          : c[i].kind == KindCarb ? CompCarb
+                                                  : CompInsulin);
+        }
+        RestoreRec();
+        return found;
+    }
     for (int i = DumpBuffer.FirstRec; i < DumpBuffer.Count && found < 2; i++) {
         int r = ParseDumpLine(DumpBuffer.Lines[i], strip, 1);
         if (r != DlWhole && r != DlDecimal)

@@ -3,6 +3,7 @@
 // of the buffer, on lines that test where the two could part.
 #include "graph/drawgraph.h"
 #include "graph/graphtest.h"
+#include "graph/compindex.h"
 #include "graph/recrow.h"
 #include "dump/dumpline.h"
 #include "dump/files.h"
@@ -85,6 +86,42 @@ TEST_F(Companions, ProfileGraphFileMatchesTheFixture)
     if (getenv("GLYTAB_WRITE_FIXTURES"))
         std::ofstream(fixture, std::ios::binary) << got;
     EXPECT_EQ(got, Slurp(fixture));
+}
+
+// Every selected row, built inside the graph's index and by the scan.
+TEST_F(Companions, IndexFindsWhatTheScanFinds)
+{
+    std::vector<std::string> big;
+    for (int k = 0; k < 60; k++) {
+        char t[16];
+        snprintf(t, sizeof t, "%2d:%02d:00 AM", 1 + k % 12, k % 7 * 5);
+        big.push_back(Rec("03/30/96", t, k % 3 ? "I  12 " : "  101 ", k % 16));
+    }
+    std::vector<std::string> mixed = Mixed();
+    for (std::vector<std::string>* recs : {&mixed, &big}) {
+        for (int meter : {MeterUnknown, MeterProfile}) {
+            LoadDump(*recs, MeterProfile);
+            Settings.meter = static_cast<int16_t>(meter);
+            ASSERT_EQ(PrepareGraph(), 0);
+            int scanComp = maxComp;
+            int scanMeter = Settings.meter;
+            std::vector<std::string> scanRows;
+            for (int i = 0; i < nsel; i++) {
+                int P;
+                scanRows.push_back(RecordRow(SelList[i], maxComp, &P));
+            }
+            Settings.meter = static_cast<int16_t>(meter);
+            CompIndexOpen();
+            ASSERT_EQ(PrepareGraph(), 0);
+            EXPECT_EQ(maxComp, scanComp);
+            EXPECT_EQ(Settings.meter, scanMeter);
+            for (int i = 0; i < nsel; i++) {
+                int P;
+                EXPECT_EQ(RecordRow(SelList[i], maxComp, &P), scanRows[i]) << i;
+            }
+            CompIndexClose();
+        }
+    }
 }
 
 } // namespace
