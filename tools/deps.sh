@@ -11,6 +11,8 @@ pkgs+=(gnumeric jq groff-base man-db dpkg-dev tzdata)
 # from, keys typed into a window, decoders nobody here wrote.
 pkgs+=(pkg-config libsdl2-dev zlib1g-dev libsixel-dev
        xvfb x11-apps python3-xlib libsixel-bin)
+# tools/bench.sh: system calls, CPU and instruction counts.
+pkgs+=(strace linux-perf valgrind)
 missing=()
 for p in "${pkgs[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

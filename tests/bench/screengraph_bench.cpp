@@ -1,8 +1,9 @@
 // What a key costs in the screen graph: drawing a page of 37 rows into the
 // framebuffer, and presenting it as a PNG page. The buffer is full; on the
-// Profile every reading has the same moment, so that the search for its
-// companions parses every line of the buffer for every row, as the worst
-// page does. Figures to read, not a test.
+// Profile every reading has the same moment, the worst page for the search
+// for its companions, which goes through the graph's index as DrawGraph
+// has it. Figures to read, not a test.
+#include "graph/compindex.h"
 #include "graph/drawgraph.h"
 #include "graph/graphtest.h"
 #include "graph/screengraph.h"
@@ -38,6 +39,7 @@ void FullBuffer(bool profile)
     recs.push_back(Rec("03/30/96", profile ? "08:25:00   " : "23:59:00   ", profile ? "I 045 " : "  100 ",
                        0, "Sat"));
     LoadDump(recs, profile ? 2 : 0);
+    CompIndexOpen();
     GraphInit();
     MeasureGraph();
     PrepareGraph(GraphToScreen);
@@ -53,6 +55,7 @@ void DrawPage(benchmark::State& state)
         benchmark::DoNotOptimize(VgaFb[200][300]);
     }
     GraphLeave();
+    CompIndexClose();
     TestStop();
 }
 BENCHMARK(DrawPage)->Arg(0)->Arg(1)->ArgName("profile")->Unit(benchmark::kMillisecond);
@@ -80,10 +83,10 @@ void PresentPng(benchmark::State& state)
                 std::to_string(n) + ".png").c_str());
     rmdir(dir);
     GraphLeave();
+    CompIndexClose();
     TestStop();
 }
 BENCHMARK(PresentPng)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
