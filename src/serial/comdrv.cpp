@@ -14,7 +14,7 @@
 ComPortRec ComPort;
 
 enum { McrOn = 0x0b, McrRtsOff = 0x09, IerRxOnly = 0x01,
-       SendLimitUs = 10 * 1000000LL, PollPauseUs = 1000 };
+       SendLimitUs = 10 * 1000000LL, PollPauseUs = 1000, DsrPauseUs = 10000 };
 
 static int LcrValue(int parity, int stopbits, int framesize)
 {
@@ -128,11 +128,14 @@ int ComGetc(int* ch)
     return ComOk;
 }
 
-static bool TxReady()
+// *dsr is set when the transmitter is free and only DSR is missing.
+static bool TxReady(bool* dsr)
 {
+    *dsr = false;
     if (!(inp(ComPort.Base + UartLsr) & LsrThre))
         return false;
-    return !Settings.DSRwait || (inp(ComPort.Base + UartMsr) & MsrDsr);
+    *dsr = Settings.DSRwait && !(inp(ComPort.Base + UartMsr) & MsrDsr);
+    return !*dsr;
 }
 
 int ComPutc(int ch)
@@ -141,7 +144,8 @@ int ComPutc(int ch)
         return ComNotOpen;
     bool waiting = false;
     int64_t deadline = 0;
-    while (!TxReady()) {
+    bool dsr;
+    while (!TxReady(&dsr)) {
         int64_t now = ClkNowUs();
         if (!waiting) {
             waiting = true;
@@ -149,8 +153,11 @@ int ComPutc(int ch)
         } else if (now >= deadline) {
             return ComTimeout;
         }
-        // only spaces the polls; received bytes still come in meanwhile
-        ClkSleepUs(PollPauseUs);
+        // only spaces the polls; received bytes still come in meanwhile.
+        // Each look at DSR asks the host for its modem lines: at most
+        // 100 times a second.
+        int64_t pause = dsr ? DsrPauseUs : PollPauseUs;
+        ClkSleepUs(pause < deadline - now ? pause : deadline - now);
         HwPoll();
         LineNotice();
     }

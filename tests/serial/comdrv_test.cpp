@@ -285,12 +285,15 @@ TEST_F(ComSend, TextWithCarriageReturn)
 TEST_F(ComSend, DsrNeverAssertedTimesOut)
 {
     Fake.modem = ModemCTS;
+    Fake.modemGets = 0;
     int64_t t0 = ClkNowUs();
     EXPECT_EQ(ComPuts("DMF"), ComTimeout);
     int64_t waited = ClkNowUs() - t0;
     EXPECT_GE(waited, 10000000);
     EXPECT_LT(waited, 10010000);
     EXPECT_EQ(Fake.out, "");
+    // the modem lines asked at most 100 times a second
+    EXPECT_LE(Fake.modemGets, 1002);
 
     Settings.DSRwait = 0;
     t0 = ClkNowUs();

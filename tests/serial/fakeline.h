@@ -17,7 +17,7 @@ struct FakeLineState {
     int writeErr = 0;                // Write fails with -writeErr
     std::vector<LineParams> configs;
     std::vector<std::pair<bool, bool>> modemSets;   // {dtr, rts}
-    int opens = 0, closes = 0, reads = 0;
+    int opens = 0, closes = 0, reads = 0, modemGets = 0;
     bool exists[4] = {true, true, false, false};
 };
 
@@ -34,7 +34,11 @@ public:
     }
     void Configure(const LineParams& p) override { Fake.configs.push_back(p); }
     void SetModem(bool dtr, bool rts) override { Fake.modemSets.push_back({dtr, rts}); }
-    unsigned GetModem() override { return Fake.modem; }
+    unsigned GetModem() override
+    {
+        Fake.modemGets++;
+        return Fake.modem;
+    }
     int Read(uint8_t* buf, int max) override
     {
         Fake.reads++;
