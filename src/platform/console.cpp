@@ -4,6 +4,7 @@
 // once and its size taken by the next screen (ConFollowResize).
 #include "platform/console.h"
 #include "platform/conbackend.h"
+#include "platform/clock.h"
 #include "platform/idle.h"
 #include "platform/vga.h"
 #include <cstdarg>
@@ -277,6 +278,18 @@ int ConCellAttr(int row, int col)
     return Cells[(size_t)(row - 1) * St.width + col - 1].attr;
 }
 
+// Asking the terminal for a key costs a system call, and ConKbhit runs
+// before every character a download takes: the terminal is asked when the
+// idle call saw it stir, after a key (more may be buffered), and otherwise
+// at most every KeyLookUs.
+namespace {
+enum { KeyLookUs = 20000 };
+bool KeyHint = true;
+int64_t KeyLookedUs = 0;
+} // namespace
+
+void ConKeyHint() { KeyHint = true; }
+
 int ConKbhit()
 {
     PlatPoll();
@@ -285,13 +298,18 @@ int ConKbhit()
     if (Ahead < 0) {
         VgaFlush();     // the picture as drawn, before the user answers it
         Back->Flush();
-        Ahead = NextKey();
-        if (Back->Rows() != HostRows || Back->Cols() != HostCols) {
-            HostRows = Back->Rows();
-            HostCols = Back->Cols();
-            Resized = true;
-            Redraw();
-            Back->Flush();
+        int64_t now = ClkNowUs();
+        if (!Pushed.empty() || KeyHint || Back->PollFd() < 0 || now - KeyLookedUs >= KeyLookUs) {
+            Ahead = NextKey();
+            KeyLookedUs = now;
+            KeyHint = Ahead >= 0;
+            if (Back->Rows() != HostRows || Back->Cols() != HostCols) {
+                HostRows = Back->Rows();
+                HostCols = Back->Cols();
+                Resized = true;
+                Redraw();
+                Back->Flush();
+            }
         }
     }
     return Ahead >= 0;

@@ -28,6 +28,9 @@ public:
     // bytes taken (0 when it cannot take more now), <0 the line is gone.
     virtual int Write(const uint8_t* buf, int n) = 0;
     virtual int PollFd() = 0;                           // -1 when there is none
+    // Throws away what has arrived and not been read (lines with a
+    // descriptor; the tests' lines hand bytes over as they are asked).
+    virtual void Discard() {}
     virtual void Close() = 0;                            // restore and release
 };
 

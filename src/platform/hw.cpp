@@ -5,4 +5,5 @@
 
 void HwPoll() { UartPollAll(); }
 int HwPollFds(struct pollfd* fds, int max) { return UartPollFds(fds, max); }
+void HwPollDone(const struct pollfd* fds, int n) { UartPollDone(fds, n); }
 int64_t HwNextDueUs() { return UartNextDueUs(); }

@@ -9,20 +9,78 @@
 #include "platform/vgadev.h"
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <poll.h>
+#include <unistd.h>
 
 namespace {
+
+enum { FakeStepUs = 20000, MaxFds = 8 };
 
 volatile sig_atomic_t BreakFlag = 0;
 void (*Handler)() = nullptr;
 bool InHandler = false;
+// Written by the signal handlers: a signal that comes just before the idle
+// call blocks still wakes it, as the wait has no timeout.
+int WakePipe[2] = {-1, -1};
+struct sigaction CursesWinch;      // the SIGWINCH handler curses installed
+bool WinchWrapped = false;
 
-void OnSignal(int) { BreakFlag = 1; }
+void Wake()
+{
+    if (WakePipe[1] >= 0) {
+        int e = errno;
+        ssize_t r = write(WakePipe[1], "", 1);
+        (void)r;
+        errno = e;
+    }
+}
+
+void OnSignal(int)
+{
+    BreakFlag = 1;
+    Wake();
+}
+
+void OnWinch(int sig)
+{
+    if (CursesWinch.sa_handler != SIG_DFL && CursesWinch.sa_handler != SIG_IGN)
+        CursesWinch.sa_handler(sig);
+    Wake();
+}
+
+// curses notes a resize in its own handler, installed when the terminal
+// opened; ours runs it and then wakes the idle call.
+void WrapWinch()
+{
+    if (WinchWrapped || WakePipe[1] < 0)
+        return;
+    WinchWrapped = true;
+    struct sigaction sa = {};
+    sigaction(SIGWINCH, nullptr, &CursesWinch);
+    if (CursesWinch.sa_flags & SA_SIGINFO)
+        return;
+    sa.sa_handler = OnWinch;
+    sa.sa_flags = CursesWinch.sa_flags & SA_RESTART;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGWINCH, &sa, nullptr);
+}
+
+int64_t Earliest(int64_t a, int64_t b)
+{
+    if (a < 0)
+        return b;
+    if (b < 0)
+        return a;
+    return a < b ? a : b;
+}
 
 } // namespace
 
 void BrkInit()
 {
+    if (WakePipe[0] < 0 && pipe2(WakePipe, O_NONBLOCK | O_CLOEXEC) != 0)
+        WakePipe[0] = WakePipe[1] = -1;
     struct sigaction sa = {};
     sa.sa_handler = OnSignal;
     sigemptyset(&sa.sa_mask);
@@ -52,32 +110,67 @@ void PlatPoll()
     }
 }
 
-void PlatIdle(int ms)
+void PlatIdle() { PlatIdleUntil(-1); }
+
+void PlatIdleUntil(int64_t untilUs)
 {
     ConFlush();
     VgaFlush();
     if (ClkIsFake()) {
-        ClkAdvanceUs((int64_t)ms * 1000);
+        // a real line under the tests' clock is only looked at
+        struct pollfd fds[MaxFds];
+        int n = HwPollFds(fds, MaxFds);
+        if (n > 0 && poll(fds, (nfds_t)n, 0) > 0)
+            HwPollDone(fds, n);
+        ClkAdvanceUs(FakeStepUs);
         if (ConCurrent())
-            ConCurrent()->Idle(ms);
+            ConCurrent()->Idle(FakeStepUs / 1000);
     } else if (!BreakFlag) {
-        struct pollfd fds[8];
+        struct pollfd fds[MaxFds];
         int n = 0;
         ConBackend* b = ConCurrent();
         bool term = b && b->PollFd() >= 0;
-        if (term)
+        if (term) {
+            WrapWinch();
             fds[n++] = {b->PollFd(), POLLIN, 0};
+        }
         int vga = VgaPollFd();
         if (vga >= 0)
             fds[n++] = {vga, POLLIN, 0};
-        n += HwPollFds(fds + n, 8 - n);
-        if (poll(fds, (nfds_t)n, ms) < 0) {
-            if (errno != EINTR)
-                ClkSleepUs((int64_t)ms * 1000);
-        } else if (term && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) {
-            // The user's terminal is gone: nobody can answer any more, and
-            // polling it again would return at once, for ever.
-            BreakFlag = 1;
+        int wake = -1;
+        if (WakePipe[0] >= 0) {
+            wake = n;
+            fds[n++] = {WakePipe[0], POLLIN, 0};
+        }
+        int hw = n;
+        n += HwPollFds(fds + n, MaxFds - n);
+        int64_t due = Earliest(untilUs, HwNextDueUs());
+        int timeout = -1;
+        if (due >= 0) {
+            int64_t left = due - ClkNowUs();
+            timeout = left <= 0 ? 0 : (int)((left + 999) / 1000);
+        }
+        int r = poll(fds, (nfds_t)n, timeout);
+        if (r < 0) {
+            if (errno == EINTR)
+                ConKeyHint();          // a resize shows as a key
+            else
+                ClkSleepUs(FakeStepUs);
+        } else if (r > 0) {
+            if (term && fds[0].revents) {
+                ConKeyHint();
+                // The user's terminal is gone: nobody can answer any more,
+                // and polling it again would return at once, for ever.
+                if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))
+                    BreakFlag = 1;
+            }
+            if (wake >= 0 && fds[wake].revents) {
+                char buf[64];
+                while (read(WakePipe[0], buf, sizeof buf) > 0) {
+                }
+                ConKeyHint();
+            }
+            HwPollDone(fds + hw, n - hw);
         }
     }
     PlatPoll();

@@ -112,6 +112,7 @@ struct TermBackend : ConBackend {
     int plain = 7;              // the attribute the screen was cleared in
     int pending = -1;           // second code of an extended key
     std::deque<int> raw;        // input read ahead while decoding a character
+    bool drawn = true;          // something changed since the last refresh
 
     bool Start(const char** why)
     {
@@ -185,6 +186,7 @@ struct TermBackend : ConBackend {
         cchar_t cc;
         setcchar(&cc, w, a, k.pair, nullptr);
         mvadd_wch(row, col, &cc);
+        drawn = true;
     }
 
     void Plain(int attr) override { plain = attr; }
@@ -193,10 +195,17 @@ struct TermBackend : ConBackend {
     {
         curs_set(visible ? 1 : 0);
         move(row, col);
+        drawn = true;
     }
 
     void Bell() override { beep(); }
-    void Flush() override { refresh(); }
+    // a refresh costs system calls even when nothing changed
+    void Flush() override
+    {
+        if (drawn)
+            refresh();
+        drawn = false;
+    }
 
     // The next input item: a byte or a curses key code, ERR when none
     // arrives within ms (0: none waiting).
@@ -261,6 +270,7 @@ struct TermBackend : ConBackend {
                     refresh();                  // now, before a picture is put back on it
                     Losses++;
                     PrepareEmergency();
+                    drawn = true;
                     continue;
                 }
                 int scan = Scan(c);

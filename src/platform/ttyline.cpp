@@ -245,6 +245,12 @@ public:
 
     int PollFd() override { return fd; }
 
+    void Discard() override
+    {
+        if (fd >= 0)
+            tcflush(fd, TCIFLUSH);
+    }
+
     void Close() override
     {
         if (fd < 0)

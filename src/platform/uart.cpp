@@ -19,6 +19,13 @@ std::string HostMissingText(int com);
 
 namespace {
 
+// The host line is read in blocks into the UART's buffer, from which the
+// receive register takes one byte at a time, so RTS still holds back what
+// the ring cannot take. After a block the line is looked at again only
+// HoldChars character times later: a reply comes in a few reads, not one
+// wake-up per byte, and ends at most that late.
+enum { InBlock = 512, HoldChars = 16 };
+
 struct Uart {
     bool present = false;
     int com = 0;
@@ -39,6 +46,12 @@ struct Uart {
     int modemSent = -1;        // DTR | RTS << 1 last given to the host
     uint8_t thr = 0;
     bool thrFull = false;      // the holding register's byte is not with the host yet
+    uint8_t in[InBlock];       // read from the host, not yet in the receive register
+    int inAt = 0, inLen = 0;
+    bool mayRead = true;       // the host may have bytes (its descriptor said so)
+    bool hungUp = false;       // its descriptor reported a hang-up or an error
+    int64_t holdUntil = 0;     // no read before this, after a block came
+    bool wanted = true;        // the program reads what comes in (DropInput says not)
 };
 
 Uart uarts[4];
@@ -71,6 +84,8 @@ void LineGone(Uart& u, int rc)
     u.line = nullptr;
     u.dead = true;
     u.thrFull = false;
+    u.inAt = u.inLen = 0;
+    u.hungUp = false;
     u.retryAt = ClkNowUs() + RetryUs;
 }
 
@@ -92,6 +107,8 @@ void Reconnect(Uart& u)
     }
     u.line = line;
     u.dead = false;
+    u.mayRead = true;
+    u.holdUntil = 0;
     u.paramsSent = false;
     u.modemSent = -1;
     ApplyParams(u);
@@ -279,6 +296,39 @@ void Deliver(Uart& u)
     IntEnable();
 }
 
+int64_t CharUs(const Uart& u) { return (u.dl ? u.dl : 1) * 10 * 1000000LL / 115200; }
+
+bool Polled(const Uart& u) { return u.line->PollFd() >= 0; }
+
+// The UART would take a byte from the host now.
+bool Taking(const Uart& u)
+{
+    return Live(u) && (u.mcr & McrRts) && !(u.mcr & McrLoop);
+}
+
+// One read of what the host has. A line with a descriptor is read only
+// when the idle call saw it stir or a hold has run out; one without is
+// read whenever asked (the tests' lines).
+bool Fill(Uart& u)
+{
+    u.inAt = u.inLen = 0;
+    bool polled = Polled(u);
+    if (polled && !u.hungUp && (!u.wanted || !u.mayRead || ClkNowUs() < u.holdUntil))
+        return false;
+    u.hungUp = false;
+    int n = u.line->Read(u.in, InBlock);
+    if (n < 0) {
+        LineGone(u, n);
+        return false;
+    }
+    if (polled) {
+        u.mayRead = n > 0;     // after a block, look again; else wait on the descriptor
+        u.holdUntil = n > 0 && n < InBlock ? ClkNowUs() + HoldChars * CharUs(u) : 0;
+    }
+    u.inLen = n;
+    return n > 0;
+}
+
 void PollOne(Uart& u)
 {
     if (!u.present)
@@ -292,18 +342,12 @@ void PollOne(Uart& u)
             if (u.dr)
                 return;          // nobody took it: leave the rest with the host
         }
-        if (!Live(u) || !(u.mcr & McrRts) || (u.mcr & McrLoop))
-            return;
         // one byte at a time: nothing is taken that RTS would have held back
-        uint8_t c;
-        int n = u.line->Read(&c, 1);
-        if (n < 0) {
-            LineGone(u, n);
+        if (!Taking(u))
             return;
-        }
-        if (n == 0)
+        if (u.inAt == u.inLen && !Fill(u))
             return;
-        Receive(u, c);
+        Receive(u, u.in[u.inAt++]);
     }
 }
 
@@ -353,6 +397,10 @@ void ReleaseLine(Uart& u)
     }
     u.dead = false;
     u.thrFull = false;
+    u.inAt = u.inLen = 0;
+    u.mayRead = u.wanted = true;
+    u.hungUp = false;
+    u.holdUntil = 0;
 }
 
 }  // namespace
@@ -415,16 +463,6 @@ const char* UartDevice(unsigned base)
     return u ? u->device.c_str() : "";
 }
 
-int64_t UartNextDueUs()
-{
-    int64_t due = -1;
-    if (setUp)
-        for (Uart& u : uarts)
-            if (u.present && u.dead && (due < 0 || u.retryAt < due))
-                due = u.retryAt;
-    return due;
-}
-
 void UartRelease(unsigned base)
 {
     if (Uart* u = At(base))
@@ -450,6 +488,9 @@ void UartWire(unsigned base, uint8_t c)
     }
 }
 
+// A line is waited on for its bytes while the UART would take them, the
+// program reads them, and nothing is left from the last read or due to be
+// read; a line whose bytes nobody reads is waited on only for a hang-up.
 int UartPollFds(struct pollfd* fds, int max)
 {
     if (!setUp)
@@ -458,17 +499,76 @@ int UartPollFds(struct pollfd* fds, int max)
     for (Uart& u : uarts) {
         if (n >= max)
             break;
-        if (!Live(u) || u.dr || !(u.mcr & McrRts))
+        if (!Taking(u) || u.dr || u.inAt < u.inLen || (u.wanted && u.mayRead))
             continue;
         int fd = u.line->PollFd();
         if (fd < 0)
             continue;
         fds[n].fd = fd;
-        fds[n].events = POLLIN;
+        fds[n].events = u.wanted ? POLLIN : 0;
         fds[n].revents = 0;
         n++;
     }
     return n;
+}
+
+void UartPollDone(const struct pollfd* fds, int n)
+{
+    for (int i = 0; i < n; i++)
+        if (fds[i].revents)
+            for (Uart& u : uarts)
+                if (Live(u) && u.line->PollFd() == fds[i].fd) {
+                    u.mayRead = true;
+                    if (fds[i].revents & (POLLHUP | POLLERR | POLLNVAL))
+                        u.hungUp = true;
+                }
+}
+
+// A lost line's next look, a read that is due, the end of a hold.
+int64_t UartNextDueUs()
+{
+    if (!setUp)
+        return -1;
+    int64_t due = -1;
+    for (Uart& u : uarts) {
+        if (u.present && u.dead && (due < 0 || u.retryAt < due))
+            due = u.retryAt;
+        if (!Taking(u) || u.dr || u.inAt < u.inLen || !Polled(u))
+            continue;
+        if (u.hungUp) {
+            due = 0;
+            continue;
+        }
+        if (!u.wanted || !u.mayRead)
+            continue;
+        if (due < 0 || u.holdUntil < due)
+            due = u.holdUntil;
+    }
+    return due;
+}
+
+// While RTS holds the sender back, what the host keeps is what the sender
+// would send next: it stays.
+void UartDiscard(unsigned base)
+{
+    Uart* u = At(base);
+    if (!u)
+        return;
+    u->wanted = false;
+    if (!Taking(*u))
+        return;
+    u->inAt = u->inLen = 0;
+    if (Polled(*u)) {
+        u->line->Discard();
+        u->mayRead = false;
+        u->holdUntil = 0;
+    }
+}
+
+void UartWant(unsigned base)
+{
+    if (Uart* u = At(base))
+        u->wanted = true;
 }
 
 const char* HostErrorText() { return hostError.c_str(); }

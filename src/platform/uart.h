@@ -53,6 +53,14 @@ void UartPollAll();
 void UartWire(unsigned base, uint8_t c);
 // Descriptors of host lines that would take bytes now; count written.
 int UartPollFds(struct pollfd* fds, int max);
+// Which of them the idle call found ready; when the next block is due.
+void UartPollDone(const struct pollfd* fds, int n);
+int64_t UartNextDueUs();
+// The driver's receive ring was emptied: what has arrived and is not in
+// the receive register yet goes too (on the PC it would be in the ring),
+// and the line is not waited on until UartWant says the program reads it.
+void UartDiscard(unsigned base);
+void UartWant(unsigned base);
 
 // The first host failure of the run on a serial line (a device that could
 // not be opened, a line that went away), as one line of text naming the

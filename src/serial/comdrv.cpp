@@ -108,8 +108,10 @@ int ComGetc(int* ch)
 {
     if (!ComPort.IsOpen)
         return ComNotOpen;
-    if (ComPort.RxCount == 0)
+    if (ComPort.RxCount == 0) {
+        UartWant(ComPort.Base);
         HwPoll();           // let a byte that has arrived come in
+    }
     if (ComPort.RxCount == 0) {
         LineNotice();
         return ComNoChar;
@@ -179,13 +181,17 @@ int ComPuts(const char* text)
 
 int RxCount()
 {
-    if (ComPort.IsOpen && ComPort.RxCount == 0)
+    if (ComPort.IsOpen && ComPort.RxCount == 0) {
+        UartWant(ComPort.Base);
         LineNotice();
+    }
     return ComPort.RxCount;
 }
 
 void DropInput()
 {
+    if (ComPort.IsOpen)
+        UartDiscard(ComPort.Base);
     IntDisable();
     ComPort.RxCount = ComPort.RxHead = ComPort.RxTail = 0;
     ComPort.Overrun = 0;

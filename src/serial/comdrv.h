@@ -62,5 +62,6 @@ void DropInput();        // empties the ring, clears the overflow
 void ComIsr();
 
 // Characters waiting (ComPort.RxCount). Like ComGetc with nothing waiting,
-// it is a wait's poll: a lost line's notice is kept up to date there.
+// it is a wait's poll: a lost line's notice is kept up to date there, and
+// the line is read from now on.
 int RxCount();

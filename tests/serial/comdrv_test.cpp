@@ -189,7 +189,8 @@ TEST_F(ComRing, RtsFollowsTheFillLevel)
     EXPECT_EQ(ComPort.RxCount, 201);
     EXPECT_FALSE(RtsOn());
     EXPECT_TRUE(ComPort.RtsDropped);
-    EXPECT_EQ(Fake.in.size(), 99u);
+    // one read took what the host had; the rest waits in the UART's buffer
+    EXPECT_EQ(Fake.reads, 1);
     EXPECT_EQ(Fake.modemSets.back(), std::make_pair(true, false));
 
     EXPECT_EQ(Take(201 - 32), ComOk);

@@ -4,6 +4,7 @@
 #include "platform/bios.h"
 #include "platform/clock.h"
 #include "platform/hw.h"
+#include "platform/idle.h"
 #include "platform/ttyline.h"
 #include "platform/uart.h"
 #include <cstring>
@@ -41,12 +42,18 @@ protected:
         }
         SerialTest::TearDown();
     }
-    // A wait with nothing in the ring: sleep until the line has bytes.
+    // A wait with nothing in the ring: sleep until the line has bytes, or
+    // move the tests' clock to when the next block is due.
     static void Idle()
     {
         struct pollfd fds[4];
         int n = HwPollFds(fds, 4);
-        poll(fds, n, 100);
+        int64_t due = HwNextDueUs();
+        if (due >= 0) {
+            ClkAdvanceUs(std::max<int64_t>(0, due - ClkNowUs()));
+        } else if (poll(fds, n, 100) > 0) {
+            HwPollDone(fds, n);
+        }
         HwPoll();
     }
     // GLYTAB_COM1 as a link to the pty, which a test may take away: a
@@ -155,7 +162,9 @@ TEST_F(PtyTest, PeerGoneStopsTheLine)
     close(master);
     master = -1;
     unlink(link.c_str());
-    HwPoll();
+    // at a menu nobody reads the line: the idle call still sees it go
+    DropInput();
+    PlatIdle();
     EXPECT_EQ(std::string(HostErrorText()), "COM1 (" + link + ") was disconnected");
     EXPECT_TRUE(UartLineLost(0x3f8));
     struct pollfd fds[4];
@@ -184,7 +193,7 @@ TEST_F(PtyTest, LineBackAtTheSameLinkIsReopened)
     close(master);                          // unplugged: the pty and its link go
     master = -1;
     unlink(link.c_str());
-    HwPoll();
+    PlatIdle();                             // the idle call sees the hang-up
     ASSERT_TRUE(UartLineLost(0x3f8));
     ClkAdvanceUs(1000000);
     HwPoll();

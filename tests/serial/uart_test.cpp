@@ -73,7 +73,6 @@ TEST_F(UartTest, InterruptNeedsFlagMaskOut2AndIer)
         Pump();
         EXPECT_EQ(Calls, 0) << g.what;
         EXPECT_EQ(inp(0x3fd) & 1, 1) << g.what;     // data ready, held in the UART
-        EXPECT_EQ(Fake.in.size(), 1u) << g.what;    // the rest stays with the host
         g.unblock();
         Pump();
         EXPECT_EQ(Calls, 2) << g.what;
