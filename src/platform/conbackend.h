@@ -23,9 +23,10 @@ struct ConBackend {
 ConBackend* NewTermBackend(const char** why);   // nullptr when the terminal can't be used
 ConBackend* NewMemBackend(int rows, int cols);
 ConBackend* ConCurrent();   // the open backend, or nullptr
-// From the idle call: the backend's descriptor stirred (or a signal came),
-// so the next ConKbhit asks the backend for a key.
-void ConKeyHint();
+// From the idle call: the backend's descriptor stirred or a signal came
+// (ready), so the next ConKbhit asks the backend for a key; or it looked
+// and the descriptor had nothing.
+void ConKeyHint(bool ready);
 
 // For a crash handler: puts the user's terminal back (tty modes, plain
 // attributes, the shell's screen or a cleared one, cursor shown) using

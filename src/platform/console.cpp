@@ -281,14 +281,20 @@ int ConCellAttr(int row, int col)
 // Asking the terminal for a key costs a system call, and ConKbhit runs
 // before every character a download takes: the terminal is asked when the
 // idle call saw it stir, after a key (more may be buffered), and otherwise
-// at most every KeyLookUs.
+// at most every KeyLookUs while no idle call looks at it.
 namespace {
 enum { KeyLookUs = 20000 };
 bool KeyHint = true;
 int64_t KeyLookedUs = 0;
 } // namespace
 
-void ConKeyHint() { KeyHint = true; }
+void ConKeyHint(bool ready)
+{
+    if (ready)
+        KeyHint = true;
+    else
+        KeyLookedUs = ClkNowUs();     // the idle call looked: nothing
+}
 
 int ConKbhit()
 {

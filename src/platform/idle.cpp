@@ -153,12 +153,13 @@ void PlatIdleUntil(int64_t untilUs)
         int r = poll(fds, (nfds_t)n, timeout);
         if (r < 0) {
             if (errno == EINTR)
-                ConKeyHint();          // a resize shows as a key
+                ConKeyHint(true);      // a resize shows as a key
             else
                 ClkSleepUs(FakeStepUs);
-        } else if (r > 0) {
+        } else {
+            if (term)
+                ConKeyHint(fds[0].revents != 0);
             if (term && fds[0].revents) {
-                ConKeyHint();
                 // The user's terminal is gone: nobody can answer any more,
                 // and polling it again would return at once, for ever.
                 if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))
@@ -168,9 +169,10 @@ void PlatIdleUntil(int64_t untilUs)
                 char buf[64];
                 while (read(WakePipe[0], buf, sizeof buf) > 0) {
                 }
-                ConKeyHint();
+                ConKeyHint(true);
             }
-            HwPollDone(fds + hw, n - hw);
+            if (r > 0)
+                HwPollDone(fds + hw, n - hw);
         }
     }
     PlatPoll();

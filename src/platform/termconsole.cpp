@@ -137,6 +137,7 @@ struct TermBackend : ConBackend {
         intrflush(stdscr, FALSE);
         keypad(stdscr, TRUE);
         nodelay(stdscr, TRUE);
+        typeahead(-1);          // a refresh need not look for keys first
         set_escdelay(25);
         altScreen = HasCap("smcup") && HasCap("rmcup");
         if (has_colors() && start_color() == OK) {

@@ -21,10 +21,12 @@ namespace {
 
 // The host line is read in blocks into the UART's buffer, from which the
 // receive register takes one byte at a time, so RTS still holds back what
-// the ring cannot take. After a block the line is looked at again only
-// HoldChars character times later: a reply comes in a few reads, not one
-// wake-up per byte, and ends at most that late.
-enum { InBlock = 512, HoldChars = 16 };
+// the ring cannot take. A wake-up costs far more than a byte, so after a
+// block the line is read again only some character times later: twice as
+// many as the block had, up to HoldChars, so that a short line is not held
+// back much and a long reply comes in blocks of HoldChars. A block much
+// smaller than its hold ends the run: the descriptor wakes the next one.
+enum { InBlock = 512, HoldChars = 32 };
 
 struct Uart {
     bool present = false;
@@ -51,6 +53,7 @@ struct Uart {
     bool mayRead = true;       // the host may have bytes (its descriptor said so)
     bool hungUp = false;       // its descriptor reported a hang-up or an error
     int64_t holdUntil = 0;     // no read before this, after a block came
+    int held = 0;              // the hold before it, in characters (0: the descriptor woke it)
     bool wanted = true;        // the program reads what comes in (DropInput says not)
 };
 
@@ -322,8 +325,12 @@ bool Fill(Uart& u)
         return false;
     }
     if (polled) {
-        u.mayRead = n > 0;     // after a block, look again; else wait on the descriptor
-        u.holdUntil = n > 0 && n < InBlock ? ClkNowUs() + HoldChars * CharUs(u) : 0;
+        int hold = n >= InBlock ? 0 : 2 * n < HoldChars ? 2 * n : HoldChars;
+        if (n == 0 || (u.held > 0 && 2 * n < u.held))
+            hold = -1;         // the run is over: wait on the descriptor
+        u.mayRead = hold >= 0;
+        u.held = hold > 0 ? hold : 0;
+        u.holdUntil = hold > 0 ? ClkNowUs() + hold * CharUs(u) : 0;
     }
     u.inLen = n;
     return n > 0;
@@ -401,6 +408,7 @@ void ReleaseLine(Uart& u)
     u.mayRead = u.wanted = true;
     u.hungUp = false;
     u.holdUntil = 0;
+    u.held = 0;
 }
 
 }  // namespace
@@ -562,6 +570,7 @@ void UartDiscard(unsigned base)
         u->line->Discard();
         u->mayRead = false;
         u->holdUntil = 0;
+        u->held = 0;
     }
 }
 
