@@ -250,35 +250,43 @@ def line_bytes(dmp):
 
 
 def syscall_counter(pid):
+    """Starts counting the system calls of pid; the returned function takes
+    the window (monotonic start, end) and gives (calls in it, how)."""
     if shutil.which("perf"):
         out = tempfile.NamedTemporaryFile(delete=False).name
-        pr = subprocess.Popen(["perf", "stat", "-x", ",", "-e", "raw_syscalls:sys_enter",
+        pr = subprocess.Popen(["perf", "stat", "-I", "20", "-x", ",", "-e", "raw_syscalls:sys_enter",
                                "-p", str(pid), "-o", out], stdout=subprocess.DEVNULL,
                               stderr=subprocess.DEVNULL)
+        started = time.monotonic()
         time.sleep(0.3)
 
-        def stop():
+        def stop(t0, t1):
             pr.send_signal(signal.SIGINT)
             pr.wait()
             with open(out) as f:
                 text = f.read()
             os.unlink(out)
-            m = re.search(r"^(\d+),", text, re.M)
-            return (int(m.group(1)) if m else -1), "perf stat"
+            # 20 ms intervals stamped at their end, from perf's start
+            calls = 0
+            for m in re.finditer(r"^\s*([\d.]+),(\d+),", text, re.M):
+                end = started + float(m.group(1))
+                if t0 < end <= t1 + 0.02:
+                    calls += int(m.group(2))
+            return calls, "perf stat (20 ms intervals)"
         return stop
     out = tempfile.NamedTemporaryFile(delete=False).name
     pr = subprocess.Popen(["strace", "-c", "-f", "-o", out, "-p", str(pid)],
                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     time.sleep(0.5)
 
-    def stop():
+    def stop(t0, t1):
         pr.send_signal(signal.SIGINT)
         pr.wait()
         with open(out) as f:
             text = f.read()
         os.unlink(out)
-        m = re.search(r"^\s*100\.00\s+\S+\s+\S+\s+\S+\s+(\d+)", text, re.M)
-        return (int(m.group(1)) if m else -1), "strace -c"
+        m = re.search(r"^\s*100\.00\s+\S+\s+\S+\s+(\d+)", text, re.M)
+        return (int(m.group(1)) if m else -1), "strace -c (from the Enter key on)"
     return stop
 
 
@@ -300,20 +308,20 @@ def download(build, baud, count_syscalls=False):
         p.wait_for(b"Name?")
         p.keys(b"\x15many.dmp", 0.2)
         stop = syscall_counter(p.pid) if count_syscalls else None
-        ns0, _ = schedstat(p.pid)
         os.write(p.fd, b"\r")
         dmp = os.path.join(tmp, "many.dmp")
         end = time.monotonic() + 120
-        t0 = None
+        t0 = ns0 = None
         while time.monotonic() < end:
             p.pump(0.001)
             if t0 is None and sim.log_has(b"cmd: DMP"):
                 t0 = time.monotonic()
+                ns0, _ = schedstat(p.pid)
             if os.path.exists(dmp):
                 break
         t1 = time.monotonic()
         ns1, _ = schedstat(p.pid)
-        sys_count = stop() if stop else None
+        sys_count = stop(t0 or t1, t1) if stop else None
         peak = status_field(p.pid, "VmHWM")
         if t0 is None or not os.path.exists(dmp):
             raise RuntimeError("the download did not finish")
@@ -338,7 +346,7 @@ def downloads(build, runs):
     took, _line, b, ns, (calls, how), pk = r
     peak = max(peak, pk)
     row("per received byte at 9600", "%.2f system calls, %.2f us CPU" % (calls / b, ns / 1000.0 / b),
-        "%d bytes; calls by %s, CPU from schedstat, whole download window" % (b, how))
+        "%d bytes; from the dump command to the file; calls by %s, CPU from schedstat" % (b, how))
     row("peak memory (after a 255-record download)", "%d kB" % peak, "VmHWM")
 
 
