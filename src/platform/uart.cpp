@@ -89,6 +89,7 @@ void LineGone(Uart& u, int rc)
     u.thrFull = false;
     u.inAt = u.inLen = 0;
     u.hungUp = false;
+    u.held = 0;
     u.retryAt = ClkNowUs() + RetryUs;
 }
 
@@ -112,6 +113,7 @@ void Reconnect(Uart& u)
     u.dead = false;
     u.mayRead = true;
     u.holdUntil = 0;
+    u.held = 0;
     u.paramsSent = false;
     u.modemSent = -1;
     ApplyParams(u);
