@@ -111,6 +111,9 @@ def status_field(pid, name):
     return 0
 
 
+SIMS = []
+
+
 class Sim:
     def __init__(self, build, tmp, *opts):
         self.link = os.path.join(tmp, "meter")
@@ -122,6 +125,7 @@ class Sim:
             [os.path.join(build, "glytab-metersim"), "--pty-link", self.link, "--log", self.log,
              "--clock", "03/30/96 08:30:00", *opts],
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        SIMS.append(self.p)
         for _ in range(200):
             if os.path.lexists(self.link):
                 return
@@ -225,6 +229,18 @@ def idle(build, secs):
         p.wait_for(MENU)
         time.sleep(0.5)
         show("main menu, the meter's idle text arriving", p, "; 2 idle lines a second")
+        p.finish()
+        sim.stop()
+
+        # a Profile asked for, a One Touch II answering: the wait reads and
+        # passes over every idle line
+        sim = Sim(build, tmp)
+        p = Pty([glytab, "-m", "profile"], tmp, env_for(tmp, sim.link))
+        p.wait_for(MENU)
+        p.keys(b"t")
+        p.keys(b"r")
+        p.wait_for(b"Waiting on meter")
+        show("the wait screen reading the other model's idle text", p, "; 2 idle lines a second")
         p.finish()
         sim.stop()
     finally:
@@ -382,4 +398,10 @@ def main():
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    try:
+        sys.exit(main())
+    finally:
+        for sp in SIMS:
+            if sp.poll() is None:
+                sp.terminate()
+                sp.wait()
