@@ -15,7 +15,7 @@
 
 namespace {
 
-enum { FakeStepUs = 20000, MaxFds = 8 };
+enum { FakeStepUs = 20000, ErrorPauseUs = 20000, MaxFds = 8 };
 
 volatile sig_atomic_t BreakFlag = 0;
 void (*Handler)() = nullptr;
@@ -66,15 +66,6 @@ void WrapWinch()
     sigaction(SIGWINCH, &sa, nullptr);
 }
 
-int64_t Earliest(int64_t a, int64_t b)
-{
-    if (a < 0)
-        return b;
-    if (b < 0)
-        return a;
-    return a < b ? a : b;
-}
-
 } // namespace
 
 void BrkInit()
@@ -110,9 +101,7 @@ void PlatPoll()
     }
 }
 
-void PlatIdle() { PlatIdleUntil(-1); }
-
-void PlatIdleUntil(int64_t untilUs)
+void PlatIdle()
 {
     ConFlush();
     VgaFlush();
@@ -144,7 +133,7 @@ void PlatIdleUntil(int64_t untilUs)
         }
         int hw = n;
         n += HwPollFds(fds + n, MaxFds - n);
-        int64_t due = Earliest(untilUs, HwNextDueUs());
+        int64_t due = HwNextDueUs();
         int timeout = -1;
         if (due >= 0) {
             int64_t left = due - ClkNowUs();
@@ -155,7 +144,7 @@ void PlatIdleUntil(int64_t untilUs)
             if (errno == EINTR)
                 ConKeyHint(true);      // a resize shows as a key
             else
-                ClkSleepUs(FakeStepUs);
+                ClkSleepUs(ErrorPauseUs);
         } else {
             if (term)
                 ConKeyHint(fds[0].revents != 0);

@@ -4,15 +4,13 @@
 //  the installed break handler. Cheap; never blocks.
 //  PlatIdle: for loops that have nothing to do: blocks until a key, a
 //  serial byte, a signal or a resize arrives, or the next deadline of the
-//  emulated hardware (or the one given) comes; with none it has no
-//  timeout. Then runs a poll point. On the tests' fake clock it moves the
-//  clock by a fixed step instead.
+//  emulated hardware comes (HwNextDueUs); with none it has no timeout.
+//  Then runs a poll point. On the tests' fake clock it moves the clock by
+//  a fixed step instead.
 #pragma once
-#include <cstdint>
 
 void PlatPoll();
 void PlatIdle();
-void PlatIdleUntil(int64_t untilUs);   // on the ClkNowUs clock; -1 none
 
 // Break request (Ctrl-C, SIGTERM, SIGHUP): the signal only sets a flag;
 // the next poll point calls the handler. Before a handler is installed a
