@@ -86,6 +86,17 @@ int FindCompanions(int strip)
     return found;
 }
 
+// A companion's amount as the whole number it is shown as; absurd amounts
+// are held to a range the cast can take, as the value column is.
+static int WholeAmount(double v)
+{
+    if (!(v < 1e6))
+        return 1000000;
+    if (v < -1e6)
+        return -1000000;
+    return static_cast<int>(v);
+}
+
 static void AddEntry(std::string& text, int& entries, const char* entry)
 {
     if (entries < 2) {
@@ -121,7 +132,7 @@ std::string RecordRow(const char* line, int maxComp, int* P)
     int entries = 0;
     for (const CompSlot& s : CompCarb)
         if (s.used) {
-            snprintf(buf, sizeof buf, " %4d Carb.", static_cast<int>(s.value));
+            snprintf(buf, sizeof buf, " %4d Carb.", WholeAmount(s.value));
             AddEntry(text, entries, buf);
         }
     for (const CompSlot& s : CompBolus)
@@ -137,7 +148,7 @@ std::string RecordRow(const char* line, int maxComp, int* P)
                 snprintf(name, sizeof name, "%s", InsulinNames[s.evt]);
             else
                 snprintf(name, sizeof name, "%d", s.evt);
-            snprintf(buf, sizeof buf, " %4d %-5.5s", static_cast<int>(s.value), name);
+            snprintf(buf, sizeof buf, " %4d %-5.5s", WholeAmount(s.value), name);
             AddEntry(text, entries, buf);
         }
     text.resize(g.L, ' ');

@@ -2,6 +2,7 @@
 #include "shell/convert.h"
 #include "shell/progname.h"
 #include "shell/settings.h"
+#include <cmath>
 #include <cstdio>
 
 int AsciiLower(int ch)
@@ -137,10 +138,12 @@ int CvtNum(const char* text, double* num, const char* name, char* stop)
         }
         break;
     }
-    *num = v;
+    // a number too long for a double is refused, not taken as infinity
+    bool finite = std::isfinite(v);
+    *num = finite ? v : 0.0;
     if (stop)
         *stop = *p;
-    if (*p == 0)
+    if (*p == 0 && finite)
         return 1;
     if (name)
         fprintf(stderr, "%s: can't convert %s: %s\n", ProgName, name, text);

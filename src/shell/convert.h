@@ -17,7 +17,9 @@ int CvtStr(const char* text, unsigned char* buf, int size);
 
 // Reads a decimal number: blanks ignored, one '.' or ',' separator. 1 on
 // success; 0 on failure with the value read so far in *num, the offending
-// character in *stop and, when name is given, a message on stderr.
+// character in *stop and, when name is given, a message on stderr. A
+// number too large for a double fails with 0 in *num and the end of the
+// text in *stop.
 int CvtNum(const char* text, double* num, const char* name, char* stop);
 
 // Colour number 0-15 of a colour name ("brightwhite" and "lightcyan" too),

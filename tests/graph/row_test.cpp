@@ -115,6 +115,26 @@ TEST_F(Rows, Companions)
     }
 }
 
+// Amounts of 13 digits are held at the edge of what the column shows,
+// not wrapped round by the cast.
+TEST_F(Rows, AbsurdCompanionAmountsAreHeld)
+{
+    Settings.meter = 2;
+    LoadDump(
+        {
+            Rec("03/30/96", " 8:25:00 AM", "  134 ", 2, "Sat"),
+            Rec("03/30/96", " 8:25:00 AM", "I 1999999999999", 0, "Sat"),  // carbohydrate
+            Rec("03/30/96", " 8:25:00 AM", "I 2999999999999", 1, "Sat"),  // insulin NPH
+        },
+        2);
+    ASSERT_EQ(PrepareGraph(), 0);
+    ASSERT_EQ(nsel, 1);
+    int P;
+    std::string row = RecordRow(SelList[0], maxComp, &P);
+    // the row ends at L, in the middle of the insulin entry
+    EXPECT_EQ(row.substr(GraphScale.compStart), " 1000000 Carb. 1000000 N");
+}
+
 TEST_F(Rows, FindCompanionsKeepsTheRecord)
 {
     Settings.meter = 2;

@@ -1,6 +1,7 @@
 // The converters: escapes, hex digits, decimal numbers, colour names.
 #include "shell/convert.h"
 #include "shell/progname.h"
+#include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
@@ -113,6 +114,17 @@ TEST(Convert, CvtNum)
     testing::internal::CaptureStderr();
     EXPECT_EQ(CvtNum("1.2.3", &v, "the level", nullptr), 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "glytab: can't convert the level: 1.2.3\n");
+
+    // More digits than a double holds: refused, never infinity.
+    std::string huge(400, '9');
+    char stop = 'z';
+    v = -1;
+    EXPECT_EQ(CvtNum(huge.c_str(), &v, nullptr, &stop), 0);
+    EXPECT_EQ(v, 0.0);
+    EXPECT_EQ(stop, 0);
+    EXPECT_EQ(CvtNum((huge + ".5").c_str(), &v, nullptr, &stop), 0);
+    EXPECT_EQ(CvtNum(std::string(308, '9').c_str(), &v, nullptr, &stop), 1);
+    EXPECT_TRUE(std::isfinite(v));
 }
 
 TEST(Convert, FindColor)
