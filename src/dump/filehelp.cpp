@@ -6,6 +6,7 @@
 #include "dump/files.h"
 #include "dump/msgcol.h"
 #include "platform/console.h"
+#include "platform/dosfile.h"
 #include "ui/screen.h"
 
 // The rule a file name breaks, or nullptr. DOS names: parts of at most
@@ -63,10 +64,20 @@ bool AskOverwrite(const char* name, long size) {
     return WaitKey() != 27;
 }
 
-void ShowCantOpen(const char* name) {
-    char msg[96];
+void ShowCantOpen(const char* name, int err) {
+    char msg[96], why[160];
     snprintf(msg, sizeof msg, "Can't open %s", name);
-    DispMsg(12, 1, msg, 0, 0, nullptr, 0);
+    if (err == DosNotFile) snprintf(why, sizeof why, "%s is not a file.", name);
+    else snprintf(why, sizeof why, "%s.", strerror(err));
+    DispMsg(12, 1, msg, 14, CentreCol(why), why, 0);
+}
+
+bool MayWriteTo(const char* name) {
+    if (DosNotAFile(name)) {
+        ShowCantOpen(name, DosNotFile);
+        return false;
+    }
+    return !DosExists(name) || AskOverwrite(name, DosSize(name));
 }
 
 void ShowWriteErr(const char* name, int err) {

@@ -76,10 +76,10 @@ static int AskOutName() {
     char name[MaxFName + 1];
     if (GetInp(19, 5, "Name?", setting, name, MaxFName + 1) == 0) return 0;
     if (ChkFName(name)) return 0;
+    if (!MayWriteTo(name)) return 0;
     OutExisted = DosExists(name);
-    if (OutExisted && !AskOverwrite(name, DosSize(name))) return 0;
-    if (SafeOpen(&DumpOut, name) != 0) {
-        ShowCantOpen(name);
+    if (int err = SafeOpen(&DumpOut, name)) {
+        ShowCantOpen(name, err);
         return 0;
     }
     strcpy(setting, name);
@@ -91,9 +91,10 @@ static int AskInName() {
     char name[MaxFName + 1];
     if (GetInp(19, 5, "Name?", Settings.rdumpname, name, MaxFName + 1) == 0) return 0;
     if (ChkFName(name)) return 0;
-    DumpIn = DosOpen(name, "r");
+    int err = 0;
+    DumpIn = DosOpenIn(name, &err);
     if (!DumpIn) {
-        ShowCantOpen(name);
+        ShowCantOpen(name, err);
         return 0;
     }
     strcpy(Settings.rdumpname, name);

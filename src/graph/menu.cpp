@@ -120,10 +120,10 @@ static void GraphToFileKey()
         return;
     if (ChkFName(name))
         return;
-    if (DosExists(name) && !AskOverwrite(name, DosSize(name)))
+    if (!MayWriteTo(name))
         return;
-    if (SafeOpen(&GraphOut, name) != 0) {
-        ShowCantOpen(name);
+    if (int err = SafeOpen(&GraphOut, name)) {
+        ShowCantOpen(name, err);
         return;
     }
     strcpy(Settings.graphname, name);

@@ -1,13 +1,46 @@
 // DOS text files on Linux.
 #include "platform/dosfile.h"
+#include <cerrno>
 #include <cstdarg>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 FILE* DosOpen(const char* path, const char* mode)
 {
     return fopen(path, mode[0] == 'w' ? "wb" : "rb");
+}
+
+FILE* DosOpenIn(const char* path, int* err)
+{
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        *err = errno;
+        return nullptr;
+    }
+    struct stat st;
+    int bad = fstat(fd, &st) != 0 ? errno : !S_ISREG(st.st_mode) ? DosNotFile : 0;
+    if (bad) {
+        *err = bad;
+        close(fd);
+        return nullptr;
+    }
+    // a regular file never blocks; the flag goes so that stdio reads plainly
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FILE* f = fdopen(fd, "rb");
+    if (!f) {
+        *err = errno;
+        close(fd);
+    }
+    return f;
+}
+
+bool DosNotAFile(const char* path)
+{
+    struct stat st;
+    return stat(path, &st) == 0 && !S_ISREG(st.st_mode);
 }
 
 char* DosGets(char* buf, int size, FILE* f)

@@ -5,6 +5,15 @@
 #include <cstdio>
 
 FILE* DosOpen(const char* path, const char* mode);   // "r" or "w"
+// The reason a path is no file to read or replace: a folder, a FIFO, a
+// device. Returned where an errno value would be.
+enum { DosNotFile = -1 };
+// Opens a regular file for reading without ever blocking in the open (a
+// FIFO would wait for a writer). nullptr with *err an errno value or
+// DosNotFile.
+FILE* DosOpenIn(const char* path, int* err);
+// true when path exists and is not a regular file.
+bool DosNotAFile(const char* path);
 // Like fgets; a CR before the LF is dropped. Returns buf or nullptr at end.
 char* DosGets(char* buf, int size, FILE* f);
 // Writes text, each '\n' as CR LF. Returns 0, or -1 on a write error.

@@ -28,7 +28,8 @@ int SafeOpen(SafeFile* sf, const char* target) {
     if (n + 16 >= SafePathMax) return ENAMETOOLONG;
     struct stat ts;
     if (stat(target, &ts) == 0) {
-        if (S_ISDIR(ts.st_mode)) return EISDIR;
+        // a folder, a FIFO or a device is never replaced by a file
+        if (!S_ISREG(ts.st_mode)) return DosNotFile;
         // A file that could not be opened for writing is not replaced either.
         if (access(target, W_OK) != 0) return errno;
     }

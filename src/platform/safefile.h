@@ -14,7 +14,8 @@ struct SafeFile {
     int err;                        // first write error seen (errno), 0 if none
 };
 
-// Creates the temporary for target. 0, or an errno value (nothing open).
+// Creates the temporary for target. 0, or an errno value (nothing open);
+// DosNotFile when target exists and is not a regular file.
 int SafeOpen(SafeFile* sf, const char* target);
 bool SafeIsOpen(const SafeFile* sf);
 // Writing: DOS text lines (CR LF); each 0 or -1, the error kept in err.

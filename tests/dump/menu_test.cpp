@@ -1,6 +1,7 @@
 // The dump menu: its lines in each state, every key, and the file name
 // handling of F and R, with downloads from the simulated meter.
 #include <cstring>
+#include <sys/stat.h>
 #include <string>
 
 #include "dump/buffer.h"
@@ -210,8 +211,13 @@ TEST_F(MenuTest, ReadNameCopyUntilOpened) {
         { "abandoned", "\x15zz.dmp\x1b", nullptr },
         { "empty", "\x15\r", nullptr },
         { "refused", "\x15x.dump\r", "has more than 3 characters in the extension." },
-        { "not there", "\x15none.dmp\r", "Can't open none.dmp" },
+        { "not there", "\x15none.dmp\r", "No such file or directory." },
+        // neither blocks nor reads: refused by name
+        { "a folder", "\x15" "adir\r", "adir is not a file." },
+        { "a FIFO", "\x15" "fifo.dmp\r", "fifo.dmp is not a file." },
     };
+    ASSERT_EQ(mkdir("adir", 0700), 0);
+    ASSERT_EQ(mkfifo("fifo.dmp", 0600), 0);
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
         Restart();
@@ -220,6 +226,10 @@ TEST_F(MenuTest, ReadNameCopyUntilOpened) {
         Draw();
         if (c.shows) {
             EXPECT_TRUE(TestShows(c.shows)) << TestScreen();
+            if (strncmp(c.what, "a ", 2) == 0 || strcmp(c.what, "not there") == 0) {
+                EXPECT_EQ(TestRowTrim(12).substr(0, 11), "Can't open ");
+                EXPECT_EQ(TestRowTrim(14), Centred(c.shows));
+            }
             TestKeys(" ");
             Draw();
         }
@@ -249,6 +259,18 @@ TEST_F(MenuTest, WriteNameAndOverwrite) {
     TestKeys("F\x15nodir/x.dmp\r");
     Draw();
     EXPECT_EQ(TestRowTrim(12), "Can't open nodir/x.dmp");
+    EXPECT_EQ(TestRowTrim(14), Centred("No such file or directory."));
+    TestKeys(" ");
+    Draw();
+    EXPECT_STREQ(Settings.rdumpname, "glytab.dmp");
+
+    // A folder is refused by name, never offered for overwriting.
+    ASSERT_EQ(mkdir("out", 0700), 0);
+    TestKeys("F\x15out\r");
+    Draw();
+    EXPECT_EQ(TestRowTrim(12), "Can't open out");
+    EXPECT_EQ(TestRowTrim(14), Centred("out is not a file."));
+    EXPECT_FALSE(TestShows("exists."));
     TestKeys(" ");
     Draw();
     EXPECT_STREQ(Settings.rdumpname, "glytab.dmp");

@@ -1,6 +1,8 @@
 // DOS text files: CR LF out, CR LF or LF in.
 #include "platform/dosfile.h"
+#include <cerrno>
 #include <cstdio>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <string>
 #include <unistd.h>
@@ -64,6 +66,41 @@ TEST(DosFile, WriteErrorIsReported)
     setvbuf(f, nullptr, _IONBF, 0);
     EXPECT_EQ(DosPuts("text\n", f), -1);
     fclose(f);
+}
+
+// Only regular files are opened for reading; a FIFO without a writer
+// comes back at once instead of blocking in the open.
+TEST(DosFile, OpenInTakesOnlyRegularFiles)
+{
+    std::string file = TempPath("in.txt"), fifo = TempPath("in.fifo"), dir = TempPath("in.d");
+    FILE* w = fopen(file.c_str(), "wb");
+    fputs("a line\r\n", w);
+    fclose(w);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+    struct {
+        std::string path;
+        int err;
+    } cases[] = {
+        {file, 0}, {fifo, DosNotFile}, {dir, DosNotFile}, {"/dev/null", DosNotFile},
+        {TempPath("none"), ENOENT},
+    };
+    for (auto& c : cases) {
+        int err = 0;
+        FILE* f = DosOpenIn(c.path.c_str(), &err);
+        EXPECT_EQ(f != nullptr, c.err == 0) << c.path;
+        EXPECT_EQ(err, c.err) << c.path;
+        EXPECT_EQ(DosNotAFile(c.path.c_str()), c.err == DosNotFile) << c.path;
+        if (f) {
+            char buf[32];
+            ASSERT_NE(DosGets(buf, sizeof buf, f), nullptr);
+            EXPECT_STREQ(buf, "a line\n");     // reads block as usual again
+            fclose(f);
+        }
+    }
+    unlink(file.c_str());
+    unlink(fifo.c_str());
+    rmdir(dir.c_str());
 }
 
 } // namespace

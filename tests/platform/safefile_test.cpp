@@ -11,6 +11,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include "platform/dosfile.h"
 #include "platform/safefile.h"
 
 namespace fs = std::filesystem;
@@ -85,7 +86,11 @@ TEST_F(SafeFileTest, ThroughSymlinkReplacesTheFileItNames) {
 TEST_F(SafeFileTest, OpenFailures) {
     SafeFile sf;
     EXPECT_EQ(SafeOpen(&sf, P("nodir/f.txt").c_str()), ENOENT);
-    EXPECT_EQ(SafeOpen(&sf, dir.c_str()), EISDIR);
+    // a folder or a FIFO is never replaced by a file
+    EXPECT_EQ(SafeOpen(&sf, dir.c_str()), DosNotFile);
+    ASSERT_EQ(mkfifo(P("fifo").c_str(), 0600), 0);
+    EXPECT_EQ(SafeOpen(&sf, P("fifo").c_str()), DosNotFile);
+    fs::remove(P("fifo"));
     EXPECT_EQ(SafeOpen(&sf, ""), ENOENT);
     EXPECT_FALSE(SafeIsOpen(&sf));
     EXPECT_EQ(Entries(), 0);
