@@ -3,6 +3,7 @@
 #include "platform/clock.h"
 #include "platform/conbackend.h"
 #include "platform/console.h"
+#include "platform/crash.h"
 #include "platform/hw.h"
 #include "platform/process.h"
 #include "platform/vga.h"
@@ -78,6 +79,7 @@ void BrkInit()
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGHUP, &sa, nullptr);
+    CrashInit();
 }
 
 void BrkInstall(void (*handler)()) { Handler = handler; }

@@ -15,7 +15,9 @@ void PlatIdle();
 // Break request (Ctrl-C, SIGTERM, SIGHUP): the signal only sets a flag;
 // the next poll point calls the handler. Before a handler is installed a
 // break restores the console and ends the process with status 1.
-void BrkInit();                         // install the signal handlers (before the console opens)
+// Installs the signal handlers (before the console opens), the crash
+// handler of platform/crash.h among them.
+void BrkInit();
 void BrkInstall(void (*handler)());
 bool BrkPending();
 void BrkRaise();                        // what the signal handler does; also for tests

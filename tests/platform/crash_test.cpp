@@ -1,0 +1,95 @@
+// The crash handler: a signal that ends the program at once still gives
+// the serial line back (termios, exclusive use, lock) and ends the process
+// with that signal.
+#include "platform/crash.h"
+#include "platform/ttyline.h"
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+// How the child ends after the line is opened and the handler installed.
+void Fault(int how)
+{
+    if (how == 0) {
+        volatile int* volatile p = nullptr;
+        *p = 1;                 // a real fault, not a sent signal
+    }
+    raise(how);
+}
+
+TEST(Crash, SignalsGiveTheLineBackAndKeepTheirStatus)
+{
+    // 0 is a real null store; a sanitizer turns it into its report and
+    // abort(), so SIGABRT is its end there
+    const int cases[] = {SIGSEGV, SIGABRT, SIGQUIT, SIGBUS, SIGFPE, SIGPIPE, SIGUSR1, SIGALRM, 0};
+    for (int how : cases) {
+        SCOPED_TRACE(how ? strsignal(how) : "null store");
+        int master = posix_openpt(O_RDWR | O_NOCTTY);
+        ASSERT_GE(master, 0);
+        ASSERT_EQ(grantpt(master), 0);
+        ASSERT_EQ(unlockpt(master), 0);
+        std::string slave = ptsname(master);
+        int keep = open(slave.c_str(), O_RDWR | O_NOCTTY);   // keeps the pty's settings
+        ASSERT_GE(keep, 0);
+        struct termios before;
+        ASSERT_EQ(tcgetattr(keep, &before), 0);
+
+        int pipefd[2];
+        ASSERT_EQ(pipe(pipefd), 0);
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            close(pipefd[0]);
+            struct rlimit nocore = {0, 0};
+            setrlimit(RLIMIT_CORE, &nocore);
+            HostLine* line = NewTtyLine(slave);
+            std::string err;
+            if (line->Open(&err) != 0)
+                _exit(3);
+            line->Configure({9600, 7, ParEven, 1});
+            CrashInit();
+            char ok = 1;
+            if (write(pipefd[1], &ok, 1) != 1)
+                _exit(4);
+            Fault(how);
+            _exit(5);
+        }
+        close(pipefd[1]);
+        char ok = 0;
+        EXPECT_EQ(read(pipefd[0], &ok, 1), 1);   // the line was open and changed
+        close(pipefd[0]);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
+        if (how)
+            EXPECT_EQ(WTERMSIG(status), how);
+        else
+            EXPECT_TRUE(WTERMSIG(status) == SIGSEGV || WTERMSIG(status) == SIGABRT)
+                << WTERMSIG(status);
+
+        struct termios after;
+        ASSERT_EQ(tcgetattr(keep, &after), 0);
+        EXPECT_EQ(after.c_iflag, before.c_iflag);
+        EXPECT_EQ(after.c_oflag, before.c_oflag);
+        EXPECT_EQ(after.c_cflag, before.c_cflag);
+        EXPECT_EQ(after.c_lflag, before.c_lflag);
+        EXPECT_EQ(cfgetospeed(&after), cfgetospeed(&before));
+        int excl = -1;
+        ASSERT_EQ(ioctl(keep, TIOCGEXCL, &excl), 0);
+        EXPECT_EQ(excl, 0);
+        EXPECT_EQ(flock(keep, LOCK_EX | LOCK_NB), 0);
+        close(keep);
+        close(master);
+    }
+}
+
+} // namespace
