@@ -13,6 +13,8 @@ pkgs+=(pkg-config libsdl2-dev zlib1g-dev libsixel-dev
        xvfb x11-apps python3-xlib libsixel-bin)
 # tools/bench.sh: system calls, CPU and instruction counts.
 pkgs+=(strace linux-perf valgrind)
+# The fuzz targets: clang with libFuzzer and the sanitizers' runtime.
+pkgs+=(clang-14 libclang-rt-14-dev)
 missing=()
 for p in "${pkgs[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
