@@ -1,6 +1,8 @@
 // Shared helpers of the fuzz targets.
 #include "fuzz/fuzz.h"
+#include "platform/console.h"
 #include "shell/exitprog.h"
+#include "support/testcon.h"
 #include "shell/settings.h"
 #include <cstdio>
 
@@ -14,4 +16,19 @@ void FuzzFreshSettings()
 {
     InitSettings();
     SetDefaults();
+}
+
+void FuzzPc(long long stallUs)
+{
+    static bool started = false;
+    if (!started) {
+        TestStart();
+        started = true;
+    }
+    TestOnIdle(nullptr);
+    while (TestKeysLeft() > 0)
+        ConGetch();
+    TestStallLimitUs = stallUs;
+    FuzzFreshSettings();
+    Settings.warn = 0;
 }

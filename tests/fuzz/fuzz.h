@@ -35,6 +35,13 @@ void FuzzMuteStderr();
 // what an earlier input allocated is released.
 void FuzzFreshSettings();
 
+// The test PC for targets that run the program's screens: started once
+// per process (it is costly), then for each input emptied of the keys an
+// earlier input left, without an idle hook, with the given stall limit
+// (microseconds of fake time without a key before ScriptEnd) and fresh
+// settings.
+void FuzzPc(long long stallUs);
+
 // The input as a C string (cut at the first NUL, as the program's texts are).
 inline std::string FuzzText(const uint8_t* data, size_t size)
 {

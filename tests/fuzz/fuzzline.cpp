@@ -79,7 +79,9 @@ void FuzzEscWhenQuiet(FuzzPeer* peer)
         last = now;
         bool quiet = peer->talking && peer->pos >= peer->data.size();
         peer->quietIdles = quiet ? peer->quietIdles + 1 : 0;
-        if (peer->quietIdles >= 2 && !peer->escSent) {
+        // and again at every later wait (a retry question, a message)
+        if (peer->quietIdles >= 2) {
+            peer->quietIdles = 0;
             peer->escSent = true;
             TestKey(27);
         }

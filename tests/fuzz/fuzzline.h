@@ -23,9 +23,9 @@ struct FuzzPeer {
 // Installs peer as COM1's host line (fresh emulated machine) and closes
 // the port, so the next meter operation opens it.
 void UseFuzzPeer(FuzzPeer* peer);
-// Presses ESC once the peer has sent all its data and the program idles
-// twice in a row (a reader idles only with nothing left to take), which
-// ends any wait.
+// Presses ESC whenever the peer has sent all its data and the program
+// idles twice in a row (a reader idles only with nothing left to take),
+// which ends any wait.
 void FuzzEscWhenQuiet(FuzzPeer* peer);
 // Closes the port; the peer must outlive the next UseFuzzPeer.
 void DropFuzzPeer();

@@ -23,8 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     int bufSize = data[0] % 80 + 1, col = data[1] % 60 + 1;
     const char* deflt = (data[1] & 0x80) && bufSize > 10 ? "glytab.dmp" : nullptr;
-    TestStart();
-    TestStallLimitUs = 1;       // every key is queued: a wait ends the run
+    FuzzPc(1);       // every key is queued: a wait ends the run
     // the model, fed the same keys
     std::string text = deflt ? deflt : "";
     size_t idx = text.size(), widest = text.size();
@@ -66,6 +65,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::string rest = row.substr(size_t(start - 1) + text.size());
         FUZZ_CHECK(rest.find_first_not_of(' ') == std::string::npos);
     }
-    TestStop();
     return 0;
 }

@@ -75,8 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 3)
         return 0;
-    TestStart();
-    TestStallLimitUs = 1;       // every answer is queued: a wait ends the run
+    FuzzPc(1);       // every answer is queued: a wait ends the run
     std::string keys;
     for (int i = 0; i < 8; i++)
         keys += (data[0] >> i) & 1 ? '\x1b' : ' ';
@@ -86,10 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Settings.dump = 0;
     std::vector<uint8_t> file(data + 2, data + size);
     FILE* f = fmemopen(file.data(), file.size(), "rb");
-    if (!f) {
-        TestStop();
+    if (!f)
         return 0;
-    }
     bool whole = Read(f);
     bool quiet = whole && TestKeysLeft() == 8;
     // the lines as stored, through a raw file and back
@@ -112,6 +109,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
     EraseDump();
-    TestStop();
     return 0;
 }

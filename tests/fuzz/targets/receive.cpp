@@ -4,9 +4,9 @@
 // reads, nothing overflows and nothing is lost: the lines read are the
 // bytes sent, split at CR, without NULs and LFs, cut where a line does not
 // fit (the character that did not fit is the only one dropped).
-// Input: options (bit 0 WaitMeter first; bits 1-2 how many poll points
-// pass between two reads), the line buffer size, a byte of gap lengths,
-// then the bytes.
+// Input: options (bit 0 WaitMeter first; bits 1-2 how often the reader
+// lets the ring fill before it reads a line: never, every 16th, 4th or
+// every line), the line buffer size, a byte of gap lengths, then the bytes.
 #include "fuzz/fuzz.h"
 #include "fuzz/fuzzline.h"
 #include "meter/detect.h"
@@ -57,8 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     peer.data.assign(reinterpret_cast<const char*>(data + 3), size - 3);
     if (wait)
         peer.data = "INSERT\r\n" + peer.data;
-    TestStart();
-    TestStallLimitUs = 30LL * 1000000;     // a safety net: ESC ends the reading
+    FuzzPc(1000LL * 1000000); // a safety net: ESC ends the reading
     UseFuzzPeer(&peer);
     FuzzEscWhenQuiet(&peer);
 
@@ -71,10 +70,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             FUZZ_CHECK(OpenPort() == 1);
         }
         std::vector<char> buf(size_t(lineSize) + 1, 'x');
-        for (;;) {
-            // a slow reader: the ring fills and RTS holds the line back
-            for (int i = 0; i < slow * 200; i++)
-                PlatPoll();
+        static const int Every[4] = {0, 16, 4, 1};
+        for (int line = 0;; line++) {
+            // a slow reader: the ring fills until RTS holds the line back
+            if (slow && line % Every[slow] == 0)
+                for (int i = 0; i < 300 && peer.pos < peer.data.size(); i++)
+                    PlatPoll();
             FUZZ_CHECK(RxCount() <= RxBufSize);
             int n = RdLine(buf.data(), lineSize);
             if (peer.escSent)
@@ -97,6 +98,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(Settings.meter == 1);
     }
     DropFuzzPeer();
-    TestStop();
     return 0;
 }

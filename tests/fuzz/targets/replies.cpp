@@ -71,8 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FuzzPeer peer;
     peer.idle = ")))   \r\n";         // an idle text without letters
     peer.data.assign(reinterpret_cast<const char*>(data + 2), size - 2);
-    TestStart();
-    TestStallLimitUs = 30LL * 1000000;     // a safety net: ESC ends the waits
+    FuzzPc(5LL * 1000000);    // a safety net: ESC ends the waits
     ClearStatus();
     UseFuzzPeer(&peer);
     FuzzEscWhenQuiet(&peer);
@@ -93,6 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         default: r = GetAllOptions(); break;
         }
     } catch (const ScriptEnd&) {
+        FUZZ_CHECK(!"a wait that ESC did not end");
     }
     FUZZ_CHECK(peer.sent == cmd + "\r");
     const MeterStatusRec& m = MeterStatus;
@@ -147,6 +147,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
     DropFuzzPeer();
-    TestStop();
     return 0;
 }
