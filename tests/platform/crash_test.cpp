@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -20,19 +21,20 @@ namespace {
 void Fault(int how)
 {
     if (how == 0) {
-        volatile int* volatile p = nullptr;
-        *p = 1;                 // a real fault, not a sent signal
+        // a real fault, not a sent signal: a store to a page without access
+        void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        *static_cast<volatile int*>(page) = 1;
     }
     raise(how);
 }
 
 TEST(Crash, SignalsGiveTheLineBackAndKeepTheirStatus)
 {
-    // 0 is a real null store; a sanitizer turns it into its report and
-    // abort(), so SIGABRT is its end there
+    // 0 is a real fault; a sanitizer turns it into its report and abort(),
+    // so SIGABRT is its end there
     const int cases[] = {SIGSEGV, SIGABRT, SIGQUIT, SIGBUS, SIGFPE, SIGPIPE, SIGUSR1, SIGALRM, 0};
     for (int how : cases) {
-        SCOPED_TRACE(how ? strsignal(how) : "null store");
+        SCOPED_TRACE(how ? strsignal(how) : "a real fault");
         int master = posix_openpt(O_RDWR | O_NOCTTY);
         ASSERT_GE(master, 0);
         ASSERT_EQ(grantpt(master), 0);
