@@ -27,8 +27,9 @@ print("exclusive", excl, "lock", lock)
 PY
 }
 
-# Starts the program with the pane's settings noted before and after it.
-start() {
+# Starts the program on COM1 = $1 with the pane's settings noted before
+# and after it.
+start_prog() {
     e2e_tmux kill-server 2>/dev/null || true
     E2E_RUNS=$((E2E_RUNS + 1))
     E2E_SOCK="$E2E_SOCK_BASE-$E2E_RUNS"
@@ -36,7 +37,7 @@ start() {
     cat > "$E2E_DIR/run" <<RUN
 cd $(printf '%q' "$E2E_DIR")
 stty -a > stty.before
-GLYTAB_COM1=$(printf '%q' "$E2E_PTY") sh -c 'echo \$\$ > pid; exec "\$0"' $(printf '%q' "$E2E_GLYTAB")
+GLYTAB_COM1=$(printf '%q' "$1") sh -c 'echo \$\$ > pid; exec "\$0"' $(printf '%q' "$E2E_GLYTAB")
 echo \$? > status.tmp
 stty -a > stty.after
 mv status.tmp status
@@ -45,6 +46,11 @@ sleep 60
 RUN
     e2e_tmux -f /dev/null new-session -d -s s -x 80 -y 25 "bash $(printf '%q' "$E2E_DIR/run")"
     e2e_wait_for "Z - Zero the meter datalog"
+}
+
+# The program with the meter's port open.
+start() {
+    start_prog "$E2E_PTY"
     # the first meter operation opens the port
     e2e_keys t
     e2e_wait_for "R - Read date and time"
@@ -99,6 +105,18 @@ for sig in TERM:1 HUP:1 QUIT:131 SEGV:139 ABRT:134 BUS:135 FPE:136 ILL:132 PIPE:
     check_line "SIG$name"
     echo "SIG$name: status $want, terminal and line as before"
 done
+
+# A fatal error: a COM port that cannot be opened ends the program.
+start_prog "$E2E_DIR/no-such-tty"
+e2e_keys t
+e2e_wait_for "R - Read date and time"
+e2e_keys r
+e2e_wait_for "COM1 is not available."
+e2e_keys Space
+[ "$(e2e_status)" = 1 ] || e2e_fail "fatal error: status $(cat "$E2E_DIR/status"), not 1"
+check_pane "fatal error"
+check_line "fatal error"
+echo "fatal error: status 1, terminal and line as before"
 
 # The terminal closed under the program: it ends and the line is free.
 start
