@@ -44,8 +44,17 @@ void QueueDownload(bool overwrite) {
     TestKeysWhenShown("F - dump 49 records to File", "E");
 }
 
-TEST_F(LongRunTest, TwoHundredDownloadsLeaveNothingBehind) {
-    const int runs = 200;
+// Under a sanitizer each download costs twenty times as much and the heap
+// figure is its own: fewer downloads still check the files, the screen and
+// the descriptors.
+#if defined(__SANITIZE_ADDRESS__)
+const int Runs = 25;
+#else
+const int Runs = 200;
+#endif
+
+TEST_F(LongRunTest, DownloadsInARowLeaveNothingBehind) {
+    const int runs = Runs;
     MeterSim* meter = SimAttach(0, SimOneTouch);
     QueueDownload(false);
     std::vector<Sample> samples;
@@ -92,12 +101,14 @@ TEST_F(LongRunTest, TwoHundredDownloadsLeaveNothingBehind) {
         if (HasFailure()) break;
     }
     // a leak of a line per download would be 10 KB here
-    EXPECT_LE(samples.back().heap, samples[99].heap + 128);
+    const Sample& middle = samples[runs / 2 - 1];
+    EXPECT_LE(samples.back().heap, middle.heap + 128);
     if (getenv("LONGRUN_SERIES"))
         for (const Sample& x : samples) printf("%zu ", x.heap);
-    printf("200 downloads: heap in use %zu bytes after the 1st, %zu after the 2nd, %zu after the "
-           "100th, %zu after the 200th; %d descriptors open after each\n",
-           samples[0].heap, second.heap, samples[99].heap, samples.back().heap, samples[0].fds);
+    printf("%d downloads: heap in use %zu bytes after the 1st, %zu after the 2nd, %zu after the "
+           "%dth, %zu after the last; %d descriptors open after each\n",
+           runs, samples[0].heap, second.heap, middle.heap, runs / 2, samples.back().heap,
+           samples[0].fds);
 }
 
 }  // namespace

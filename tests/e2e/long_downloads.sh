@@ -48,8 +48,12 @@ for n in $(seq "$runs"); do
     e2e_wait_for "F - dump to File"
 done
 echo "$runs downloads: resident $rss1 kB after the 1st, $rss2 kB after the 2nd, at most $rssmax kB after any later, $(rss) kB at the end; $first_fds descriptors open after each"
-# a page or two of settling is allowed; a leak of a dump per download is not
-((rssmax <= rss2 + 256)) || e2e_fail "the resident memory grew from $rss2 kB to $rssmax kB"
+# a page or two of settling is allowed; a leak of a dump per download is
+# not. AddressSanitizer keeps freed memory in quarantine, so there the
+# figure only is reported.
+if ! grep -q '^GLYTAB_SANITIZE:BOOL=ON' "$E2E_BUILD/CMakeCache.txt" 2>/dev/null; then
+    ((rssmax <= rss2 + 256)) || e2e_fail "the resident memory grew from $rss2 kB to $rssmax kB"
+fi
 e2e_keys Escape
 e2e_wait_for "D - Dump memory"
 e2e_keys Escape
