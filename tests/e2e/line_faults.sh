@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Faults on the line, against the simulator's fault options, during a
 # download to an existing raw file: each ends in its message or in a wait
-# that ESC leaves, no wait spins a CPU, a dump that is given up leaves the
-# old file as it was, and a dump that is kept is written whole.
+# that ESC leaves, no wait spins a CPU, and the old file is replaced only by
+# a whole dump (one given up, or incomplete, leaves it as it was).
 set -euo pipefail
 source "$(dirname "$0")/lib/e2e.bash"
 e2e_init "$1" faults
@@ -72,12 +72,20 @@ download --fault noise=20
 leave "F - dump 49 records to File" noise
 records noise 50
 
-# A wrong count: the message, then the records that came are kept.
+# The records that came are kept, but an incomplete dump does not replace
+# the old file.
+incomplete() {
+    e2e_wait_for "Dump length incorrect: $2" 20
+    e2e_keys Space
+    e2e_wait_for "The dump is incomplete; glytab.dmp was left as it was." 10
+    e2e_keys Space
+    leave "F - dump $3 records to File" "$1"
+    untouched "$1"
+}
+
+# A wrong count.
 download --fault count=3
-e2e_wait_for "Dump length incorrect: 52 records expected, 49 received." 20
-e2e_keys Space
-leave "F - dump 49 records to File" count
-records count 50
+incomplete count "52 records expected, 49 received." 49
 
 # A bad checksum: ESC at its message gives the dump up.
 download --fault cksum=4
@@ -98,10 +106,7 @@ untouched long
 
 # A short dump: the idle text that follows ends it.
 download --fault cut=10
-e2e_wait_for "Dump length incorrect: 49 records expected, 10 received." 20
-e2e_keys Space
-leave "F - dump 10 records to File" cut
-records cut 11
+incomplete cut "49 records expected, 10 received." 10
 
 # Echo: the echoed letter is taken for the reply's, so the header is
 # stored without its first blank and its checksum fails; ESC gives up.
@@ -139,11 +144,13 @@ idle_check drop
 e2e_keys Escape
 e2e_wait_for "Dump length incorrect: 49 records expected, 10 received." 10
 e2e_keys Space
+e2e_wait_for "The dump is incomplete; glytab.dmp was left as it was." 10
+e2e_keys Space
 e2e_wait_for "F - dump 10 records to File" 10
 e2e_keys Escape
 e2e_wait_for "D - Dump memory"
 e2e_keys Escape
 [ "$(e2e_status)" = 0 ] || e2e_fail "drop: exit status $(cat "$E2E_DIR/status")"
-e2e_screen | grep -q "(COM1): the line hung up" || e2e_fail "drop: the exit does not name the line"
-records drop 11
+e2e_screen | grep -qE "^glytab: .*COM1" || e2e_fail "drop: the exit does not name the line"
+untouched drop
 e2e_pass
