@@ -43,13 +43,13 @@ run_one() {
         -dict="$root/tests/fuzz/dict/$t.dict" -artifact_prefix="$dir/artifacts/" \
         -print_final_stats=1 -max_len="$len" -timeout=10 -rss_limit_mb=1024 \
         "$dir/corpus" > "$dir/log" 2>&1) && ! ls "$dir/artifacts/"* > /dev/null 2>&1; then
-        local runs speed
-        runs="$(cat "$dir"/log "$dir"/fuzz-*.log 2>/dev/null |
-            grep -o 'stat::number_of_executed_units: *[0-9]*' | grep -o '[0-9]*$' |
-            awk '{s += $1} END {print s + 0}')"
-        speed="$(cat "$dir"/log "$dir"/fuzz-*.log 2>/dev/null |
-            grep -o 'stat::average_exec_per_sec: *[0-9]*' | grep -o '[0-9]*$' |
-            awk '{s += $1} END {print s + 0}')"
+        # with several processes each has its log (the main log repeats them)
+        local runs speed logs=("$dir"/fuzz-*.log)
+        [ -e "${logs[0]}" ] || logs=("$dir/log")
+        runs="$(cat "${logs[@]}" | grep -o 'stat::number_of_executed_units: *[0-9]*' |
+            grep -o '[0-9]*$' | awk '{s += $1} END {print s + 0}')"
+        speed="$(cat "${logs[@]}" | grep -o 'stat::average_exec_per_sec: *[0-9]*' |
+            grep -o '[0-9]*$' | awk '{s += $1} END {print s + 0}')"
         echo "fuzz $t: $runs executions, $speed/s, no finding"
     else
         echo "fuzz $t: FINDING (input kept in $dir/artifacts)"
