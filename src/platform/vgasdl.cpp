@@ -1,12 +1,12 @@
 // The picture in a window of its own on the desktop (SDL2): 640x350 at an
 // integer scale, 2 when the desktop has room, letterboxed when resized.
 // Keys typed into it go to the console's key queue in the PC's two-code
-// form; closing it counts as ESC.
+// form; closing it counts as ESC. SDL2 is loaded at the first window.
 #include "platform/conbackend.h"
 #include "platform/cp437.h"
 #include "platform/idle.h"
+#include "platform/sdlload.h"
 #include "platform/vgadev.h"
-#include <SDL.h>
 #include <SDL_syswm.h>
 #include <cstdio>
 #include <cstdlib>
@@ -23,26 +23,26 @@ char Why[256];
 
 void Draw()
 {
-    SDL_SetRenderDrawColor(Ren, 0, 0, 0, 255);
-    SDL_RenderClear(Ren);
-    SDL_RenderCopy(Ren, Tex, nullptr, nullptr);
-    SDL_RenderPresent(Ren);
+    Sdl.SetRenderDrawColor(Ren, 0, 0, 0, 255);
+    Sdl.RenderClear(Ren);
+    Sdl.RenderCopy(Ren, Tex, nullptr, nullptr);
+    Sdl.RenderPresent(Ren);
 }
 
 int Fail(const char* what, const char** why)
 {
-    snprintf(Why, sizeof Why, "%s: %s", what, SDL_GetError());
+    snprintf(Why, sizeof Why, "%s: %s", what, Sdl.GetError());
     *why = Why;
     if (Tex)
-        SDL_DestroyTexture(Tex);
+        Sdl.DestroyTexture(Tex);
     if (Ren)
-        SDL_DestroyRenderer(Ren);
+        Sdl.DestroyRenderer(Ren);
     if (Win)
-        SDL_DestroyWindow(Win);
+        Sdl.DestroyWindow(Win);
     Tex = nullptr;
     Ren = nullptr;
     Win = nullptr;
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    Sdl.QuitSubSystem(SDL_INIT_VIDEO);
     return -1;
 }
 
@@ -81,32 +81,32 @@ int Start(const char** why)
     std::string drivers = Set("DISPLAY") ? "x11" : "";
     if (Set("WAYLAND_DISPLAY"))
         drivers += drivers.empty() ? "wayland" : ",wayland";
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");     // Ctrl-C stays the program's
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");   // crisp pixels
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        snprintf(Why, sizeof Why, "the window could not be opened: %s", SDL_GetError());
+    Sdl.SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    Sdl.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");     // Ctrl-C stays the program's
+    Sdl.SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");   // crisp pixels
+    if (Sdl.InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        snprintf(Why, sizeof Why, "the window could not be opened: %s", Sdl.GetError());
         *why = Why;
         return -1;
     }
     int scale = 2;
     SDL_DisplayMode dm;
-    if (SDL_GetDesktopDisplayMode(0, &dm) == 0 && (dm.w < 2 * VgaW || dm.h < 2 * VgaH + 64))
+    if (Sdl.GetDesktopDisplayMode(0, &dm) == 0 && (dm.w < 2 * VgaW || dm.h < 2 * VgaH + 64))
         scale = 1;
-    Win = SDL_CreateWindow("GLYTAB graph", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+    Win = Sdl.CreateWindow("GLYTAB graph", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                            VgaW * scale, VgaH * scale, SDL_WINDOW_RESIZABLE);
     if (!Win)
         return Fail("the window could not be opened", why);
-    Ren = SDL_CreateRenderer(Win, -1, 0);
+    Ren = Sdl.CreateRenderer(Win, -1, 0);
     if (!Ren)
         return Fail("the window has no renderer", why);
-    SDL_RenderSetLogicalSize(Ren, VgaW, VgaH);
-    SDL_RenderSetIntegerScale(Ren, SDL_TRUE);
-    Tex = SDL_CreateTexture(Ren, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, VgaW, VgaH);
+    Sdl.RenderSetLogicalSize(Ren, VgaW, VgaH);
+    Sdl.RenderSetIntegerScale(Ren, SDL_TRUE);
+    Tex = Sdl.CreateTexture(Ren, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, VgaW, VgaH);
     if (!Tex)
         return Fail("the window has no texture", why);
-    SDL_SetWindowMinimumSize(Win, VgaW, VgaH);
-    SDL_StartTextInput();
+    Sdl.SetWindowMinimumSize(Win, VgaW, VgaH);
+    Sdl.StartTextInput();
     return 0;
 }
 
@@ -114,6 +114,10 @@ int Open(const char** why)
 {
     if (!Set("DISPLAY") && !Set("WAYLAND_DISPLAY")) {
         *why = "no display server (DISPLAY and WAYLAND_DISPLAY are not set)";
+        return -1;
+    }
+    if (const char* missing = SdlLoad()) {
+        *why = missing;
         return -1;
     }
     QuietStderr quiet;
@@ -131,14 +135,14 @@ int Show(const uint8_t (*fb)[VgaW])
         argb[i] = 0xff000000u | VgaPalette[i];
     void* pixels;
     int pitch;
-    if (SDL_LockTexture(Tex, nullptr, &pixels, &pitch) != 0)
+    if (Sdl.LockTexture(Tex, nullptr, &pixels, &pitch) != 0)
         return -1;
     for (int y = 0; y < VgaH; y++) {
         auto* row = reinterpret_cast<uint32_t*>(static_cast<char*>(pixels) + (size_t)y * pitch);
         for (int x = 0; x < VgaW; x++)
             row[x] = argb[fb[y][x] & 15];
     }
-    SDL_UnlockTexture(Tex);
+    Sdl.UnlockTexture(Tex);
     Draw();
     Pump();         // what presenting read from the server is taken now
     return 0;
@@ -212,7 +216,7 @@ void Pump()
     if (!Win)
         return;
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
+    while (Sdl.PollEvent(&e)) {
         switch (e.type) {
         case SDL_KEYDOWN:
             if (!NumLockDigit(e.key.keysym))
@@ -223,7 +227,7 @@ void Pump()
             break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
-                SDL_HideWindow(Win);    // gone at once; ESC leaves the mode
+                Sdl.HideWindow(Win);    // gone at once; ESC leaves the mode
                 ConPushKey(27);
             } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
                        e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
@@ -240,7 +244,7 @@ int PollFd()
 {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (Win && SDL_GetWindowWMInfo(Win, &info) && info.subsystem == SDL_SYSWM_X11)
+    if (Win && Sdl.GetWindowWMInfo(Win, &info) && info.subsystem == SDL_SYSWM_X11)
         return ConnectionNumber(info.info.x11.display);
     return -1;
 }
@@ -249,14 +253,14 @@ void Close()
 {
     if (!Win)
         return;
-    SDL_StopTextInput();
-    SDL_DestroyTexture(Tex);
-    SDL_DestroyRenderer(Ren);
-    SDL_DestroyWindow(Win);
+    Sdl.StopTextInput();
+    Sdl.DestroyTexture(Tex);
+    Sdl.DestroyRenderer(Ren);
+    Sdl.DestroyWindow(Win);
     Tex = nullptr;
     Ren = nullptr;
     Win = nullptr;
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    Sdl.QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 } // namespace
