@@ -4,7 +4,7 @@
 # without a warning from groff or man and tells every option, keyword and
 # variable; the example file is read without an error; `cpack -G DEB`
 # builds a package whose contents list the same and whose dependencies
-# are declared.
+# are declared (SDL2 recommended, not required).
 set -uo pipefail
 build="$(cd "$1" && pwd)"
 dir="$(mktemp -d)"
@@ -74,6 +74,9 @@ for f in ./usr/bin/glytab ./usr/bin/glytab-export ./usr/bin/glytab-metersim \
 done
 dep="$(dpkg-deb -f "$deb" Depends)"
 grep -q 'libc6' <<< "$dep" && grep -q 'libncurses' <<< "$dep" || fail "Depends: $dep"
+# SDL2 only for the graph's window, which the program opens without it
+rec="$(dpkg-deb -f "$deb" Recommends)"
+! grep -q 'libsdl2' <<< "$dep" && grep -q 'libsdl2-2.0-0' <<< "$rec" || fail "SDL2: Depends: $dep; Recommends: $rec"
 [ "$(dpkg-deb -f "$deb" Package)" = glytab ] || fail "package name"
-echo "package: $(basename "$deb"), Depends: $dep"
+echo "package: $(basename "$deb"), Depends: $dep; Recommends: $rec"
 echo PASS
