@@ -12,20 +12,7 @@ namespace {
 
 const char* const Real = "libSDL2-2.0.so.0";
 
-TEST(SdlLoad, OnlyWhenAskedThenEveryFunction)
-{
-    if (!Sdl.GetError) { // nothing in this process has loaded it yet
-        EXPECT_EQ(dlopen(Real, RTLD_NOW | RTLD_NOLOAD), nullptr) << "SDL2 is linked";
-    }
-    SdlLibrary = Real;
-    ASSERT_EQ(SdlLoad(), nullptr);
-    EXPECT_NE(dlopen(Real, RTLD_NOW | RTLD_NOLOAD), nullptr);
-#define GLYTAB_SDL_CHECK(f) EXPECT_NE(Sdl.f, nullptr) << #f;
-    GLYTAB_SDL_FUNCTIONS(GLYTAB_SDL_CHECK)
-    GLYTAB_SDL_CHECK(GetWindowWMInfo)
-#undef GLYTAB_SDL_CHECK
-    EXPECT_EQ(SdlLoad(), nullptr);      // once loaded, stays
-}
+// The failures first: once loaded, SDL2 stays for the rest of the process.
 
 TEST(SdlLoad, MissingLibraryOrFunction)
 {
@@ -69,6 +56,21 @@ TEST(SdlLoad, WindowWithoutSdlIsNoDisplay)
         setenv("DISPLAY", saved.c_str(), 1);
     else
         unsetenv("DISPLAY");
+}
+
+TEST(SdlLoad, OnlyWhenAskedThenEveryFunction)
+{
+    if (!Sdl.GetError) { // nothing in this process has loaded it yet
+        EXPECT_EQ(dlopen(Real, RTLD_NOW | RTLD_NOLOAD), nullptr) << "SDL2 is linked";
+    }
+    SdlLibrary = Real;
+    ASSERT_EQ(SdlLoad(), nullptr);
+    EXPECT_NE(dlopen(Real, RTLD_NOW | RTLD_NOLOAD), nullptr);
+#define GLYTAB_SDL_CHECK(f) EXPECT_NE(Sdl.f, nullptr) << #f;
+    GLYTAB_SDL_FUNCTIONS(GLYTAB_SDL_CHECK)
+    GLYTAB_SDL_CHECK(GetWindowWMInfo)
+#undef GLYTAB_SDL_CHECK
+    EXPECT_EQ(SdlLoad(), nullptr);      // once loaded, stays
 }
 
 } // namespace
