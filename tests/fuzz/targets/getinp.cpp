@@ -45,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         else if (k == 27) answer = 0;
         else if (k == 8 && idx > 0) text.erase(--idx, 1);
         else if (k == 21) text.clear(), idx = 0;
-        else if (k >= 32 && k <= 126 && int(text.size()) < bufSize - 1) text.insert(idx++, 1, char(k));
+        else if (((k >= 32 && k <= 126) || k >= 128) && int(text.size()) < bufSize - 1)
+            text.insert(idx++, 1, char(k));
         widest = std::max(widest, text.size());
     }
     std::vector<char> buf(size_t(bufSize), 'x');
