@@ -7,7 +7,6 @@
 
 #include "dump/buffer.h"
 #include "dump/dumpline.h"
-#include "dump/menu.h"
 #include "meter/detect.h"
 #include "meter/status.h"
 #include "shell/settings.h"

@@ -16,6 +16,8 @@ extern FILE* DumpIn;         // opened by key R of the dump menu
 void WriteDump();
 // Reads DumpIn into the empty DumpBuffer, then CloseDumpFiles.
 void ReadDump();
+// Closes what is open; output files not yet complete are abandoned.
+void CloseDumpFiles();
 
 // 0 when name is acceptable; 1 after the message saying why not.
 int ChkFName(const char* name);

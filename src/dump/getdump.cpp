@@ -8,7 +8,7 @@
 
 #include "dump/buffer.h"
 #include "dump/dumpline.h"
-#include "dump/menu.h"
+#include "dump/files.h"
 #include "dump/msgcol.h"
 #include "dump/reformat.h"
 #include "meter/detect.h"

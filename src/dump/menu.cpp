@@ -12,6 +12,7 @@
 #include "graph/menu.h"
 #include "graph/title.h"
 #include "platform/dosfile.h"
+#include "shell/exitprog.h"
 #include "shell/settings.h"
 #include "ui/getinp.h"
 #include "ui/screen.h"
@@ -78,6 +79,7 @@ static int AskOutName() {
     if (ChkFName(name)) return 0;
     if (!MayWriteTo(name)) return 0;
     OutExisted = DosExists(name);
+    OnExit(ExitFiles, CloseDumpFiles);
     if (int err = SafeOpen(&DumpOut, name)) {
         ShowCantOpen(name, err);
         return 0;
@@ -91,6 +93,7 @@ static int AskInName() {
     char name[MaxFName + 1];
     if (GetInp(19, 5, "Name?", Settings.rdumpname, name, MaxFName + 1) == 0) return 0;
     if (ChkFName(name)) return 0;
+    OnExit(ExitFiles, CloseDumpFiles);
     int err = 0;
     DumpIn = DosOpenIn(name, &err);
     if (!DumpIn) {

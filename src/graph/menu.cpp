@@ -10,6 +10,7 @@
 #include "select/gtitle.h"
 #include "select/range.h"
 #include "select/skip.h"
+#include "shell/exitprog.h"
 #include "shell/settings.h"
 #include "ui/getinp.h"
 #include "ui/screen.h"
@@ -122,6 +123,7 @@ static void GraphToFileKey()
         return;
     if (!MayWriteTo(name))
         return;
+    OnExit(ExitFiles, CloseDumpFiles);
     if (int err = SafeOpen(&GraphOut, name)) {
         ShowCantOpen(name, err);
         return;

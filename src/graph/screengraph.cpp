@@ -7,6 +7,7 @@
 #include "graph/scale.h"
 #include "platform/console.h"
 #include "platform/vga.h"
+#include "shell/exitprog.h"
 #include "shell/settings.h"
 #include "ui/screen.h"
 #include <cstdio>
@@ -22,6 +23,7 @@ int GraphInit()
     VgaSetBkColor(Settings.background & 15);
     VgaSetColor(Settings.text & 15);
     GraphActive = 1;
+    OnExit(ExitGraphics, GraphLeave);
     return 0;
 }
 

@@ -27,6 +27,7 @@ int OpenPort()
 {
     if (PortOpened)
         return 1;
+    OnExit(ExitPort, ClosePort);
     int par = Settings.parity;
     int code = (par >= 0 && par < NumParity) ? ParityTab[par].code : -1;
     int st = ComOpen(Settings.comport, Settings.irq, Settings.portaddr, CurBaud(),

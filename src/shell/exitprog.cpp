@@ -1,11 +1,6 @@
-// ExitProg: closes what is open and restores the screen as it was found.
+// ExitProg: runs the registered closers, then writes the queued notes.
 #include "shell/exitprog.h"
-#include "dump/menu.h"
-#include "graph/screengraph.h"
-#include "platform/console.h"
 #include "platform/process.h"
-#include "serial/port.h"
-#include "ui/screen.h"
 #include <cstdarg>
 #include <cstdio>
 #include <string>
@@ -13,6 +8,9 @@
 
 static std::vector<std::string> Notes;
 static bool Exiting = false;
+static void (*Closers[ExitSteps])();
+
+void OnExit(ExitStep step, void (*closer)()) { Closers[step] = closer; }
 
 static void VNote(const char* fmt, va_list ap)
 {
@@ -42,19 +40,9 @@ void ExitProg(int status)
 {
     if (!Exiting) {
         Exiting = true;
-        ClosePort();
-        CloseDumpFiles();
-        GraphLeave();
-        if (ConIsOpen()) {
-            ConSetMode(SavedScr.mode);
-            ConSetAttr(SavedAttr);
-            ConCursor(true);
-            ConGoto(SavedScr.height, SavedScr.width);
-            ConPutc(10);
-            ConFlush();
-            ConClose();
-            ConHostNewline();
-        }
+        for (void (*closer)() : Closers)
+            if (closer)
+                closer();
         for (const std::string& n : Notes)
             fputs(n.c_str(), stderr);
         Notes.clear();

@@ -5,3 +5,5 @@
 void SetVersionCol();
 // Key M: 0 -> 1 -> 2 (when the line suits the Profile, else 0) -> 0.
 int NextMeterType(int current);
+// Draws the main menu and runs its keys; ends only through ExitProg.
+void MainMenuLoop();

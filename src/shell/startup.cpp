@@ -1,4 +1,5 @@
 // The start-up, in its fixed order, up to the main menu.
+#include "shell/startup.h"
 #include "dump/buffer.h"
 #include "dump/menu.h"
 #include "meter/detect.h"

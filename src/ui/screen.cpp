@@ -32,10 +32,26 @@ static void ReadScrInfo(ScrState* s)
     s->width = st.width;
 }
 
+// The last step of ExitProg: the console as SaveScr found it.
+static void RestoreScr()
+{
+    if (!ConIsOpen())
+        return;
+    ConSetMode(SavedScr.mode);
+    ConSetAttr(SavedAttr);
+    ConCursor(true);
+    ConGoto(SavedScr.height, SavedScr.width);
+    ConPutc(10);
+    ConFlush();
+    ConClose();
+    ConHostNewline();
+}
+
 void SaveScr()
 {
     ReadScrInfo(&SavedScr);
     SavedAttr = ConGetAttr();
+    OnExit(ExitScreen, RestoreScr);
 }
 
 void InitScr()

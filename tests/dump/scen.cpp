@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "dump/buffer.h"
+#include "dump/files.h"
 #include "dump/menu.h"
 #include "meter/status.h"
 #include "select/range.h"

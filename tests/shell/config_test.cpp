@@ -4,6 +4,7 @@
 #include "shell/cfkeys.h"
 #include "shell/config.h"
 #include "shell/exitprog.h"
+#include "shell/startup.h"
 #include "shell/progname.h"
 #include "shell/settings.h"
 #include <cstdlib>

@@ -2,6 +2,7 @@
 #include "platform/process.h"
 #include "shell/cfkeys.h"
 #include "shell/exitprog.h"
+#include "shell/startup.h"
 #include "shell/options.h"
 #include "shell/progname.h"
 #include "shell/settings.h"

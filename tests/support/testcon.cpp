@@ -7,6 +7,7 @@
 #include "platform/memconsole.h"
 #include "platform/process.h"
 #include "shell/exitprog.h"
+#include "shell/startup.h"
 #include "shell/settings.h"
 #include "support/testvga.h"
 #include "ui/screen.h"
