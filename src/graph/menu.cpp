@@ -7,7 +7,6 @@
 #include "platform/dosfile.h"
 #include "select/events.h"
 #include "select/evtmenus.h"
-#include "select/gtitle.h"
 #include "select/range.h"
 #include "select/skip.h"
 #include "shell/exitprog.h"

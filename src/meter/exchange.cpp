@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 
+char ReplyBuf[ReplySize];
+
 int CenterMsg(const char* text, int kind)
 {
     return DispMsg(12, CenterCol((int)strlen(text)), text, 0, 0, nullptr, kind);

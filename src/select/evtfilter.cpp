@@ -1,10 +1,9 @@
 // EvtFilterMenu: lists, defines and puts in use the event filters.
 #include "select/evtmenus.h"
 #include "select/events.h"
-#include "select/fatal.h"
-#include "select/gtitle.h"
 #include "platform/console.h"
 #include "shell/convert.h"
+#include "shell/exitprog.h"
 #include "shell/settings.h"
 #include "ui/getinp.h"
 #include "ui/screen.h"

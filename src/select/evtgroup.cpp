@@ -1,8 +1,6 @@
 // EvtGroupMenu: lists, defines, deletes and puts in use the event groups.
 #include "select/evtmenus.h"
 #include "select/events.h"
-#include "select/fatal.h"
-#include "select/gtitle.h"
 #include "platform/console.h"
 #include "shell/exitprog.h"
 #include "shell/progname.h"

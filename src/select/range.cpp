@@ -1,10 +1,9 @@
 // Time ranges: the range in use, its test, and the range menu.
 #include "select/range.h"
-#include "select/fatal.h"
-#include "select/gtitle.h"
 #include "select/parserange.h"
 #include "platform/console.h"
 #include "shell/progname.h"
+#include "shell/exitprog.h"
 #include "shell/settings.h"
 #include "ui/getinp.h"
 #include "ui/screen.h"

@@ -1,8 +1,12 @@
-// ExitProg: runs the registered closers, then writes the queued notes.
+// ExitProg: runs the registered closers, then writes the queued notes;
+// DupOrDie, the copy of an entered text that ends the program without memory.
 #include "shell/exitprog.h"
 #include "platform/process.h"
+#include "shell/progname.h"
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -52,3 +56,13 @@ void ExitProg(int status)
 }
 
 void BrkHandler() { ExitProg(1); }
+
+char* DupOrDie(const char* text, const char* fmt)
+{
+    size_t n = strlen(text) + 1;
+    char* p = static_cast<char*>(malloc(n));
+    if (!p)
+        ExitProgMsg(1, fmt, ProgName, text);
+    memcpy(p, text, n);
+    return p;
+}

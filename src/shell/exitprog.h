@@ -23,3 +23,6 @@ void BrkHandler();
 void ExitNote(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // ExitNote, then ExitProg(status).
 [[noreturn]] void ExitProgMsg(int status, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+// An allocated copy of text, or ExitProgMsg(1) with the message fmt (given
+// the program name and text) when there is no memory for it.
+char* DupOrDie(const char* text, const char* fmt);

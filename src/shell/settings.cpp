@@ -84,3 +84,8 @@ int ChkProfile(int report)
     }
     return bad;
 }
+
+void SetGraphTitle(const char* t)
+{
+    snprintf(Settings.GraphTitle, sizeof Settings.GraphTitle, "%s", t ? t : "");
+}

@@ -93,6 +93,8 @@ extern const char* const ColorName[16];
 // Puts every field back to its initial value (start of the run; tests).
 // Releases the texts a previous run allocated.
 void InitSettings();
+// GraphTitle becomes t (empty when t is nullptr), cut to 66 characters.
+void SetGraphTitle(const char* t);
 
 // 0 when the communication settings suit the Profile, 1 when not; with
 // report 1 every unmet requirement is written to stderr.
