@@ -8,11 +8,11 @@
 #include "dump/buffer.h"
 #include "meter/detect.h"
 #include "meter/status.h"
-#include "select/parsetime.h"
-#include "select/range.h"
+#include "base/parsetime.h"
 #include "shell/convert.h"
 #include "shell/settings.h"
 
+int CurRange = 0;
 DumpRec DumpRecord;
 DumpRec SavedRecord;
 char CksumDetail[64];

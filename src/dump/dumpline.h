@@ -34,6 +34,10 @@ struct DumpRec {
     double Value;
 };
 
+// Number 1-6 of the time range in use, 0 when none; the range menu sets
+// it, and while it is set ParseDumpLine takes the record's minutes.
+extern int CurRange;
+
 // The record ParseDumpLine fills. Kind, Status and Value survive a call
 // that fails before the reading is looked at.
 extern DumpRec DumpRecord;

@@ -11,7 +11,7 @@
 #include "dump/msgcol.h"
 #include "meter/detect.h"
 #include "meter/status.h"
-#include "select/parsetime.h"
+#include "base/parsetime.h"
 #include "ui/screen.h"
 
 static int Cant(const char* what, const char* line) {

@@ -1,6 +1,6 @@
 // ParseRange: "start-end", each end read by ParseTime.
 #include "select/parserange.h"
-#include "select/parsetime.h"
+#include "base/parsetime.h"
 #include <cstring>
 
 int ParseRange(const char* text, char* msg, int16_t* start, int16_t* end)

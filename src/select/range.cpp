@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 
-int CurRange = 0;
 static int RangeStart, RangeEnd;
 
 void TakeRange()

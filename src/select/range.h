@@ -1,7 +1,7 @@
 // Time ranges: the range in use, its test and the range menu.
 #pragma once
 
-extern int CurRange;      // number 1-6 of the range in use, 0 when none
+#include "dump/dumpline.h"   // CurRange, which the record parser reads
 
 // Takes start and end of the range in use for InRange (start of a graph).
 void TakeRange();

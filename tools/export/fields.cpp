@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "select/parsetime.h"
+#include "base/parsetime.h"
 
 int HdrDateOrder(const char* fmt) {
     if (strcmp(fmt, " M.D.Y.  ") == 0) return OrderMDY;

@@ -3,7 +3,7 @@
 // appends exactly one of its three messages. The time written back in the
 // 24-hour and the AM/PM form reads back the same.
 #include "fuzz/fuzz.h"
-#include "select/parsetime.h"
+#include "base/parsetime.h"
 #include <cstdio>
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) { return 0; }

@@ -1,6 +1,6 @@
 // ParseTime: minutes since midnight, the cursor after the time, the three
 // error fragments.
-#include "select/parsetime.h"
+#include "base/parsetime.h"
 #include <cstring>
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // ParseTime: hours, optional minutes (and ignored seconds), AM/PM.
-#include "select/parsetime.h"
+#include "base/parsetime.h"
 #include <cstring>
 
 // Up to 3 digits with spaces skipped anywhere among them; the count of
