@@ -2,7 +2,7 @@
 // sent to the meter and stored as the meter reports it back.
 #include "meter/change.h"
 #include "meter/detect.h"
-#include "meter/keys.h"
+#include "ui/keys.h"
 #include "meter/status.h"
 #include "shell/convert.h"
 #include "platform/console.h"

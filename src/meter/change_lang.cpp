@@ -1,7 +1,7 @@
 // The language menu of the change-status screen.
 #include "meter/change.h"
 #include "meter/detect.h"
-#include "meter/keys.h"
+#include "ui/keys.h"
 #include "meter/status.h"
 #include "shell/settings.h"
 #include "ui/screen.h"

@@ -4,7 +4,7 @@
 #include "meter/detect.h"
 #include "meter/exchange.h"
 #include "meter/menus.h"
-#include "meter/keys.h"
+#include "ui/keys.h"
 #include "platform/console.h"
 #include "ui/getinp.h"
 #include "ui/screen.h"

@@ -21,10 +21,8 @@ int CheckEsc()
 {
     if (!ConKbhit())
         return 0;
-    int k = ConGetch();
-    if (k == 0)
-        k = ConGetch();
-    if (k == 27)
+    int ext;
+    if (ReadKey(&ext) == KeyEsc)
         return 1;
     Bell();
     return 0;

@@ -3,7 +3,7 @@
 #include "meter/status.h"
 #include "meter/change.h"
 #include "meter/detect.h"
-#include "meter/keys.h"
+#include "ui/keys.h"
 #include "meter/menus.h"
 #include "platform/console.h"
 #include "shell/settings.h"

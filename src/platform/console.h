@@ -57,3 +57,4 @@ int ConGetch();                         // waits (idly) when no key is waiting
 enum { KeyUp = 72, KeyDown = 80, KeyLeft = 75, KeyRight = 77, KeyPgUp = 73,
        KeyPgDn = 81, KeyDel = 83, KeyHome = 71, KeyEnd = 79, KeyF1 = 59,
        KeyF10 = 68 };
+enum { KeyBksp = 8, KeyEnter = 13, KeyCtrlU = 21, KeyEsc = 27 };

@@ -9,6 +9,7 @@
 #include "platform/uart.h"
 #include "serial/linenote.h"
 #include "shell/settings.h"
+#include "ui/keys.h"
 #include <cstdlib>
 
 ComPortRec ComPort;
@@ -83,6 +84,7 @@ int ComOpen(int port, int irq, unsigned base, long baud, int parity,
     ComPort.IsOpen = 1;
     LineNoticeReset();
     DropInput();
+    OnKeyWait(DropInput);
     return ComOk;
 }
 

@@ -3,7 +3,6 @@
 #include "serial/port.h"
 #include "platform/bios.h"
 #include "platform/console.h"
-#include "platform/idle.h"
 #include "platform/uart.h"
 #include "shell/convert.h"
 #include "shell/settings.h"
@@ -131,14 +130,9 @@ void CommMenu()
 {
     DrawAll();
     for (;;) {
-        if (!ConKbhit()) {
-            DropInput();
-            PlatIdle();
-            continue;
-        }
-        int key = ConGetch();
+        int key = NextKeyCode();
         switch (key) {
-        case 27: case 'X': case 'x':
+        case KeyEsc: case 'X': case 'x':
             return;
         case 'A': case 'a':
             AskAddr();

@@ -2,8 +2,6 @@
 #include "shell/mainmenu.h"
 #include "dump/menu.h"
 #include "meter/menus.h"
-#include "platform/console.h"
-#include "platform/idle.h"
 #include "serial/port.h"
 #include "shell/exitprog.h"
 #include "shell/progname.h"
@@ -43,29 +41,21 @@ int NextMeterType(int current)
 
 void MainMenuLoop()
 {
-    bool shown = false;
     for (;;) {
-        if (!shown) {
-            DispMenu(MainMenu, nullptr);
-            shown = true;
+        DispMenu(MainMenu, nullptr);
+        int ext;
+        int k = MenuKey(&ext);
+        switch (ext ? 0 : k) {
+        case KeyEsc: case 'X': case 'x': ExitProg(0);
+        case 'C': case 'c': CommMenu(); break;
+        case 'D': case 'd': DumpMenu(); break;
+        case 'M': case 'm': Settings.meter = (int16_t)NextMeterType(Settings.meter); break;
+        case 'S': case 's': StatusMenu(); break;
+        case 'T': case 't': DateTimeMenu(); break;
+        case 'Z': case 'z': ZeroDatalog(); break;
+        default: Bell(); break;
         }
-        if (ConKbhit()) {
-            int k = ConGetch();
-            switch (k) {
-            case 27: case 'X': case 'x': ExitProg(0);
-            case 'C': case 'c': CommMenu(); break;
-            case 'D': case 'd': DumpMenu(); break;
-            case 'M': case 'm': Settings.meter = (int16_t)NextMeterType(Settings.meter); break;
-            case 'S': case 's': StatusMenu(); break;
-            case 'T': case 't': DateTimeMenu(); break;
-            case 'Z': case 'z': ZeroDatalog(); break;
-            case 0: ConGetch(); Bell(); break;
-            default: Bell(); break;
-            }
-            shown = false;
-        } else {
-            PlatIdle();
-        }
+        // what came in while the command ran is nobody's
         DropInput();
     }
 }

@@ -1,21 +1,11 @@
 // The line input editor: always inserting, screen and text kept in step.
 #include "ui/getinp.h"
 #include "platform/console.h"
-#include "platform/idle.h"
-#include "serial/comdrv.h"
+#include "ui/keys.h"
 #include "shell/exitprog.h"
 #include "ui/screen.h"
 #include <cstdio>
 #include <cstring>
-
-static int NextKey()
-{
-    while (!ConKbhit()) {
-        DropInput();
-        PlatIdle();
-    }
-    return ConGetch();
-}
 
 // Rewrites the text from index i to its end.
 static void Rewrite(int row, int start, const char* buf, int i, int len)
@@ -50,7 +40,7 @@ int GetInp(int row, int col, const char* prompt, const char* deflt, char* buf, i
 
     int result = 0;
     for (;;) {
-        int k = NextKey();
+        int k = NextKeyCode();
         if (k == 0) {
             int scan = ConGetch();
             if (scan == KeyLeft) {
@@ -73,13 +63,13 @@ int GetInp(int row, int col, const char* prompt, const char* deflt, char* buf, i
             } else {
                 Bell();
             }
-        } else if (k == 13) {
+        } else if (k == KeyEnter) {
             result = len;
             break;
-        } else if (k == 27) {
+        } else if (k == KeyEsc) {
             result = 0;
             break;
-        } else if (k == 8) {
+        } else if (k == KeyBksp) {
             if (idx > 0) {
                 memmove(buf + idx - 1, buf + idx, (size_t)(len - idx + 1));
                 idx--;
@@ -87,7 +77,7 @@ int GetInp(int row, int col, const char* prompt, const char* deflt, char* buf, i
                 ClrLine(row, start + idx);
                 Rewrite(row, start, buf, idx, len);
             }
-        } else if (k == 21) {
+        } else if (k == KeyCtrlU) {
             len = idx = 0;
             buf[0] = 0;
             ClrLine(row, start);

@@ -1,9 +1,7 @@
 // Screen set-up, the attributes and the helpers every screen is built from.
 #include "ui/screen.h"
 #include "platform/console.h"
-#include "platform/idle.h"
 #include "platform/vga.h"
-#include "serial/comdrv.h"
 #include "shell/exitprog.h"
 #include "shell/settings.h"
 #include <cstring>
@@ -97,18 +95,6 @@ void ChkDisplay()
         PutAt(16, 15, "graph output.");
         WarnWait();
     }
-}
-
-int WaitKey()
-{
-    while (!ConKbhit()) {
-        DropInput();
-        PlatIdle();
-    }
-    int k = ConGetch();
-    if (k == 0)
-        k = ConGetch();
-    return k;
 }
 
 void ClrLine(int row, int col)

@@ -1,6 +1,7 @@
 // Screen set-up and the helpers every screen is built from.
 #pragma once
 #include <cstdint>
+#include "ui/keys.h"   // WaitKey
 
 struct ScrState {
     int mode;
@@ -29,7 +30,6 @@ extern int GrTextH;
 void SaveScr();          // the console's state into SavedScr and SavedAttr
 void InitScr();
 void ChkDisplay();
-int WaitKey();
 void ClrLine(int row, int col);
 void DispPrompt(const char* text);
 void DispMeterType();

@@ -1,0 +1,47 @@
+// Waiting for and reading keys, with the serial input emptied meanwhile.
+#include "ui/keys.h"
+#include "platform/console.h"
+#include "platform/idle.h"
+
+static void (*Drain)();
+
+void OnKeyWait(void (*drain)()) { Drain = drain; }
+
+// The one wait: idle until a key is waiting, emptying the line meanwhile.
+static void AwaitKey()
+{
+    while (!ConKbhit()) {
+        if (Drain)
+            Drain();
+        PlatIdle();
+    }
+}
+
+int NextKeyCode()
+{
+    AwaitKey();
+    return ConGetch();
+}
+
+int ReadKey(int* ext)
+{
+    int k = ConGetch();
+    *ext = 0;
+    if (k == 0) {
+        *ext = 1;
+        k = ConGetch();
+    }
+    return k;
+}
+
+int MenuKey(int* ext)
+{
+    AwaitKey();
+    return ReadKey(ext);
+}
+
+int WaitKey()
+{
+    int ext;
+    return MenuKey(&ext);
+}
