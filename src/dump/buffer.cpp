@@ -19,7 +19,7 @@ void SetDumpCmd(const char* cmd) {
 
 static int Refused(const char* msg, const char* line) {
     std::string l = Showable(line);
-    return DispMsg(12, CentreCol(msg), msg, 14, CentreCol(l.c_str()), l.c_str(), 1) == 27;
+    return DispMsg(12, CentreCol(msg), msg, 14, CentreCol(l.c_str()), l.c_str(), 1) == KeyEsc;
 }
 
 int AddDumpLine(const char* line) {

@@ -42,7 +42,7 @@ void DispDump() {
         DispPrompt(prompt);
         for (;;) {
             int key = WaitKey();
-            if (key == 27 || key == 'X' || key == 'x') return;
+            if (key == KeyEsc || key == 'X' || key == 'x') return;
             if (key == KeyUp && top > 0) {
                 --top;
             } else if (key == KeyDown && top < count - 1) {

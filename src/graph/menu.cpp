@@ -45,7 +45,7 @@ static void DrawMenu()
         snprintf(a, sizeof a, "A - skip After date and time");
     if (CurEvent == 0)
         snprintf(e, sizeof e, "E - define Event to graph");
-    else if (Settings.meter == 2)
+    else if (Settings.meter == MeterProfile)
         snprintf(e, sizeof e, "E - graph only %s (%s) Events [%#x (%d)]",
                  EvtNames[CurEvent].name, EvtNames[CurEvent].abbr, CurEvent, CurEvent);
     else
@@ -137,7 +137,7 @@ void GraphMenu()
         DrawMenu();
         int key = WaitKey();
         switch (key) {
-        case 27: case 'x': case 'X':
+        case KeyEsc: case 'x': case 'X':
             ResetChoices();
             memcpy(Settings.IgnoreList, Settings.CfIgnore, sizeof Settings.IgnoreList);
             return;

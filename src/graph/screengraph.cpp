@@ -110,7 +110,7 @@ void ShowScreenGraph()
             DrawGraphPage(j);
         draw = true;
         switch (WaitKey()) {
-        case 27: case 'X': case 'x':
+        case KeyEsc: case 'X': case 'x':
             GraphLeave();
             return;
         case KeyUp:

@@ -36,7 +36,7 @@ double StdDev(const CatStat& s)
 
 std::string StatsHeader()
 {
-    const char* meter = Settings.meter == 2 ? "Profile" : Settings.meter == 1 ? "One Touch 2" : "";
+    const char* meter = Settings.meter == MeterProfile ? "Profile" : Settings.meter == MeterOneTouch ? "One Touch 2" : "";
     char text[100];
     snprintf(text, sizeof text, "%-11.11s %-16s %7s %6s %8s %6s %6s", meter, "", "Number",
              "Mean", "Std Dev", "Min", "Max");

@@ -137,7 +137,7 @@ void ChangeStatus()
                 if (AsciiLower(k) == AsciiLower(q.key) && (prof || !q.profileOnly))
                     r = AskQuestion(q);
             switch (k) {
-            case 27: case 'X': case 'x': return;
+            case KeyEsc: case 'X': case 'x': return;
             case 'C': case 'c': r = ChgCalCode(); break;
             case 'K': case 'k': if (prof) r = ChgMarker(); break;
             case 'L': case 'l': r = ChgLanguage(); break;

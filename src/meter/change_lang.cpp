@@ -47,7 +47,7 @@ int ChgLanguage()
         DispMenu(menu, PromptEsc);
         int ext;
         int k = MenuKey(&ext);
-        if (!ext && k == 27)
+        if (!ext && k == KeyEsc)
             return 1;
         if (!ext && k >= 'a' && k <= 'z')
             k = k - 'a' + 'A';

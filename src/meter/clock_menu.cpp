@@ -34,7 +34,7 @@ void ReadMeterTime()
         if (SendCmd("DMF", 'F'))
             break;
         DispMenu(ClockErr, PromptRetry);
-        if (WaitKey() == 27)
+        if (WaitKey() == KeyEsc)
             return;
     }
     RdLine(ReplyBuf, ReplySize);
@@ -89,7 +89,7 @@ void SetMeterTime()
         DispMenu(ClockErr, PromptRetry);
         ConGoto(14, 1);
         ConPrintf("Command response: %s", ReplyBuf);
-        if (WaitKey() == 27)
+        if (WaitKey() == KeyEsc)
             return;
     }
 }
@@ -101,7 +101,7 @@ void DateTimeMenu()
         int ext;
         int k = MenuKey(&ext);
         switch (k) {
-        case 27: case 'X': case 'x':
+        case KeyEsc: case 'X': case 'x':
             return;
         case 'R': case 'r':
             ReadMeterTime();

@@ -2,8 +2,7 @@
 // records which model it is.
 #pragma once
 
-// Values of Settings.meter.
-enum { MeterUnknown = 0, MeterOneTouch = 1, MeterProfile = 2 };
+#include "shell/settings.h"   // the meter types
 
 // Text of the wait screen; "Waiting on meter" unless a caller swaps it.
 extern const char* WaitText;

@@ -69,7 +69,7 @@ void InspectStatus()
         int r = -1;     // -1: not a command here
         if (!ext) {
             switch (k) {
-            case 27: case 'X': case 'x': return;
+            case KeyEsc: case 'X': case 'x': return;
             case 'A': case 'a': if (prof) r = GetAllOptions(); break;
             case 'B': case 'b': r = GetStatusItem('B', s.Beeper); break;
             case 'C': case 'c': r = GetStatusItem('S', s.CalCode); break;
@@ -114,7 +114,7 @@ void StatusMenu()
             continue;
         }
         switch (k) {
-        case 27: case 'X': case 'x': return;
+        case KeyEsc: case 'X': case 'x': return;
         case 'C': case 'c': ChangeStatus(); break;
         case 'I': case 'i': InspectStatus(); break;
         default: Bell(); break;

@@ -20,7 +20,7 @@ int MeterXchg(const char* cmd, int letter)
         if (SendCmd(cmd, letter))
             break;
         DispMenu(CmdFailed, PromptRetry);
-        if (WaitKey() == 27)
+        if (WaitKey() == KeyEsc)
             return 0;
     }
     RdLine(ReplyBuf, ReplySize);

@@ -31,7 +31,7 @@ void ZeroDatalog()
                 return;
         }
         DispMenu(ZeroFailed, PromptRetry);
-        if (WaitKey() == 27)
+        if (WaitKey() == KeyEsc)
             return;
     }
 }

@@ -45,7 +45,7 @@ void EvtFilterMenu()
             if (!Settings.EvtTitle[n])
                 continue;
             char mark = n == CurEvent ? '>' : ' ';
-            if (Settings.meter == 2)
+            if (Settings.meter == MeterProfile)
                 snprintf(text, sizeof text, "%c %x. %s (%s)", mark, n, Settings.EvtTitle[n],
                          EvtNames[n].abbr);
             else
@@ -63,7 +63,7 @@ void EvtFilterMenu()
 
         int key = WaitKey();
         int n = HexDigit(key);
-        if (key == 27 || key == 'x' || key == 'X')
+        if (key == KeyEsc || key == 'x' || key == 'X')
             return;
         if (n >= 0) {
             if (n >= 1 && Settings.EvtTitle[n]) {

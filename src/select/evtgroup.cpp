@@ -108,7 +108,7 @@ void EvtGroupMenu()
         DispMeterType();
 
         int key = WaitKey();
-        if (key == 27 || key == 'x' || key == 'X')
+        if (key == KeyEsc || key == 'x' || key == 'X')
             return;
         if (used && key >= '0' && key <= '9') {
             int k = key - '0';

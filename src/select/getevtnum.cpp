@@ -21,7 +21,7 @@ static int PickProfileEvent()
             PutAt(n + 4, 15, text);
         }
         int key = WaitKey();
-        if (key == 27)
+        if (key == KeyEsc)
             return 0;
         int n = HexDigit(key);
         if (n >= 1)
@@ -32,7 +32,7 @@ static int PickProfileEvent()
 
 int GetEvtNum(int row)
 {
-    if (Settings.meter == 2)
+    if (Settings.meter == MeterProfile)
         return PickProfileEvent();
     for (;;) {
         ClrLine(row, 1);
@@ -45,7 +45,7 @@ int GetEvtNum(int row)
         if (n >= 1 && n <= 15)
             return n;
         static const char msg[] = "An event number must be 1 - 9, 10 - 15, or a - f.";
-        if (DispMsg(12, CenterCol(sizeof msg - 1), msg, 0, 0, nullptr, 1) == 27)
+        if (DispMsg(12, CenterCol(sizeof msg - 1), msg, 0, 0, nullptr, 1) == KeyEsc)
             return 0;
         ConClear();
     }
@@ -53,7 +53,7 @@ int GetEvtNum(int row)
 
 void ClearEvtEntry(int row)
 {
-    if (Settings.meter == 2)
+    if (Settings.meter == MeterProfile)
         ConClear();
     else {
         ClrLine(row, 1);

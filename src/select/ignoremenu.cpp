@@ -21,7 +21,7 @@ void IgnoreMenu()
         for (int n = 1; n <= NumEvents; n++) {
             if (!Settings.IgnoreList[n])
                 continue;
-            if (Settings.meter == 2)
+            if (Settings.meter == MeterProfile)
                 snprintf(text, sizeof text, "%s (%s) [%x (%d)]", EvtNames[n].name,
                          EvtNames[n].abbr, n, n);
             else
@@ -29,7 +29,7 @@ void IgnoreMenu()
             PutAt(row++, 24, text);
         }
         int key = WaitKey();
-        if (key == 27 || key == 'x' || key == 'X')
+        if (key == KeyEsc || key == 'x' || key == 'X')
             return;
         if (key == 'e' || key == 'E')
             memset(Settings.IgnoreList, 0, sizeof Settings.IgnoreList);

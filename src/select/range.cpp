@@ -118,7 +118,7 @@ void RangeMenu()
         PutAt(row, 6, "X - eXit");
 
         int key = WaitKey();
-        if (key == 27 || key == 'x' || key == 'X')
+        if (key == KeyEsc || key == 'x' || key == 'X')
             return;
         if (key == 'd' || key == 'D') {
             if (used)

@@ -87,13 +87,13 @@ int CfDSRwait(const char* line, const char* value)
 int CfMeter(const char* line, const char* value)
 {
     if (AsciiEq(value, "onetouch2")) {
-        Settings.meter = 1;
+        Settings.meter = MeterOneTouch;
         return 1;
     }
     if (AsciiEq(value, "profile")) {
         if (ChkProfile(1))
             return 0;
-        Settings.meter = 2;
+        Settings.meter = MeterProfile;
         return 1;
     }
     return CfRefuse("%s: unknown meter type: %s\n", line);

@@ -24,6 +24,9 @@ struct TimeRange {
     int16_t end;          // minutes since midnight, exclusive
 };
 
+// Values of Settings.meter.
+enum { MeterUnknown = 0, MeterOneTouch = 1, MeterProfile = 2 };
+
 struct SettingsRec {
     // communication
     int16_t comport;      // 0-3: COM1-COM4

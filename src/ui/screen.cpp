@@ -63,7 +63,7 @@ void InitScr()
 // Waits for any key after a warning; ESC ends the program.
 static void WarnWait()
 {
-    if ((WaitKey() & 0xff) == 27)
+    if ((WaitKey() & 0xff) == KeyEsc)
         ExitProg(1);
     ConClear();
 }
@@ -124,9 +124,9 @@ void DispPrompt(const char* text)
 
 void DispMeterType()
 {
-    if (Settings.meter == 1)
+    if (Settings.meter == MeterOneTouch)
         PutAt(1, 2, "One Touch 2");
-    else if (Settings.meter == 2)
+    else if (Settings.meter == MeterProfile)
         PutAt(1, 2, "Profile");
 }
 
