@@ -1,6 +1,6 @@
 // The main menu loop: one key, one command, the menu drawn again.
 #include "shell/mainmenu.h"
-#include "dump/menu.h"
+#include "menus/dumpmenu.h"
 #include "meter/menus.h"
 #include "serial/port.h"
 #include "shell/exitprog.h"

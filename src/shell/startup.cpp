@@ -1,9 +1,9 @@
 // The start-up, in its fixed order, up to the main menu.
 #include "shell/startup.h"
 #include "dump/buffer.h"
-#include "dump/menu.h"
-#include "meter/detect.h"
 #include "graph/title.h"
+#include "menus/dumpmenu.h"
+#include "meter/detect.h"
 #include "meter/menus.h"
 #include "platform/console.h"
 #include "platform/idle.h"

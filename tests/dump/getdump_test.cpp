@@ -10,7 +10,7 @@
 #include "dump/buffer.h"
 #include "dump/dumpline.h"
 #include "dump/getdump.h"
-#include "dump/menu.h"
+#include "menus/dumpmenu.h"
 #include "meter/status.h"
 #include "platform/clock.h"
 #include "scen.h"

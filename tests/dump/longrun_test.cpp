@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "dump/buffer.h"
-#include "dump/menu.h"
+#include "menus/dumpmenu.h"
 #include "scen.h"
 
 namespace {

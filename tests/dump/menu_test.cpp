@@ -6,7 +6,7 @@
 
 #include "dump/buffer.h"
 #include "dump/files.h"
-#include "dump/menu.h"
+#include "menus/dumpmenu.h"
 #include "scen.h"
 #include "shell/settings.h"
 

@@ -9,7 +9,7 @@
 
 #include "dump/buffer.h"
 #include "dump/files.h"
-#include "dump/menu.h"
+#include "menus/dumpmenu.h"
 #include "meter/status.h"
 #include "select/range.h"
 #include "serial/port.h"

@@ -1,6 +1,6 @@
 // The graph menu on the test console.
 #include "graph/graphtest.h"
-#include "graph/menu.h"
+#include "menus/graphmenu.h"
 #include "graph/title.h"
 #include "platform/dosfile.h"
 #include "shell/cfkeys.h"

@@ -8,7 +8,7 @@
 // the file), then the file.
 #include "dump/buffer.h"
 #include "dump/files.h"
-#include "dump/menu.h"
+#include "menus/dumpmenu.h"
 #include "fuzz/fuzz.h"
 #include "platform/safefile.h"
 #include "shell/settings.h"

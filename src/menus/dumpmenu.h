@@ -1,4 +1,5 @@
-// The dump menu.
+// The dump menu: download, files, the screen view, and the way into the
+// graph menu.
 #pragma once
 
 void DumpMenu();        // key D of the main menu

@@ -1,6 +1,6 @@
 // The dump menu: its screen, the keys handled inside it, and the loop that
 // downloads when needed and carries out the chosen action.
-#include "dump/menu.h"
+#include "menus/dumpmenu.h"
 
 #include <cstdio>
 #include <cstring>
@@ -9,8 +9,8 @@
 #include "dump/display.h"
 #include "dump/files.h"
 #include "dump/getdump.h"
-#include "graph/menu.h"
 #include "graph/title.h"
+#include "menus/graphmenu.h"
 #include "platform/dosfile.h"
 #include "shell/exitprog.h"
 #include "shell/settings.h"

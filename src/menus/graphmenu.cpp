@@ -1,9 +1,9 @@
 // GraphMenu: shows the record-selection choices and the title, opens the
 // menus that change them, and draws the graph on the screen or to a file.
-#include "graph/menu.h"
+#include "menus/graphmenu.h"
+#include "dump/files.h"
 #include "graph/drawgraph.h"
 #include "graph/title.h"
-#include "dump/files.h"
 #include "platform/dosfile.h"
 #include "select/events.h"
 #include "select/evtmenus.h"
