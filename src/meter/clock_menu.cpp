@@ -3,7 +3,6 @@
 #include "meter/clock.h"
 #include "meter/detect.h"
 #include "meter/exchange.h"
-#include "meter/menus.h"
 #include "ui/keys.h"
 #include "platform/console.h"
 #include "ui/getinp.h"

@@ -4,7 +4,6 @@
 #include "meter/change.h"
 #include "meter/detect.h"
 #include "ui/keys.h"
-#include "meter/menus.h"
 #include "platform/console.h"
 #include "shell/settings.h"
 #include "ui/screen.h"

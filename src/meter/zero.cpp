@@ -1,7 +1,7 @@
 // Zeroing the meter's datalog, after a confirmation with an upper-case Y.
 #include "meter/detect.h"
 #include "meter/exchange.h"
-#include "meter/menus.h"
+#include "meter/zero.h"
 #include "shell/convert.h"
 #include "ui/screen.h"
 

@@ -1,5 +1,6 @@
 // The communications menu: the port, address, IRQ, line settings and the
 // DSR wait, with the Profile's fixed line settings locked.
+#include "serial/commmenu.h"
 #include "serial/port.h"
 #include "platform/bios.h"
 #include "platform/console.h"

@@ -1,5 +1,5 @@
-// The communications parameters, the port's opening and closing, and the
-// communications menu. The driver itself is comdrv.h.
+// The communications parameters and the port's opening and closing. The
+// driver itself is comdrv.h, the menu commmenu.h.
 #pragma once
 #include "serial/comdrv.h"
 
@@ -12,8 +12,6 @@ void ClosePort();
 // The screen for a ComOpen status other than 0, with the host's reason on
 // row 14 for a device that is missing or refused; ends the program (status 1).
 [[noreturn]] void ShowOpenFail(int status);
-void CommMenu();
-int CantChgProfile(const char* what);
 // The baud rate and parity settings as shown: 0 and "?" when out of range.
 long CurBaud();
 const char* ParityName();

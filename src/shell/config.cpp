@@ -27,7 +27,7 @@ static void ClearCfTables()
 }
 
 // One line without its line end; 1 when it was applied, 0 after a message.
-static int CfLine(char* line)
+static int ReadCfLine(char* line)
 {
     char* eq = strchr(line, '=');
     if (!eq) {
@@ -78,7 +78,7 @@ int ReadCf()
             buf[--len] = 0;
         if (len > 0 && buf[len - 1] == '\r')
             buf[--len] = 0;
-        if (!CfLine(buf))
+        if (!ReadCfLine(buf))
             errors++;
     }
     // A path that opens but cannot be read (a directory) is no configuration.

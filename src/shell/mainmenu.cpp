@@ -1,7 +1,10 @@
 // The main menu loop: one key, one command, the menu drawn again.
 #include "shell/mainmenu.h"
 #include "menus/dumpmenu.h"
-#include "meter/menus.h"
+#include "meter/clock.h"
+#include "meter/status.h"
+#include "meter/zero.h"
+#include "serial/commmenu.h"
 #include "serial/port.h"
 #include "shell/exitprog.h"
 #include "shell/progname.h"

@@ -4,7 +4,7 @@
 #include "graph/title.h"
 #include "menus/dumpmenu.h"
 #include "meter/detect.h"
-#include "meter/menus.h"
+#include "meter/status.h"
 #include "platform/console.h"
 #include "platform/idle.h"
 #include "platform/process.h"

@@ -4,7 +4,7 @@
 #include "meter/clock.h"
 #include "meter/detect.h"
 #include "meter/exchange.h"
-#include "meter/menus.h"
+#include "meter/zero.h"
 #include "meter/status.h"
 #include "platform/clock.h"
 #include "platform/console.h"

@@ -1,5 +1,6 @@
 // The communications menu and the port's opening, on the test console.
 #include "serialfix.h"
+#include "serial/commmenu.h"
 #include "serial/linenote.h"
 #include "platform/console.h"
 #include "platform/process.h"

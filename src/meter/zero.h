@@ -1,0 +1,4 @@
+// Clearing the meter's memory of readings (main menu key Z).
+#pragma once
+
+void ZeroDatalog();
