@@ -9,8 +9,8 @@
 #include "meter/detect.h"
 #include "meter/status.h"
 #include "base/parsetime.h"
-#include "shell/convert.h"
-#include "shell/settings.h"
+#include "base/convert.h"
+#include "base/settings.h"
 
 int CurRange = 0;
 DumpRec DumpRecord;

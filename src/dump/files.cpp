@@ -9,7 +9,7 @@
 #include "dump/dumpline.h"
 #include "meter/detect.h"
 #include "meter/status.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "ui/screen.h"
 
 SafeFile DumpOut;

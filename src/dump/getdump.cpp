@@ -14,7 +14,7 @@
 #include "meter/detect.h"
 #include "meter/exchange.h"
 #include "platform/console.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "ui/screen.h"
 
 bool DumpIncomplete = false;

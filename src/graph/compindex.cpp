@@ -2,8 +2,8 @@
 #include "graph/compindex.h"
 #include "dump/buffer.h"
 #include "dump/dumpline.h"
-#include "shell/convert.h"
-#include "shell/settings.h"
+#include "base/convert.h"
+#include "base/settings.h"
 #include <string>
 #include <unordered_map>
 #include <vector>

@@ -12,7 +12,7 @@
 #include "select/events.h"
 #include "select/range.h"
 #include "select/skip.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "ui/screen.h"
 #include <cstring>
 

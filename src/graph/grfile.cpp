@@ -5,8 +5,8 @@
 #include "graph/scale.h"
 #include "graph/title.h"
 #include "dump/files.h"
-#include "shell/convert.h"
-#include "shell/settings.h"
+#include "base/convert.h"
+#include "base/settings.h"
 #include <string>
 
 std::string BarLine(const std::string& row, int P)

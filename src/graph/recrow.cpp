@@ -7,9 +7,9 @@
 #include "dump/dumpline.h"
 #include "meter/detect.h"
 #include "select/events.h"
-#include "shell/exitprog.h"
-#include "shell/progname.h"
-#include "shell/settings.h"
+#include "base/exitprog.h"
+#include "base/progname.h"
+#include "base/settings.h"
 #include <cstdio>
 
 const char* const InsulinNames[12] = {"Reg.", "NPH",   "Lente", "ULen.", "70/30", "50/50",

@@ -1,7 +1,7 @@
 // The value scale of a graph and its two text rows.
 #include "graph/scale.h"
 #include "graph/stats.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "ui/screen.h"
 #include <cstdio>
 

@@ -7,8 +7,8 @@
 #include "graph/scale.h"
 #include "platform/console.h"
 #include "platform/vga.h"
-#include "shell/exitprog.h"
-#include "shell/settings.h"
+#include "base/exitprog.h"
+#include "base/settings.h"
 #include "ui/screen.h"
 #include <cstdio>
 #include <string>

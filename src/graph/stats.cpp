@@ -1,6 +1,6 @@
 // Graph statistics per reading category and their texts.
 #include "graph/stats.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include <cmath>
 #include <cstdio>
 

@@ -2,8 +2,8 @@
 // variables, title variables) into TitleExp.
 #include "graph/title.h"
 #include "platform/clock.h"
-#include "shell/convert.h"
-#include "shell/settings.h"
+#include "base/convert.h"
+#include "base/settings.h"
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

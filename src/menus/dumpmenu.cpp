@@ -12,8 +12,8 @@
 #include "graph/title.h"
 #include "menus/graphmenu.h"
 #include "platform/dosfile.h"
-#include "shell/exitprog.h"
-#include "shell/settings.h"
+#include "base/exitprog.h"
+#include "base/settings.h"
 #include "ui/getinp.h"
 #include "ui/screen.h"
 

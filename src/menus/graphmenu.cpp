@@ -9,8 +9,8 @@
 #include "select/evtmenus.h"
 #include "select/range.h"
 #include "select/skip.h"
-#include "shell/exitprog.h"
-#include "shell/settings.h"
+#include "base/exitprog.h"
+#include "base/settings.h"
 #include "ui/getinp.h"
 #include "ui/screen.h"
 #include <cstdio>

@@ -4,9 +4,9 @@
 #include "meter/detect.h"
 #include "ui/keys.h"
 #include "meter/status.h"
-#include "shell/convert.h"
+#include "base/convert.h"
 #include "platform/console.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "ui/getinp.h"
 #include "ui/screen.h"
 #include <cstdio>

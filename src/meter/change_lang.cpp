@@ -3,7 +3,7 @@
 #include "meter/detect.h"
 #include "ui/keys.h"
 #include "meter/status.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "ui/screen.h"
 #include <cstring>
 

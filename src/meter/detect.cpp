@@ -4,7 +4,7 @@
 #include "meter/exchange.h"
 #include "platform/idle.h"
 #include "serial/port.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "ui/screen.h"
 
 int WaitMeter(int onlyKnown)

@@ -2,7 +2,7 @@
 // records which model it is.
 #pragma once
 
-#include "shell/settings.h"   // the meter types
+#include "base/settings.h"   // the meter types
 
 // Text of the wait screen; "Waiting on meter" unless a caller swaps it.
 extern const char* WaitText;

@@ -1,6 +1,6 @@
 // The meters' idle display texts and the tests that recognise them.
 #include "meter/detect.h"
-#include "shell/convert.h"
+#include "base/convert.h"
 
 const char WaitTextDefault[] = "Waiting on meter";
 const char* WaitText = WaitTextDefault;

@@ -5,7 +5,7 @@
 #include "platform/console.h"
 #include "platform/idle.h"
 #include "serial/port.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "ui/screen.h"
 #include <cstdio>
 #include <cstring>

@@ -5,7 +5,7 @@
 #include "meter/detect.h"
 #include "ui/keys.h"
 #include "platform/console.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "ui/screen.h"
 #include <cstdarg>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // The meter status record, the language table and the small text helpers
 // the status readings share.
 #include "meter/status.h"
-#include "shell/convert.h"
+#include "base/convert.h"
 #include <cstring>
 
 MeterStatusRec MeterStatus;

@@ -2,7 +2,7 @@
 #include "meter/detect.h"
 #include "meter/exchange.h"
 #include "meter/zero.h"
-#include "shell/convert.h"
+#include "base/convert.h"
 #include "ui/screen.h"
 
 static const MenuItem ZeroConfirm[] = {

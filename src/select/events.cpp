@@ -1,7 +1,7 @@
 // Event names, the event choices in use, the record test, and the group
 // member lists (their menu text and their release).
 #include "select/events.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include <cstdio>
 #include <cstdlib>
 

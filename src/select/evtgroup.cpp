@@ -2,9 +2,9 @@
 #include "select/evtmenus.h"
 #include "select/events.h"
 #include "platform/console.h"
-#include "shell/exitprog.h"
-#include "shell/progname.h"
-#include "shell/settings.h"
+#include "base/exitprog.h"
+#include "base/progname.h"
+#include "base/settings.h"
 #include "ui/getinp.h"
 #include "ui/screen.h"
 #include <cstdio>

@@ -3,8 +3,8 @@
 #include "select/evtmenus.h"
 #include "select/events.h"
 #include "platform/console.h"
-#include "shell/convert.h"
-#include "shell/settings.h"
+#include "base/convert.h"
+#include "base/settings.h"
 #include "ui/getinp.h"
 #include "ui/screen.h"
 #include <cstdio>

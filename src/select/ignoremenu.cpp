@@ -1,7 +1,7 @@
 // IgnoreMenu: the event numbers whose readings the graph leaves out.
 #include "select/evtmenus.h"
 #include "select/events.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "ui/screen.h"
 #include <cstdio>
 #include <cstring>

@@ -2,9 +2,9 @@
 #include "select/range.h"
 #include "select/parserange.h"
 #include "platform/console.h"
-#include "shell/progname.h"
-#include "shell/exitprog.h"
-#include "shell/settings.h"
+#include "base/progname.h"
+#include "base/exitprog.h"
+#include "base/settings.h"
 #include "ui/getinp.h"
 #include "ui/screen.h"
 #include <cstdio>

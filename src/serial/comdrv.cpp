@@ -8,7 +8,7 @@
 #include "platform/ports.h"
 #include "platform/uart.h"
 #include "serial/linenote.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "ui/keys.h"
 #include <cstdlib>
 

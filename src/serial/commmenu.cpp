@@ -5,8 +5,8 @@
 #include "platform/bios.h"
 #include "platform/console.h"
 #include "platform/uart.h"
-#include "shell/convert.h"
-#include "shell/settings.h"
+#include "base/convert.h"
+#include "base/settings.h"
 #include "ui/getinp.h"
 #include "ui/screen.h"
 #include <string>

@@ -2,7 +2,7 @@
 #include "serial/linenote.h"
 #include "platform/uart.h"
 #include "serial/comdrv.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "ui/screen.h"
 #include <cstdio>
 #include <cstring>

@@ -3,9 +3,9 @@
 #include "serial/port.h"
 #include "platform/console.h"
 #include "platform/uart.h"
-#include "shell/exitprog.h"
-#include "shell/progname.h"
-#include "shell/settings.h"
+#include "base/exitprog.h"
+#include "base/progname.h"
+#include "base/settings.h"
 #include "ui/screen.h"
 #include <string>
 

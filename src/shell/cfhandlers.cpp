@@ -1,9 +1,9 @@
 // Keyword handlers for the serial line, the meter type, the colours, the
 // on/off switches and the dump settings.
 #include "shell/cfkeys.h"
-#include "shell/convert.h"
-#include "shell/progname.h"
-#include "shell/settings.h"
+#include "base/convert.h"
+#include "base/progname.h"
+#include "base/settings.h"
 #include <climits>
 #include <cstdio>
 #include <cstring>

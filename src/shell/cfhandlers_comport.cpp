@@ -1,8 +1,8 @@
 // The comport/port keyword: "n[,irqN][,address]" with an optional comment
 // after the address.
 #include "shell/cfkeys.h"
-#include "shell/convert.h"
-#include "shell/settings.h"
+#include "base/convert.h"
+#include "base/settings.h"
 
 static const char* SkipBlanks(const char* p)
 {

@@ -1,10 +1,10 @@
 // The event, evtgrp and ignore keywords: event titles, event groups and
 // ignored events.
 #include "shell/cfkeys.h"
-#include "shell/convert.h"
-#include "shell/progname.h"
+#include "base/convert.h"
+#include "base/progname.h"
 #include "platform/process.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "select/events.h"
 #include <cstdio>
 #include <cstdlib>

@@ -2,9 +2,9 @@
 // table, graph characters, levels, lines per page, title and title
 // variables; and the level check run after the file and the options.
 #include "shell/cfkeys.h"
-#include "shell/convert.h"
-#include "shell/progname.h"
-#include "shell/settings.h"
+#include "base/convert.h"
+#include "base/progname.h"
+#include "base/settings.h"
 #include <climits>
 #include <cstdio>
 #include <cstdlib>

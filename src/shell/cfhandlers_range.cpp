@@ -1,8 +1,8 @@
 // The range/rng keyword: a time range with an optional title into the
 // first free slot of the range table.
 #include "shell/cfkeys.h"
-#include "shell/progname.h"
-#include "shell/settings.h"
+#include "base/progname.h"
+#include "base/settings.h"
 #include "select/parserange.h"
 #include <cstdio>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // The keyword table and its unique-prefix lookup.
 #include "shell/cfkeys.h"
-#include "shell/convert.h"
+#include "base/convert.h"
 #include <cstring>
 
 const CfKey CfKeys[NumCfKeys] = {

@@ -2,8 +2,8 @@
 // or "glytab.cf"; every line's error is reported before the start-up stops.
 #include "shell/config.h"
 #include "shell/cfkeys.h"
-#include "shell/progname.h"
-#include "shell/settings.h"
+#include "base/progname.h"
+#include "base/settings.h"
 #include "select/events.h"
 #include "select/range.h"
 #include "platform/dosfile.h"

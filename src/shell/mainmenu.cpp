@@ -6,9 +6,9 @@
 #include "meter/zero.h"
 #include "serial/commmenu.h"
 #include "serial/port.h"
-#include "shell/exitprog.h"
-#include "shell/progname.h"
-#include "shell/settings.h"
+#include "base/exitprog.h"
+#include "base/progname.h"
+#include "base/settings.h"
 #include "ui/screen.h"
 #include <cstring>
 

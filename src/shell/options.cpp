@@ -2,7 +2,7 @@
 // through the configuration keywords' handlers.
 #include "shell/options.h"
 #include "shell/cfkeys.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "platform/process.h"
 #include <cstdio>
 #include <cstring>

@@ -9,11 +9,11 @@
 #include "platform/idle.h"
 #include "platform/process.h"
 #include "shell/config.h"
-#include "shell/exitprog.h"
+#include "base/exitprog.h"
 #include "shell/mainmenu.h"
 #include "shell/options.h"
-#include "shell/progname.h"
-#include "shell/settings.h"
+#include "base/progname.h"
+#include "base/settings.h"
 #include "ui/screen.h"
 #include <cstdio>
 #include <cstdlib>

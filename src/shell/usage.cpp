@@ -1,6 +1,6 @@
 // Usage: the option summary written to stderr.
 #include "shell/options.h"
-#include "shell/progname.h"
+#include "base/progname.h"
 #include <cstdio>
 
 void Usage()

@@ -2,7 +2,7 @@
 #include "ui/getinp.h"
 #include "platform/console.h"
 #include "ui/keys.h"
-#include "shell/exitprog.h"
+#include "base/exitprog.h"
 #include "ui/screen.h"
 #include <cstdio>
 #include <cstring>

@@ -2,8 +2,8 @@
 #include "ui/screen.h"
 #include "platform/console.h"
 #include "platform/vga.h"
-#include "shell/exitprog.h"
-#include "shell/settings.h"
+#include "base/exitprog.h"
+#include "base/settings.h"
 #include <cstring>
 
 ScrState ScrInfo = {ModeC80, 25, 80};

@@ -10,7 +10,7 @@
 #include "dump/files.h"
 #include "meter/detect.h"
 #include "platform/safefile.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "support/testcon.h"
 #include <benchmark/benchmark.h>
 #include "graph/compindex.h"

@@ -10,7 +10,7 @@
 #include "graph/title.h"
 #include "platform/vga.h"
 #include "platform/vgadev.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "support/testcon.h"
 #include "support/testvga.h"
 #include <benchmark/benchmark.h>

@@ -9,7 +9,7 @@
 #include "dump/dumpline.h"
 #include "meter/status.h"
 #include "select/range.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 
 namespace {
 

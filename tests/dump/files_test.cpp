@@ -12,7 +12,7 @@
 #include "menus/dumpmenu.h"
 #include "platform/dosfile.h"
 #include "scen.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 
 namespace {
 

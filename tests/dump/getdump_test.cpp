@@ -15,7 +15,7 @@
 #include "platform/clock.h"
 #include "scen.h"
 #include "serial/port.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "dump/files.h"
 #include "menus/dumpmenu.h"
 #include "scen.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "meter/status.h"
 #include "platform/dosfile.h"
 #include "scen.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 
 namespace {
 

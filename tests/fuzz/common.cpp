@@ -1,9 +1,9 @@
 // Shared helpers of the fuzz targets.
 #include "fuzz/fuzz.h"
 #include "platform/console.h"
-#include "shell/exitprog.h"
+#include "base/exitprog.h"
 #include "support/testcon.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include <cstdio>
 
 void FuzzMuteStderr()

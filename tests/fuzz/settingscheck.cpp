@@ -1,7 +1,7 @@
 // The settings' invariants, for the configuration and option targets.
 #include "fuzz/settingscheck.h"
 #include "fuzz/fuzz.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include <cmath>
 
 void CheckSettings()

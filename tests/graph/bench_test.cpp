@@ -5,7 +5,7 @@
 #include "graph/graphtest.h"
 #include "graph/title.h"
 #include "dump/files.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "support/testcon.h"
 #include <chrono>
 #include <gtest/gtest.h>

@@ -10,7 +10,7 @@
 #include "meter/detect.h"
 #include "platform/safefile.h"
 #include "shell/cfkeys.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "support/testcon.h"
 #include <fstream>
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "graph/title.h"
 #include "platform/dosfile.h"
 #include "shell/cfkeys.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "support/testcon.h"
 #include <fstream>
 #include <gtest/gtest.h>

@@ -6,8 +6,8 @@
 #include "graph/scale.h"
 #include "dump/dumpline.h"
 #include "platform/process.h"
-#include "shell/progname.h"
-#include "shell/settings.h"
+#include "base/progname.h"
+#include "base/settings.h"
 #include "support/testcon.h"
 #include <gtest/gtest.h>
 

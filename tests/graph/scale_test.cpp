@@ -2,7 +2,7 @@
 #include "graph/drawgraph.h"
 #include "graph/graphtest.h"
 #include "graph/scale.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "support/testcon.h"
 #include <cmath>
 #include <gtest/gtest.h>

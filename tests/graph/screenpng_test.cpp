@@ -8,7 +8,7 @@
 #include "platform/console.h"
 #include "platform/dosfile.h"
 #include "platform/vgadev.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "support/testcon.h"
 #include "support/testvga.h"
 #include <cstdlib>

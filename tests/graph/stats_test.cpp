@@ -1,6 +1,6 @@
 // Statistics texts and the deviation.
 #include "graph/stats.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "support/testcon.h"
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // environment variables, and the four errors.
 #include "graph/title.h"
 #include "platform/clock.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include <cstdlib>
 #include <cstring>
 #include <ctime>

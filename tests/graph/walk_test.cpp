@@ -3,7 +3,7 @@
 #include "graph/graphtest.h"
 #include "graph/stats.h"
 #include "support/testcon.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include <gtest/gtest.h>
 
 namespace {

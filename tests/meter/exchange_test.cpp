@@ -7,7 +7,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "serial/port.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include <cstring>
 #include <string>
 

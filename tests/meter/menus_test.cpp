@@ -8,7 +8,7 @@
 #include "meter/status.h"
 #include "platform/clock.h"
 #include "platform/console.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "support/simline.h"
 #include <algorithm>
 #include <cstring>

@@ -3,7 +3,7 @@
 #include "fixture.h"
 #include "meter/clock.h"
 #include "meter/status.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include <cstring>
 #include <functional>
 #include <string>

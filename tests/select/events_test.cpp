@@ -3,7 +3,7 @@
 #include "select/events.h"
 #include "select/evtmenus.h"
 #include "shell/cfkeys.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "support/testcon.h"
 #include <gtest/gtest.h>
 

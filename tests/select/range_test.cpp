@@ -2,7 +2,7 @@
 #include "graph/graphtest.h"
 #include "select/range.h"
 #include "shell/cfkeys.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "support/testcon.h"
 #include <gtest/gtest.h>
 

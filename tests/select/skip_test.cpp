@@ -1,7 +1,7 @@
 // Asking for a skip point.
 #include "graph/graphtest.h"
 #include "select/skip.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "support/testcon.h"
 #include <gtest/gtest.h>
 

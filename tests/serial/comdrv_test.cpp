@@ -6,7 +6,7 @@
 #include "platform/cpu.h"
 #include "platform/hw.h"
 #include "platform/uart.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include "serial/linenote.h"
 #include "platform/console.h"
 #include "platform/process.h"
-#include "shell/progname.h"
-#include "shell/settings.h"
+#include "base/progname.h"
+#include "base/settings.h"
 #include <cstring>
 #include "ui/screen.h"
 

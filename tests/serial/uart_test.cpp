@@ -9,7 +9,7 @@
 #include "platform/pic.h"
 #include "platform/process.h"
 #include "platform/uart.h"
-#include "shell/exitprog.h"
+#include "base/exitprog.h"
 #include <algorithm>
 #include <cstring>
 #include <poll.h>

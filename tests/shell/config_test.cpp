@@ -3,10 +3,10 @@
 #include "platform/process.h"
 #include "shell/cfkeys.h"
 #include "shell/config.h"
-#include "shell/exitprog.h"
+#include "base/exitprog.h"
 #include "shell/startup.h"
-#include "shell/progname.h"
-#include "shell/settings.h"
+#include "base/progname.h"
+#include "base/settings.h"
 #include <cstdlib>
 #include <cstring>
 #include <fstream>

@@ -2,10 +2,10 @@
 #include "platform/console.h"
 #include "platform/idle.h"
 #include "platform/process.h"
-#include "shell/exitprog.h"
+#include "base/exitprog.h"
 #include "shell/mainmenu.h"
-#include "shell/progname.h"
-#include "shell/settings.h"
+#include "base/progname.h"
+#include "base/settings.h"
 #include "support/testcon.h"
 #include "ui/screen.h"
 #include <cstring>

@@ -1,11 +1,11 @@
 // GetOpt, ProcOpts and the usage text.
 #include "platform/process.h"
 #include "shell/cfkeys.h"
-#include "shell/exitprog.h"
+#include "base/exitprog.h"
 #include "shell/startup.h"
 #include "shell/options.h"
-#include "shell/progname.h"
-#include "shell/settings.h"
+#include "base/progname.h"
+#include "base/settings.h"
 #include <cstring>
 #include <fstream>
 #include <functional>

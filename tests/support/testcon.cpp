@@ -6,9 +6,9 @@
 #include "platform/idle.h"
 #include "platform/memconsole.h"
 #include "platform/process.h"
-#include "shell/exitprog.h"
+#include "base/exitprog.h"
 #include "shell/startup.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "support/testvga.h"
 #include "ui/screen.h"
 #include <cstdlib>

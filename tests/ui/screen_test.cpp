@@ -2,7 +2,7 @@
 #include "platform/console.h"
 #include "platform/memconsole.h"
 #include "platform/process.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "support/testcon.h"
 #include "ui/screen.h"
 #include <gtest/gtest.h>

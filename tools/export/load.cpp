@@ -15,7 +15,7 @@
 #include "meter/detect.h"
 #include "meter/status.h"
 #include "select/events.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 
 const char* ExpKindName(int kind) {
     static const char* const names[] = {

@@ -4,8 +4,8 @@
 #include "fuzz/fuzz.h"
 #include "fuzz/settingscheck.h"
 #include "shell/config.h"
-#include "shell/progname.h"
-#include "shell/settings.h"
+#include "base/progname.h"
+#include "base/settings.h"
 #include <cstdio>
 #include <cstdlib>
 #include <string>

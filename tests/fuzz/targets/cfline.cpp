@@ -4,8 +4,8 @@
 #include "fuzz/fuzz.h"
 #include "fuzz/settingscheck.h"
 #include "shell/cfkeys.h"
-#include "shell/progname.h"
-#include "shell/settings.h"
+#include "base/progname.h"
+#include "base/settings.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

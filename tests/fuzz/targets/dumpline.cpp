@@ -11,7 +11,7 @@
 #include "fuzz/fuzz.h"
 #include "meter/status.h"
 #include "select/range.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include <cmath>
 #include <cstdio>
 

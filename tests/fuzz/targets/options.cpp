@@ -7,8 +7,8 @@
 #include "fuzz/settingscheck.h"
 #include "platform/process.h"
 #include "shell/options.h"
-#include "shell/progname.h"
-#include "shell/settings.h"
+#include "base/progname.h"
+#include "base/settings.h"
 #include <vector>
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)

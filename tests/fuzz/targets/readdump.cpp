@@ -11,7 +11,7 @@
 #include "menus/dumpmenu.h"
 #include "fuzz/fuzz.h"
 #include "platform/safefile.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "support/testcon.h"
 #include <cstdio>
 #include <vector>

@@ -13,7 +13,7 @@
 #include "meter/exchange.h"
 #include "platform/idle.h"
 #include "serial/port.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "support/testcon.h"
 #include <vector>
 

@@ -10,7 +10,7 @@
 #include "meter/clock.h"
 #include "meter/exchange.h"
 #include "meter/status.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "support/testcon.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)

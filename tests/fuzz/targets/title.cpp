@@ -6,7 +6,7 @@
 #include "fuzz/fuzz.h"
 #include "graph/title.h"
 #include "platform/clock.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include <cstdio>
 #include <cstdlib>
 

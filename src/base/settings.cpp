@@ -1,6 +1,6 @@
 // The settings record, its defaults and its constant tables.
-#include "shell/settings.h"
-#include "shell/progname.h"
+#include "base/settings.h"
+#include "base/progname.h"
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

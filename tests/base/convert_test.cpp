@@ -1,6 +1,6 @@
 // The converters: escapes, hex digits, decimal numbers, colour names.
-#include "shell/convert.h"
-#include "shell/progname.h"
+#include "base/convert.h"
+#include "base/progname.h"
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // ExitProg: runs the registered closers, then writes the queued notes;
 // DupOrDie, the copy of an entered text that ends the program without memory.
-#include "shell/exitprog.h"
+#include "base/exitprog.h"
 #include "platform/process.h"
-#include "shell/progname.h"
+#include "base/progname.h"
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>

@@ -1,5 +1,5 @@
 // The program's name in messages and its version line.
-#include "shell/progname.h"
+#include "base/progname.h"
 #include <cstring>
 
 const char* ProgName = "glytab";

@@ -1,7 +1,7 @@
 // Escape sequences, hex digits, decimal numbers and colour names.
-#include "shell/convert.h"
-#include "shell/progname.h"
-#include "shell/settings.h"
+#include "base/convert.h"
+#include "base/progname.h"
+#include "base/settings.h"
 #include <cmath>
 #include <cstdio>
 
