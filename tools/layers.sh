@@ -38,7 +38,7 @@ for folder in sorted(os.listdir(src)):
     if not os.path.isdir(d):
         continue
     if folder not in rank:
-        bad.append(f"{folder}/: a folder missing from the table of floors")
+        bad.append(f"{folder}/ is on no floor of the table")
         continue
     for name in sorted(os.listdir(d)):
         if not name.endswith((".h", ".cpp")):
@@ -50,9 +50,9 @@ for folder in sorted(os.listdir(src)):
                 if to != unit:
                     edges.setdefault(unit, set()).add(to)
                 if rank.get(to_folder, -1) > rank[folder]:
-                    bad.append(f"{folder}/{name} includes {to_folder}/{to_name}.h")
+                    bad.append(f"{folder}/{name} includes {to_folder}/{to_name}.h, a floor above")
 for b in bad:
-    print("upward: " + b)
+    print("layers: " + b)
 if report:
     arrows = sorted({(a.split("/")[0], b.split("/")[0]) for a, bs in edges.items() for b in bs
                      if rank.get(b.split("/")[0], -1) > rank.get(a.split("/")[0], -1)})
