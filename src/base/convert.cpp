@@ -165,3 +165,12 @@ int FindColor(const char* name)
     }
     return -1;
 }
+
+int16_t ScanDec(const char* p, const char** end)
+{
+    uint16_t v = 0;
+    while (*p >= '0' && *p <= '9')
+        v = (uint16_t)(v * 10 + (*p++ - '0'));
+    *end = p;
+    return (int16_t)v;
+}

@@ -1,7 +1,8 @@
 // Small strict converters shared by the configuration, the communications
 // menu, the dump parser and the graph file: backslash escapes, hexadecimal
-// digits, decimal numbers with '.' or ',', colour names. None allocates.
+// digits, decimal numbers with '.' or ',', 16-bit digit runs, colour names. None allocates.
 #pragma once
+#include <cstdint>
 
 // 0-15 for 0-9, a-f, A-F; -1 for anything else (codes 128-255 too).
 int HexDigit(int ch);
@@ -31,3 +32,7 @@ int FindColor(const char* name);
 int AsciiLower(int ch);
 int AsciiEq(const char* a, const char* b);               // 1 when equal
 int AsciiEqN(const char* a, const char* b, int n);       // first n chars
+
+// A run of decimal digits (none gives 0) as a 16-bit number that wraps, as
+// the meter's own counters do; *end is set after the digits.
+int16_t ScanDec(const char* p, const char** end);

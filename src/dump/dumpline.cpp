@@ -35,9 +35,7 @@ int ParseDumpHdr(const char* hdr) {
     const char* p = strchr(hdr, ' ');
     if (!p) return 0;
     while (*p == ' ') ++p;
-    uint16_t n = 0;
-    for (; *p >= '0' && *p <= '9'; ++p) n = uint16_t(n * 10 + (*p - '0'));
-    DumpBuffer.Expected = int16_t(n);
+    DumpBuffer.Expected = ScanDec(p, &p);
     char* dest[7] = { MeterStatus.SerialNo, MeterStatus.Language, MeterStatus.DateFmt,
                       MeterStatus.TimeFmt, MeterStatus.Units, DumpBuffer.HdrField6,
                       DumpBuffer.HdrField7 };
@@ -112,10 +110,8 @@ int ParseDumpLine(const char* line, int strip, int match) {
     if (!*p) return DlBad;
     bool neg = false;
     if (*p == '+' || *p == '-') neg = *p++ == '-';
-    uint16_t ev = 0;
-    for (; *p >= '0' && *p <= '9'; ++p) ev = uint16_t(ev * 10 + (*p - '0'));
-    if (neg) ev = uint16_t(-ev);
-    r.Event = int16_t(ev);
+    int16_t ev = ScanDec(p, &p);
+    r.Event = neg ? int16_t(-ev) : ev;
     if (r.Event < 0 || r.Event > 15) return DlBad;
 
     if (CurRange) {

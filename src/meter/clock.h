@@ -4,9 +4,6 @@
 
 extern int MonthDays[12];
 
-// A run of decimal digits (none gives 0) as a 16-bit number; *end is set
-// after the digits.
-int16_t ScanDec(const char* p, const char** end);
 
 // Validates "mm/dd/yy hh:mm[:ss" and builds the "DMT..." command in cmd
 // (at least 40 bytes). 1 when valid.

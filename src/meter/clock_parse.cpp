@@ -1,18 +1,10 @@
 // Validation of a typed date and time and the set-clock command built
 // from it.
 #include "meter/clock.h"
+#include "base/convert.h"
 #include <cstdio>
 
 int MonthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-
-int16_t ScanDec(const char* p, const char** end)
-{
-    uint16_t v = 0;
-    while (*p >= '0' && *p <= '9')
-        v = (uint16_t)(v * 10 + (*p++ - '0'));
-    *end = p;
-    return (int16_t)v;
-}
 
 int ChkDateTime(const char* text, char* cmd)
 {

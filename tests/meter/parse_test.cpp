@@ -1,6 +1,7 @@
 // The meter protocol's pure parts: idle-text recognition, the date and
 // time entry, the status replies and the marker.
 #include "meter/change.h"
+#include "base/convert.h"
 #include "meter/clock.h"
 #include "meter/detect.h"
 #include "meter/exchange.h"
