@@ -2,7 +2,7 @@
 // and pic live beside this). Implemented by the serial hardware files.
 #pragma once
 #include <cstdint>
-#include <poll.h>
+struct pollfd;
 
 // Move host bytes into the UARTs and dispatch pending interrupts.
 void HwPoll();

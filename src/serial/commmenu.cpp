@@ -40,7 +40,7 @@ static void DrawDevice()
 }
 
 // Rows whose key the Profile's fixed line settings take away.
-static const char* Key(const char* letter) { return Settings.meter == 2 ? "" : letter; }
+static const char* Key(const char* letter) { return Settings.meter == MeterProfile ? "" : letter; }
 
 static void DrawRow(int row)
 {
@@ -102,7 +102,7 @@ int CantChgProfile(const char* what)
 // screen that is then drawn again.
 static bool Locked(const char* what)
 {
-    if (Settings.meter != 2)
+    if (Settings.meter != MeterProfile)
         return false;
     CantChgProfile(what);
     DrawAll();
