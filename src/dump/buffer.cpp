@@ -19,7 +19,7 @@ void SetDumpCmd(const char* cmd) {
 
 static int Refused(const char* msg, const char* line) {
     std::string l = Showable(line);
-    return DispMsg(12, CentreCol(msg), msg, 14, CentreCol(l.c_str()), l.c_str(), 1) == KeyEsc;
+    return DispMsg(12, CenterCol(msg), msg, 14, CenterCol(l.c_str()), l.c_str(), 1) == KeyEsc;
 }
 
 int AddDumpLine(const char* line) {
@@ -47,7 +47,7 @@ int PutDumpLine(int index, const char* text) {
     uint16_t sum = DumpSum(text, int(len), index);
     char* line = static_cast<char*>(malloc(len + 6));
     if (!line) {
-        DispMsg(12, 26, "No space for new dump line:", 14, CentreCol(text), text, 2);
+        DispMsg(12, 26, "No space for new dump line:", 14, CenterCol(text), text, 2);
         return 1;
     }
     snprintf(line, len + 6, "%s %04x", text, sum);
@@ -80,5 +80,5 @@ void ReverseDump() {
         }
         snprintf(msg, sizeof msg, "The order of %d dump records has been reversed.", n);
     }
-    DispMsg(11, CentreCol(msg), msg, 0, 0, nullptr, 0);
+    DispMsg(11, CenterCol(msg), msg, 0, 0, nullptr, 0);
 }

@@ -9,11 +9,6 @@
 #include "dump/msgcol.h"
 #include "ui/screen.h"
 
-int CentreCol(const char* text) {
-    int c = CenterCol(int(strlen(text)));
-    return c < 1 ? 1 : c;
-}
-
 std::string Showable(const char* text) {
     std::string s(text);
     for (char& c : s)
@@ -33,12 +28,12 @@ int ShowCksumErr(int kind, int index) {
         unsigned char c = (unsigned char)line[i];
         shown += (c < ' ' || c > '~') ? '?' : char(c);
     }
-    return DispMsg(12, CentreCol(head), head, 14, CentreCol(shown.c_str()), shown.c_str(), kind);
+    return DispMsg(12, CenterCol(head), head, 14, CenterCol(shown.c_str()), shown.c_str(), kind);
 }
 
 int ShowBadHdr(const char* hdr) {
     std::string h = Showable(hdr);
-    return DispMsg(12, 30, "Bad dump header line:", 14, CentreCol(h.c_str()), h.c_str(), 1);
+    return DispMsg(12, 30, "Bad dump header line:", 14, CenterCol(h.c_str()), h.c_str(), 1);
 }
 
 int ShowLenErr() {

@@ -49,7 +49,7 @@ int ChkFName(const char* name) {
     char has[64];
     snprintf(has, sizeof has, "has %s", rule);
     std::string n = Showable(name);
-    DispMsg(11, CentreCol(n.c_str()), n.c_str(), 13, CentreCol(has), has, 0);
+    DispMsg(11, CenterCol(n.c_str()), n.c_str(), 13, CenterCol(has), has, 0);
     return 1;
 }
 
@@ -58,10 +58,10 @@ bool AskOverwrite(const char* name, long size) {
     snprintf(l1, sizeof l1, "%s exists.", name);
     snprintf(l2, sizeof l2, "It is %ld bytes long.", size);
     ConClear();
-    PutAt(11, CentreCol(l1), l1);
-    PutAt(13, CentreCol(l2), l2);
+    PutAt(11, CenterCol(l1), l1);
+    PutAt(13, CenterCol(l2), l2);
     DispPrompt("Press ESC to exit; any other key to overwrite.");
-    return WaitKey() != 27;
+    return WaitKey() != KeyEsc;
 }
 
 void ShowCantOpen(const char* name, int err) {
@@ -69,7 +69,7 @@ void ShowCantOpen(const char* name, int err) {
     snprintf(msg, sizeof msg, "Can't open %s", name);
     if (err == DosNotFile) snprintf(why, sizeof why, "%s is not a file.", name);
     else snprintf(why, sizeof why, "%s.", strerror(err));
-    DispMsg(12, 1, msg, 14, CentreCol(why), why, 0);
+    DispMsg(12, 1, msg, 14, CenterCol(why), why, 0);
 }
 
 bool MayWriteTo(const char* name) {
@@ -84,5 +84,5 @@ void ShowWriteErr(const char* name, int err) {
     char l1[SafePathMax + 32], l2[160];
     snprintf(l1, sizeof l1, "Can't write %s", name);
     snprintf(l2, sizeof l2, "%s; the file was left as it was.", strerror(err));
-    DispMsg(12, CentreCol(l1), l1, 14, CentreCol(l2), l2, 0);
+    DispMsg(12, CenterCol(l1), l1, 14, CenterCol(l2), l2, 0);
 }

@@ -112,7 +112,7 @@ static int StoreChecked(const char* line) {
     if (AddDumpLine(line)) return ReadRefused;
     if (DumpBuffer.Count == before) return ReadOn;
     int i = DumpBuffer.Count - 1;
-    if (VfyCksum(int(strlen(DumpBuffer.Lines[i])), i) && ShowCksumErr(1, i) == 27)
+    if (VfyCksum(int(strlen(DumpBuffer.Lines[i])), i) && ShowCksumErr(1, i) == KeyEsc)
         return ReadDropped;
     return ReadOn;
 }
@@ -149,7 +149,7 @@ void ReadDump() {
     if (!ParseDumpHdr(hdr)) {
         int key = ShowBadHdr(hdr);
         if (DumpBuffer.Count) EraseDump();
-        if (key == 27) {
+        if (key == KeyEsc) {
             CloseDumpFiles();
             return;
         }

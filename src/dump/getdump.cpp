@@ -41,7 +41,7 @@ void GetDump() {
         if (Settings.debug != 1) DispMenu(waitMenu, nullptr);
         if (SendCmd(DumpBuffer.DumpCmd, DumpBuffer.LineLetter)) break;
         const char* msg = "Dump command failed.";
-        if (DispMsg(12, CentreCol(msg), msg, 0, 0, nullptr, 1) == 27) {
+        if (DispMsg(12, CenterCol(msg), msg, 0, 0, nullptr, 1) == KeyEsc) {
             CloseDumpFiles();
             return;
         }
@@ -55,7 +55,7 @@ void GetDump() {
         Discard();
         return;
     }
-    if (!ParseDumpHdr(ReplyBuf) && ShowBadHdr(ReplyBuf) == 27) {
+    if (!ParseDumpHdr(ReplyBuf) && ShowBadHdr(ReplyBuf) == KeyEsc) {
         Discard();
         return;
     }
@@ -92,7 +92,7 @@ void GetDump() {
     }
     if (Settings.checksum == 1) {
         for (int i = 0; i < DumpBuffer.Count; ++i) {
-            if (VfyCksum(int(strlen(DumpBuffer.Lines[i])), i) && ShowCksumErr(1, i) == 27) {
+            if (VfyCksum(int(strlen(DumpBuffer.Lines[i])), i) && ShowCksumErr(1, i) == KeyEsc) {
                 Discard();
                 return;
             }

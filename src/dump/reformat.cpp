@@ -16,7 +16,7 @@
 
 static int Cant(const char* what, const char* line) {
     std::string l = Showable(line);
-    DispMsg(12, 30, what, 14, CentreCol(l.c_str()), l.c_str(), 2);
+    DispMsg(12, 30, what, 14, CenterCol(l.c_str()), l.c_str(), 2);
     return 1;
 }
 
@@ -121,7 +121,7 @@ int ReformatDump() {
         const char* line = DumpBuffer.Lines[i];
         if (ParseDumpLine(line, 0, 0) == DlBad) {
             std::string l = Showable(line);
-            DispMsg(10, 34, "Bad dump line:", 12, CentreCol(l.c_str()), l.c_str(), 2);
+            DispMsg(10, 34, "Bad dump line:", 12, CenterCol(l.c_str()), l.c_str(), 2);
             ++errors;
             continue;
         }

@@ -26,9 +26,9 @@ static int ShowBadLine(const char* line, GraphMode mode)
 {
     if (mode == GraphToScreen)
         GraphLeave();
-    int k = DispMsg(10, 34, "Bad dump line:", 12, CenterCol(static_cast<int>(strlen(line))), line,
+    int k = DispMsg(10, 34, "Bad dump line:", 12, CenterCol(line), line,
                     1);
-    if (k == 27)
+    if (k == KeyEsc)
         return 2;
     if (mode == GraphToScreen && GraphInit() != 0) {
         ShowNoVga();
@@ -78,7 +78,7 @@ int SelectRecords(GraphMode mode)
             continue;
         SelList[nsel++] = line;
         AddStat(d.Status, d.Value);
-        if (DumpBuffer.DumpMeter == 2) {
+        if (DumpBuffer.DumpMeter == MeterProfile) {
             int k = FindCompanions(0);
             if (k > maxComp)
                 maxComp = k;
@@ -94,7 +94,7 @@ int PrepareGraph(GraphMode mode)
     // L0 after the walk: a Profile record met on an undetermined meter makes
     // the meter a Profile, and the rows then carry two-letter event names
     GraphScaleRec& g = GraphScale;
-    g.L0 = Settings.meter == 2 ? 32 : 31;
+    g.L0 = Settings.meter == MeterProfile ? 32 : 31;
     g.compStart = g.L0 - 2;
     g.L = maxComp > 0 ? g.L0 + 11 * maxComp : g.L0;
     MakeScale(mmol);

@@ -112,7 +112,7 @@ std::string RecordRow(const char* line, int maxComp, int* P)
     int status = d.Status;
     *P = status == KindGlucose ? ValueCol(d.Value) : -1;
     char evt[12];
-    if (Settings.meter == 2)
+    if (Settings.meter == MeterProfile)
         snprintf(evt, sizeof evt, "%s", EvtNames[d.Event & 15].abbr);
     else if (d.Event >= 1)
         snprintf(evt, sizeof evt, "%x", d.Event);

@@ -115,7 +115,7 @@ int DumpMenuSel(char* choice) {
             int key = WaitKey();
             redraw = true;
             switch (key) {
-            case 27: case 'X': case 'x':
+            case KeyEsc: case 'X': case 'x':
                 return 0;
             case 'C': case 'c':
                 Settings.ckerrhi = Settings.ckerrhi ? 0 : 1;
@@ -185,7 +185,7 @@ static int KeepOldFile() {
     char msg[SafePathMax + 64];
     snprintf(msg, sizeof msg, "The dump is incomplete; %s was left as it was.", DumpOut.target);
     CloseDumpFiles();
-    DispMsg(12, CenterCol(int(strlen(msg))), msg, 0, 0, nullptr, 0);
+    DispMsg(12, CenterCol(msg), msg, 0, 0, nullptr, 0);
     return 1;
 }
 

@@ -14,7 +14,7 @@ char ReplyBuf[ReplySize];
 
 int CenterMsg(const char* text, int kind)
 {
-    return DispMsg(12, CenterCol((int)strlen(text)), text, 0, 0, nullptr, kind);
+    return DispMsg(12, CenterCol(text), text, 0, 0, nullptr, kind);
 }
 
 int CheckEsc()

@@ -45,7 +45,7 @@ int GetEvtNum(int row)
         if (n >= 1 && n <= 15)
             return n;
         static const char msg[] = "An event number must be 1 - 9, 10 - 15, or a - f.";
-        if (DispMsg(12, CenterCol(sizeof msg - 1), msg, 0, 0, nullptr, 1) == KeyEsc)
+        if (DispMsg(12, CenterCol(msg), msg, 0, 0, nullptr, 1) == KeyEsc)
             return 0;
         ConClear();
     }

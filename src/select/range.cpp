@@ -67,8 +67,7 @@ static void NewRange()
     char msg[RangeMsgSize + 20];
     int16_t start, end;
     if (!ParseRange(text, msg, &start, &end)) {
-        int tl = static_cast<int>(strlen(text)), ml = static_cast<int>(strlen(msg));
-        DispMsg(11, CenterCol(tl), text, 13, CenterCol(ml), msg, 0);
+        DispMsg(11, CenterCol(text), text, 13, CenterCol(msg), msg, 0);
         return;
     }
     char title[MaxTitle + 1];

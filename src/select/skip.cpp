@@ -69,8 +69,8 @@ int GetSkipPoint(const char* word, char* date, char* time)
         if (line) {
             snprintf(msg, sizeof msg, "This record has matching date and time (\"%s\",\"%s\"):",
                      p.date, p.time);
-            int key = DispMsg(11, CenterCol(static_cast<int>(strlen(msg))), msg, 13,
-                              CenterCol(static_cast<int>(strlen(line))), line, 1);
+            int key = DispMsg(11, CenterCol(msg), msg, 13,
+                              CenterCol(line), line, 1);
             if (key == KeyEsc)
                 continue;
             strcpy(date, p.date);
@@ -79,7 +79,7 @@ int GetSkipPoint(const char* word, char* date, char* time)
         }
         snprintf(msg, sizeof msg, "No record has a date and time of \"%s\",\"%s\".", p.date,
                  p.time);
-        if (DispMsg(12, CenterCol(static_cast<int>(strlen(msg))), msg, 0, 0, nullptr, 1) == KeyEsc)
+        if (DispMsg(12, CenterCol(msg), msg, 0, 0, nullptr, 1) == KeyEsc)
             return 0;
     }
 }

@@ -39,7 +39,7 @@ void LineNotice()
             text[len = ScrInfo.width] = 0;
         ShownRow = ScrInfo.height - 1;
         ClrLine(ShownRow, 1);
-        PutAt(ShownRow, CenterCol(len), text);
+        PutAt(ShownRow, CenterCol(text), text);
     } else {
         ClrLine(ShownRow, 1);
     }

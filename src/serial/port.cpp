@@ -61,7 +61,7 @@ void ShowOpenFail(int st)
         int over = (int)why.size() - ScrInfo.width;
         if (over > 0 && sep != std::string::npos && (int)sep > over + 3)
             why = "..." + why.substr(over + 3);
-        PutAt(14, CenterCol((int)why.size()), why.c_str());
+        PutAt(14, CenterCol(why.c_str()), why.c_str());
     }
     DispPrompt("Press any key to exit.");
     WaitKey();

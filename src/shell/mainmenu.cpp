@@ -29,7 +29,7 @@ static MenuItem MainMenu[] = {
 void SetVersionCol()
 {
     MainMenu[2].text = VersionText ? VersionText : "";
-    MainMenu[2].col = (int16_t)CenterCol((int)strlen(MainMenu[2].text));
+    MainMenu[2].col = (int16_t)CenterCol(MainMenu[2].text);
 }
 
 int NextMeterType(int current)

@@ -158,7 +158,11 @@ int DispMsg(int row1, int col1, const char* text1, int row2, int col2,
     return WaitKey();
 }
 
-int CenterCol(int len) { return (ScrInfo.width - len) / 2 + 1; }
+int CenterCol(const char* text)
+{
+    int col = (ScrInfo.width - (int)strlen(text)) / 2 + 1;
+    return col < 1 ? 1 : col;
+}
 
 void PutAt(int row, int col, const char* text)
 {

@@ -36,8 +36,9 @@ void DispMeterType();
 void DispMenu(const MenuItem* items, const char* prompt);
 int DispMsg(int row1, int col1, const char* text1, int row2, int col2,
             const char* text2, int kind);
-// Column at which a text of the given length is centred.
-int CenterCol(int len);
+// Column at which text is centred; 1 for a text wider than the screen,
+// which then runs on to the next row.
+int CenterCol(const char* text);
 // Writes a text at (row, col) in the current attribute.
 void PutAt(int row, int col, const char* text);
 void Bell();
