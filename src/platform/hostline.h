@@ -45,6 +45,7 @@ struct HostLineFactory {
     std::string (*path)(int com) = nullptr;
 };
 void SetHostLineFactory(const HostLineFactory* f);   // nullptr: the default
+const HostLineFactory* HostFactory();                 // the one in use
 // The default factory's device tree: /dev and /sys unless the tests point
 // it at a fake one. Takes effect at the next SetHostLineFactory.
 void SetHostRoots(const char* dev, const char* sys);
@@ -53,3 +54,5 @@ std::string HostDevicePath(int com);
 // An adapter's /dev/serial/by-id link for a device path ("" when it is no
 // adapter or has none): what a replugged adapter is looked for under.
 std::string HostStableLink(const std::string& path);
+// "path: reason" for a COM port that has no usable device at all.
+std::string HostMissingText(int com);

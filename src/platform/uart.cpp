@@ -14,9 +14,6 @@
 const uint16_t ComStdBase[4] = {0x3f8, 0x2f8, 0x3e8, 0x2e8};
 const int ComStdIrq[4] = {4, 3, 4, 3};
 
-const HostLineFactory* HostFactory();   // hostfactory.cpp
-std::string HostMissingText(int com);
-
 namespace {
 
 // The host line is read in blocks into the UART's buffer, from which the
