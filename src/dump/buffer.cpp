@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "dump/dumpline.h"
-#include "dump/msgcol.h"
+#include "dump/dumpmsg.h"
 #include "ui/screen.h"
 
 DumpBufRec DumpBuffer = { {}, 0, 0, 0, "DMP", 'P', 0, "", "" };

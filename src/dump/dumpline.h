@@ -78,8 +78,3 @@ int ParseDumpLine(const char* line, int strip, int match);
 // Whether a reading's value (from its third character) is in decimal
 // form: its first two characters blank or digit, the third '.'.
 bool DecimalForm(const char* value);
-
-// Message screens; each returns the key DispMsg returns.
-int ShowCksumErr(int kind, int index);
-int ShowBadHdr(const char* hdr);
-int ShowLenErr();

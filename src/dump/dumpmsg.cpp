@@ -6,7 +6,7 @@
 
 #include "dump/buffer.h"
 #include "dump/dumpline.h"
-#include "dump/msgcol.h"
+#include "dump/dumpmsg.h"
 #include "ui/screen.h"
 
 std::string Showable(const char* text) {

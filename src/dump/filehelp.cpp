@@ -4,7 +4,8 @@
 #include <cstring>
 
 #include "dump/files.h"
-#include "dump/msgcol.h"
+#include "dump/dumpmsg.h"
+#include "dump/filehelp.h"
 #include "platform/console.h"
 #include "platform/dosfile.h"
 #include "ui/screen.h"

@@ -7,6 +7,8 @@
 
 #include "dump/buffer.h"
 #include "dump/dumpline.h"
+#include "dump/dumpmsg.h"
+#include "dump/filehelp.h"
 #include "meter/detect.h"
 #include "meter/status.h"
 #include "base/settings.h"

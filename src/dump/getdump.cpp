@@ -9,7 +9,7 @@
 #include "dump/buffer.h"
 #include "dump/dumpline.h"
 #include "dump/files.h"
-#include "dump/msgcol.h"
+#include "dump/dumpmsg.h"
 #include "dump/reformat.h"
 #include "meter/detect.h"
 #include "meter/exchange.h"

@@ -8,7 +8,7 @@
 
 #include "dump/buffer.h"
 #include "dump/dumpline.h"
-#include "dump/msgcol.h"
+#include "dump/dumpmsg.h"
 #include "meter/detect.h"
 #include "meter/status.h"
 #include "base/parsetime.h"

@@ -5,6 +5,7 @@
 #include "graph/scale.h"
 #include "graph/title.h"
 #include "dump/files.h"
+#include "dump/filehelp.h"
 #include "base/convert.h"
 #include "base/settings.h"
 #include <string>

@@ -9,6 +9,7 @@
 #include "dump/display.h"
 #include "dump/files.h"
 #include "dump/getdump.h"
+#include "dump/filehelp.h"
 #include "graph/title.h"
 #include "menus/graphmenu.h"
 #include "platform/dosfile.h"

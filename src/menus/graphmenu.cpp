@@ -2,6 +2,7 @@
 // menus that change them, and draws the graph on the screen or to a file.
 #include "menus/graphmenu.h"
 #include "dump/files.h"
+#include "dump/filehelp.h"
 #include "graph/drawgraph.h"
 #include "graph/title.h"
 #include "platform/dosfile.h"

@@ -9,6 +9,7 @@
 #include "dump/buffer.h"
 #include "dump/dumpline.h"
 #include "dump/files.h"
+#include "dump/filehelp.h"
 #include "menus/dumpmenu.h"
 #include "platform/dosfile.h"
 #include "scen.h"

@@ -1,5 +1,6 @@
 // Shared helpers of the fuzz targets.
 #include "fuzz/fuzz.h"
+#include "shell/startup.h"
 #include "platform/console.h"
 #include "base/exitprog.h"
 #include "support/testcon.h"
