@@ -34,9 +34,12 @@ int AsciiEq(const char* a, const char* b)
 
 int HexDigit(int ch)
 {
-    if (ch >= '0' && ch <= '9') return ch - '0';
-    if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
-    if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
+    if (ch >= '0' && ch <= '9')
+        return ch - '0';
+    if (ch >= 'a' && ch <= 'f')
+        return ch - 'a' + 10;
+    if (ch >= 'A' && ch <= 'F')
+        return ch - 'A' + 10;
     return -1;
 }
 
@@ -59,11 +62,16 @@ int CvtChar(const char* s, unsigned char* out)
         return 1;
     }
     switch (s[1]) {
-    case 'E': case 'e': *out = 27; return 2;
-    case 'F': case 'f': *out = 12; return 2;
-    case 'N': case 'n': *out = 10; return 2;
-    case 'R': case 'r': *out = 13; return 2;
-    case 'T': case 't': *out = 9; return 2;
+    case 'E':
+    case 'e': *out = 27; return 2;
+    case 'F':
+    case 'f': *out = 12; return 2;
+    case 'N':
+    case 'n': *out = 10; return 2;
+    case 'R':
+    case 'r': *out = 13; return 2;
+    case 'T':
+    case 't': *out = 9; return 2;
     case '\\': *out = '\\'; return 2;
     case '^': {
         int c = s[2] & 0xff;
@@ -74,8 +82,7 @@ int CvtChar(const char* s, unsigned char* out)
         *out = (unsigned char)(c - 64);
         return 3;
     }
-    default:
-        break;
+    default: break;
     }
     if (s[1] == '0' && (s[2] == 't' || s[2] == 'o')) {
         int v = Digits(s + 3, 3, s[2] == 't' ? 10 : 8);
@@ -156,11 +163,11 @@ int FindColor(const char* name)
         const char* cn = ColorName[i];
         if (AsciiEq(name, cn))
             return i;
-        if (AsciiEqN(name, "bright", 6) && name[6] != 0 && name[6] != ' '
-            && AsciiEqN(cn, "bright ", 7) && AsciiEq(cn + 7, name + 6))
+        if (AsciiEqN(name, "bright", 6) && name[6] != 0 && name[6] != ' ' &&
+            AsciiEqN(cn, "bright ", 7) && AsciiEq(cn + 7, name + 6))
             return i;
-        if (AsciiEqN(name, "light", 5) && name[5] != 0 && name[5] != ' '
-            && AsciiEqN(cn, "light ", 6) && AsciiEq(cn + 6, name + 5))
+        if (AsciiEqN(name, "light", 5) && name[5] != 0 && name[5] != ' ' &&
+            AsciiEqN(cn, "light ", 6) && AsciiEq(cn + 6, name + 5))
             return i;
     }
     return -1;

@@ -30,8 +30,8 @@ int FindColor(const char* name);
 // Case-insensitive comparisons over ASCII only (bytes 128-255 compare as
 // themselves, whatever the locale).
 int AsciiLower(int ch);
-int AsciiEq(const char* a, const char* b);               // 1 when equal
-int AsciiEqN(const char* a, const char* b, int n);       // first n chars
+int AsciiEq(const char* a, const char* b);         // 1 when equal
+int AsciiEqN(const char* a, const char* b, int n); // first n chars
 
 // A run of decimal digits (none gives 0) as a 16-bit number that wraps, as
 // the meter's own counters do; *end is set after the digits.

@@ -4,10 +4,10 @@
 #pragma once
 
 enum ExitStep {
-    ExitPort,        // the serial port, the UART, the 8259 mask and vector
-    ExitFiles,       // the dump and graph files, empty outputs removed
-    ExitGraphics,    // the graphics screen, when it is shown
-    ExitScreen,      // the text mode, attribute and cursor saved at start-up
+    ExitPort,     // the serial port, the UART, the 8259 mask and vector
+    ExitFiles,    // the dump and graph files, empty outputs removed
+    ExitGraphics, // the graphics screen, when it is shown
+    ExitScreen,   // the text mode, attribute and cursor saved at start-up
     ExitSteps
 };
 
@@ -22,7 +22,8 @@ void BrkHandler();
 // lines after the terminal is restored, so the user can read them.
 void ExitNote(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // ExitNote, then ExitProg(status).
-[[noreturn]] void ExitProgMsg(int status, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+[[noreturn]] void ExitProgMsg(int status, const char* fmt, ...)
+    __attribute__((format(printf, 2, 3)));
 // An allocated copy of text, or ExitProgMsg(1) with the message fmt (given
 // the program name and text) when there is no memory for it.
 char* DupOrDie(const char* text, const char* fmt);

@@ -9,10 +9,10 @@ SettingsRec Settings;
 
 const long BaudTab[] = {9600, 2400, 1200, 300, 0};
 const ParityEntry ParityTab[] = {{0, "none"}, {1, "even"}, {2, "odd"}};
-const char* const ColorName[16] = {
-    "black", "blue", "green", "cyan", "red", "magenta", "brown", "white",
-    "gray", "light blue", "light green", "light cyan", "light red",
-    "light magenta", "yellow", "bright white"};
+const char* const ColorName[16] = {"black",     "blue",          "green",       "cyan",
+                                   "red",       "magenta",       "brown",       "white",
+                                   "gray",      "light blue",    "light green", "light cyan",
+                                   "light red", "light magenta", "yellow",      "bright white"};
 
 static void FreeText(char*& p)
 {

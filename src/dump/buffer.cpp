@@ -10,19 +10,22 @@
 #include "dump/dumpmsg.h"
 #include "ui/screen.h"
 
-DumpBufRec DumpBuffer = { {}, 0, 0, 0, "DMP", 'P', 0, "", "" };
+DumpBufRec DumpBuffer = {{}, 0, 0, 0, "DMP", 'P', 0, "", ""};
 
-void SetDumpCmd(const char* cmd) {
+void SetDumpCmd(const char* cmd)
+{
     snprintf(DumpBuffer.DumpCmd, sizeof DumpBuffer.DumpCmd, "%s", cmd);
     DumpBuffer.LineLetter = DumpBuffer.DumpCmd[2];
 }
 
-static int Refused(const char* msg, const char* line) {
+static int Refused(const char* msg, const char* line)
+{
     std::string l = Showable(line);
     return DispMsg(12, CenterCol(msg), msg, 14, CenterCol(l.c_str()), l.c_str(), 1) == KeyEsc;
 }
 
-int AddDumpLine(const char* line) {
+int AddDumpLine(const char* line)
+{
     char msg[64];
     if (DumpBuffer.Count >= MaxDumpLines) {
         snprintf(msg, sizeof msg, "Dump buffer is full (limit = %d).", MaxDumpLines);
@@ -31,7 +34,8 @@ int AddDumpLine(const char* line) {
     const char* t = line;
     if (*t && *t == DumpBuffer.LineLetter) {
         ++t;
-        if (*t == ' ') ++t;
+        if (*t == ' ')
+            ++t;
     }
     char* copy = strdup(t);
     if (!copy) {
@@ -42,7 +46,8 @@ int AddDumpLine(const char* line) {
     return 0;
 }
 
-int PutDumpLine(int index, const char* text) {
+int PutDumpLine(int index, const char* text)
+{
     size_t len = strlen(text);
     uint16_t sum = DumpSum(text, int(len), index);
     char* line = static_cast<char*>(malloc(len + 6));
@@ -56,7 +61,8 @@ int PutDumpLine(int index, const char* text) {
     return 0;
 }
 
-void EraseDump() {
+void EraseDump()
+{
     for (int i = 0; i < DumpBuffer.Count; ++i) {
         free(DumpBuffer.Lines[i]);
         DumpBuffer.Lines[i] = nullptr;
@@ -65,7 +71,8 @@ void EraseDump() {
     DumpBuffer.Expected = 0;
 }
 
-void ReverseDump() {
+void ReverseDump()
+{
     int n = DumpBuffer.Count - DumpBuffer.FirstRec;
     char msg[64];
     if (n <= 0) {

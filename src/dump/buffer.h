@@ -6,13 +6,13 @@
 enum { MaxDumpLines = 256 };
 
 struct DumpBufRec {
-    char* Lines[MaxDumpLines];   // each allocated to its length; index 0 the header
-    int16_t Count;               // lines stored, header included
-    int16_t FirstRec;            // 1 when the header parsed, else 0
-    int16_t Expected;            // record count the header announced
-    char DumpCmd[4];             // "DMP" or "DMI"
-    char LineLetter;             // DumpCmd[2]: 'P' or 'I'
-    int16_t DumpMeter;           // MeterType of the held dump
+    char* Lines[MaxDumpLines]; // each allocated to its length; index 0 the header
+    int16_t Count;             // lines stored, header included
+    int16_t FirstRec;          // 1 when the header parsed, else 0
+    int16_t Expected;          // record count the header announced
+    char DumpCmd[4];           // "DMP" or "DMI"
+    char LineLetter;           // DumpCmd[2]: 'P' or 'I'
+    int16_t DumpMeter;         // MeterType of the held dump
     char HdrField6[16];
     char HdrField7[16];
 };

@@ -10,8 +10,10 @@
 #include "platform/console.h"
 #include "ui/screen.h"
 
-void DispDump() {
-    if (DumpBuffer.Count == 0) return;
+void DispDump()
+{
+    if (DumpBuffer.Count == 0)
+        return;
     int w = ScrInfo.width, h = ScrInfo.height;
     // Released however the display is left (a break ends the program here).
     std::unique_ptr<char, void (*)(void*)> hold(static_cast<char*>(malloc(size_t(w) + 1)), free);
@@ -29,7 +31,8 @@ void DispDump() {
             const char* s = DumpBuffer.Lines[top + r - 1];
             int n = 0;
             for (; *s && n < w; ++s) {
-                if (*s == '"') continue;
+                if (*s == '"')
+                    continue;
                 // The console's control codes would ring or move the cursor.
                 area[n++] = (*s == 7 || *s == 10 || *s == 13) ? '?' : *s;
             }
@@ -42,7 +45,8 @@ void DispDump() {
         DispPrompt(prompt);
         for (;;) {
             int key = WaitKey();
-            if (key == KeyEsc || key == 'X' || key == 'x') return;
+            if (key == KeyEsc || key == 'X' || key == 'x')
+                return;
             if (key == KeyUp && top > 0) {
                 --top;
             } else if (key == KeyDown && top < count - 1) {

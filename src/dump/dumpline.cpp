@@ -17,54 +17,66 @@ DumpRec DumpRecord;
 DumpRec SavedRecord;
 char CksumDetail[64];
 
-const char* GetQField(const char* text, char* buf, int size) {
+const char* GetQField(const char* text, char* buf, int size)
+{
     const char* p = strchr(text, '"');
-    if (!p) return nullptr;
+    if (!p)
+        return nullptr;
     ++p;
     int n = 0;
     while (*p && *p != '"') {
-        if (n >= size - 1) return nullptr;
+        if (n >= size - 1)
+            return nullptr;
         buf[n++] = *p++;
     }
     buf[n] = 0;
     return *p ? p + 1 : p;
 }
 
-int ParseDumpHdr(const char* hdr) {
+int ParseDumpHdr(const char* hdr)
+{
     DumpBuffer.FirstRec = 0;
     const char* p = strchr(hdr, ' ');
-    if (!p) return 0;
-    while (*p == ' ') ++p;
+    if (!p)
+        return 0;
+    while (*p == ' ')
+        ++p;
     DumpBuffer.Expected = ScanDec(p, &p);
-    char* dest[7] = { MeterStatus.SerialNo, MeterStatus.Language, MeterStatus.DateFmt,
-                      MeterStatus.TimeFmt, MeterStatus.Units, DumpBuffer.HdrField6,
-                      DumpBuffer.HdrField7 };
+    char* dest[7] = {MeterStatus.SerialNo, MeterStatus.Language, MeterStatus.DateFmt,
+                     MeterStatus.TimeFmt,  MeterStatus.Units,    DumpBuffer.HdrField6,
+                     DumpBuffer.HdrField7};
     for (char* d : dest) {
         char field[DumpFieldSize];
         p = GetQField(p, field, DumpFieldSize);
-        if (!p) return 0;
+        if (!p)
+            return 0;
         strcpy(d, field);
     }
     DumpBuffer.FirstRec = 1;
     return 1;
 }
 
-uint16_t DumpSum(const char* text, int len, int index) {
+uint16_t DumpSum(const char* text, int len, int index)
+{
     char letter = DumpBuffer.LineLetter;
     uint16_t sum;
-    if (index == 0) sum = uint16_t(letter);
-    else if (text[0] == letter) sum = 0;
-    else sum = uint16_t(letter + 32);
-    for (int i = 0; i < len; ++i) sum = uint16_t(sum + (signed char)text[i]);
+    if (index == 0)
+        sum = uint16_t(letter);
+    else if (text[0] == letter)
+        sum = 0;
+    else
+        sum = uint16_t(letter + 32);
+    for (int i = 0; i < len; ++i)
+        sum = uint16_t(sum + (signed char)text[i]);
     return sum;
 }
 
-int VfyCksum(int len, int index) {
-    return VfyLineCksum(DumpBuffer.Lines[index], len, index);
-}
+int VfyCksum(int len, int index) { return VfyLineCksum(DumpBuffer.Lines[index], len, index); }
 
-int VfyLineCksum(const char* line, int len, int index) {
-    if (!Settings.checksum) return 0;
+int VfyLineCksum(const char* line, int len, int index)
+{
+    if (!Settings.checksum)
+        return 0;
     if (len < 5) {
         strcpy(CksumDetail, "Record is too short.");
         return 1;
@@ -72,53 +84,71 @@ int VfyLineCksum(const char* line, int len, int index) {
     char comp[8];
     snprintf(comp, sizeof comp, "%04X", DumpSum(line, len - 5, index));
     const char* read = line + len - 4;
-    if (AsciiEq(comp, read)) return 0;
+    if (AsciiEq(comp, read))
+        return 0;
     snprintf(CksumDetail, sizeof CksumDetail, "Computed %s; read %s.", comp, read);
     return 1;
 }
 
-bool DecimalForm(const char* v) {
+bool DecimalForm(const char* v)
+{
     auto bd = [](char c) { return c == ' ' || (c >= '0' && c <= '9'); };
     return bd(v[0]) && bd(v[1]) && v[2] == '.';
 }
 
-static void LowerTail(char* day) {
+static void LowerTail(char* day)
+{
     for (int i = 1; i <= 2 && day[i - 1]; ++i)
-        if (day[i] >= 'A' && day[i] <= 'Z') day[i] = char(day[i] + 32);
+        if (day[i] >= 'A' && day[i] <= 'Z')
+            day[i] = char(day[i] + 32);
 }
 
-int ParseDumpLine(const char* line, int strip, int match) {
+int ParseDumpLine(const char* line, int strip, int match)
+{
     DumpRec& r = DumpRecord;
     const char* p = GetQField(line, r.Day, DumpFieldSize);
-    if (!p) return DlBad;
-    if (match && !AsciiEq(r.Day, SavedRecord.Day)) return DlBad;
+    if (!p)
+        return DlBad;
+    if (match && !AsciiEq(r.Day, SavedRecord.Day))
+        return DlBad;
     p = GetQField(p, r.Date, DumpFieldSize);
-    if (!p) return DlBad;
-    if (match && strcmp(r.Date, SavedRecord.Date) != 0) return DlBad;
+    if (!p)
+        return DlBad;
+    if (match && strcmp(r.Date, SavedRecord.Date) != 0)
+        return DlBad;
     p = GetQField(p, r.Time, DumpFieldSize);
-    if (!p) return DlBad;
+    if (!p)
+        return DlBad;
     if (strip && strlen(r.Time) >= 8 && strncmp(r.Time + 5, ":00", 3) == 0)
         memmove(r.Time + 5, r.Time + 8, strlen(r.Time + 8) + 1);
-    if (match && strcmp(r.Time, SavedRecord.Time) != 0) return DlBad;
+    if (match && strcmp(r.Time, SavedRecord.Time) != 0)
+        return DlBad;
     p = GetQField(p, r.Reading, DumpFieldSize);
-    if (!p) return DlBad;
+    if (!p)
+        return DlBad;
     LowerTail(r.Day);
 
-    if (*p != ',') return DlBad;
+    if (*p != ',')
+        return DlBad;
     ++p;
-    while (*p == ' ') ++p;
-    if (!*p) return DlBad;
+    while (*p == ' ')
+        ++p;
+    if (!*p)
+        return DlBad;
     bool neg = false;
-    if (*p == '+' || *p == '-') neg = *p++ == '-';
+    if (*p == '+' || *p == '-')
+        neg = *p++ == '-';
     int16_t ev = ScanDec(p, &p);
     r.Event = neg ? int16_t(-ev) : ev;
-    if (r.Event < 0 || r.Event > 15) return DlBad;
+    if (r.Event < 0 || r.Event > 15)
+        return DlBad;
 
     if (CurRange) {
         const char* t = r.Time;
         char msg[80] = "";
         int m = ParseTime(&t, msg);
-        if (m < 0) return DlBad;
+        if (m < 0)
+            return DlBad;
         r.Minutes = int16_t(m);
     }
 
@@ -131,12 +161,14 @@ int ParseDumpLine(const char* line, int strip, int match) {
             r.Kind = r.Status = KindHigh;
             return DlHigh;
         }
-        if (rd[1] != ' ') return DlBad;
+        if (rd[1] != ' ')
+            return DlBad;
         r.Kind = r.Status = KindGlucose;
         result = DlWhole;
         break;
     case '!':
-        if (rd[1] != ' ') return DlBad;
+        if (rd[1] != ' ')
+            return DlBad;
         if (strncmp(rd + 2, "HIGH", 4) == 0) {
             r.Kind = r.Status = KindStripHigh;
             return DlStripHigh;
@@ -146,26 +178,32 @@ int ParseDumpLine(const char* line, int strip, int match) {
         break;
     case 'C':
     case 'K':
-        if (rd[1] != ' ') return DlBad;
+        if (rd[1] != ' ')
+            return DlBad;
         r.Kind = r.Status = KindCheckSol;
         result = DecimalForm(val) ? DlDecimal : DlWhole;
         break;
     case 'I':
-        if (rd[1] != ' ') return DlBad;
-        if (DecimalForm(val)) r.Kind = KindBolus;
-        else if (val[0] == '0' || val[0] == '1') r.Kind = KindCarb;
-        else r.Kind = KindInsulin;
+        if (rd[1] != ' ')
+            return DlBad;
+        if (DecimalForm(val))
+            r.Kind = KindBolus;
+        else if (val[0] == '0' || val[0] == '1')
+            r.Kind = KindCarb;
+        else
+            r.Kind = KindInsulin;
         r.Status = r.Kind;
-        if (Settings.meter == MeterUnknown) Settings.meter = MeterProfile;
+        if (Settings.meter == MeterUnknown)
+            Settings.meter = MeterProfile;
         result = DlWhole;
         break;
     case 'M':
-        if (rd[1] != 'M') return DlBad;
+        if (rd[1] != 'M')
+            return DlBad;
         r.Kind = r.Status = KindGlucose;
         result = DlDecimal;
         break;
-    default:
-        return DlBad;
+    default: return DlBad;
     }
 
     double num = 0;

@@ -4,31 +4,38 @@
 #pragma once
 #include <cstdint>
 
-enum { DumpFieldSize = 16 };   // quoted fields: at most 15 characters
+enum { DumpFieldSize = 16 }; // quoted fields: at most 15 characters
 
 // Record kinds (Kind and Status of a DumpRec).
 enum {
-    KindGlucose = 0, KindCheckSol = 1, KindCheckStrip = 2, KindMeterErr = 3,
-    KindHigh = 4, KindBolus = 5, KindInsulin = 6, KindCarb = 7, KindStripHigh = 8
+    KindGlucose = 0,
+    KindCheckSol = 1,
+    KindCheckStrip = 2,
+    KindMeterErr = 3,
+    KindHigh = 4,
+    KindBolus = 5,
+    KindInsulin = 6,
+    KindCarb = 7,
+    KindStripHigh = 8
 };
 
 // Results of ParseDumpLine.
 enum {
-    DlBad = 0,       // not a record line (or not the saved record)
-    DlWhole = 1,     // whole-number value (mg/dL), or an insulin-marker record
-    DlDecimal = 2,   // decimal value (mmol/L form)
-    DlMeterErr = 3,  // the value stops at '?': Status 3, Value the number before it
-    DlHigh = 4,      // " HIGH ": Kind and Status 4, Value untouched
-    DlStripHigh = 5  // "! HIGH": Kind and Status 8, Value untouched
+    DlBad = 0,      // not a record line (or not the saved record)
+    DlWhole = 1,    // whole-number value (mg/dL), or an insulin-marker record
+    DlDecimal = 2,  // decimal value (mmol/L form)
+    DlMeterErr = 3, // the value stops at '?': Status 3, Value the number before it
+    DlHigh = 4,     // " HIGH ": Kind and Status 4, Value untouched
+    DlStripHigh = 5 // "! HIGH": Kind and Status 8, Value untouched
 };
 
 struct DumpRec {
-    char Day[DumpFieldSize];       // "SAT" kept as "Sat"
+    char Day[DumpFieldSize]; // "SAT" kept as "Sat"
     char Date[DumpFieldSize];
-    char Time[DumpFieldSize];      // seconds removed on request
+    char Time[DumpFieldSize]; // seconds removed on request
     char Reading[DumpFieldSize];
-    int16_t Event;                 // 0-15; the insulin type for KindInsulin
-    int16_t Minutes;               // set only while a time range is in use
+    int16_t Event;   // 0-15; the insulin type for KindInsulin
+    int16_t Minutes; // set only while a time range is in use
     int16_t Kind;
     int16_t Status;
     double Value;

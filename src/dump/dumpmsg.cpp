@@ -9,19 +9,24 @@
 #include "dump/dumpmsg.h"
 #include "ui/screen.h"
 
-std::string Showable(const char* text) {
+std::string Showable(const char* text)
+{
     std::string s(text);
     for (char& c : s)
-        if (c == 7 || c == 10 || c == 13) c = '?';
+        if (c == 7 || c == 10 || c == 13)
+            c = '?';
     return s;
 }
 
-int ShowCksumErr(int kind, int index) {
+int ShowCksumErr(int kind, int index)
+{
     char head[160];
     if (index == 0)
-        snprintf(head, sizeof head, "Checksum doesn't match for dump header record.  %s", CksumDetail);
+        snprintf(head, sizeof head, "Checksum doesn't match for dump header record.  %s",
+                 CksumDetail);
     else
-        snprintf(head, sizeof head, "Checksum doesn't match for dump record %d.  %s", index, CksumDetail);
+        snprintf(head, sizeof head, "Checksum doesn't match for dump record %d.  %s", index,
+                 CksumDetail);
     std::string shown;
     const char* line = DumpBuffer.Lines[index];
     for (size_t i = 0; line[i] && i < 256; ++i) {
@@ -31,12 +36,14 @@ int ShowCksumErr(int kind, int index) {
     return DispMsg(12, CenterCol(head), head, 14, CenterCol(shown.c_str()), shown.c_str(), kind);
 }
 
-int ShowBadHdr(const char* hdr) {
+int ShowBadHdr(const char* hdr)
+{
     std::string h = Showable(hdr);
     return DispMsg(12, 30, "Bad dump header line:", 14, CenterCol(h.c_str()), h.c_str(), 1);
 }
 
-int ShowLenErr() {
+int ShowLenErr()
+{
     char msg[96];
     snprintf(msg, sizeof msg, "Dump length incorrect: %d records expected, %d received.",
              DumpBuffer.Expected, DumpBuffer.Count - 1);

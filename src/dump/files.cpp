@@ -30,21 +30,26 @@ static int GetCh() { return NBack ? Back[--NBack] : getc(DumpIn); }
 static void UngetCh(int c) { Back[NBack++] = c; }
 
 // Length of the piece in buf, or -1 at the end of the file.
-static int ReadPiece(char* buf) {
+static int ReadPiece(char* buf)
+{
     int n = 0;
     bool got = false;
     for (;;) {
         int c = GetCh();
         if (c == EOF) {
-            if (!got) return -1;
+            if (!got)
+                return -1;
             break;
         }
         got = true;
-        if (c == '\n') break;
+        if (c == '\n')
+            break;
         if (c == '\r') {
             int d = GetCh();
-            if (d == '\n') break;
-            if (d != EOF) UngetCh(d);
+            if (d == '\n')
+                break;
+            if (d != EOF)
+                UngetCh(d);
         }
         if (n == PieceLen) {
             UngetCh(c);
@@ -56,52 +61,65 @@ static int ReadPiece(char* buf) {
     return n;
 }
 
-void TrimBlanks(char* text) {
+void TrimBlanks(char* text)
+{
     char* p = text;
-    while (*p == ' ') ++p;
+    while (*p == ' ')
+        ++p;
     size_t n = strlen(p);
-    while (n && p[n - 1] == ' ') --n;
+    while (n && p[n - 1] == ' ')
+        --n;
     memmove(text, p, n);
     text[n] = 0;
 }
 
 // The value written for HIGH readings, which carry no number: the top of
 // the meters' range, 600 mg/dL (33.3 mmol/L).
-static double HighValue() {
-    return strncmp(MeterStatus.Units, "MMOL", 4) == 0 ? 33.3 : 600.0;
-}
+static double HighValue() { return strncmp(MeterStatus.Units, "MMOL", 4) == 0 ? 33.3 : 600.0; }
 
-static void WriteQuattro() {
+static void WriteQuattro()
+{
     for (int i = 1; i < DumpBuffer.Count; ++i) {
         int r = ParseDumpLine(DumpBuffer.Lines[i], 0, 0);
-        if (r == DlBad) break;
+        if (r == DlBad)
+            break;
         DumpRec& d = DumpRecord;
         TrimBlanks(d.Date);
         if (Settings.ckerrhi == 1 || d.Status == 0) {
             TrimBlanks(d.Time);
             double v = (r == DlHigh || r == DlStripHigh) ? HighValue() : d.Value;
-            if (SafePrintf(&DumpOut, "%s,%s,%6.2f\n", d.Date, d.Time, v) < 0) return;
+            if (SafePrintf(&DumpOut, "%s,%s,%6.2f\n", d.Date, d.Time, v) < 0)
+                return;
         }
     }
 }
 
-static void WriteRaw() {
+static void WriteRaw()
+{
     if (Settings.GraphTitle[0] && Settings.ttlIO == 0)
-        if (SafePrintf(&DumpOut, "TTL:%s\n", Settings.GraphTitle) < 0) return;
+        if (SafePrintf(&DumpOut, "TTL:%s\n", Settings.GraphTitle) < 0)
+            return;
     if (DumpBuffer.DumpMeter == MeterProfile)
-        if (SafePuts(&DumpOut, "PROFILE:\n") < 0) return;
+        if (SafePuts(&DumpOut, "PROFILE:\n") < 0)
+            return;
     for (int i = 0; i < DumpBuffer.Count; ++i)
-        if (SafePrintf(&DumpOut, "%s\n", DumpBuffer.Lines[i]) < 0) return;
+        if (SafePrintf(&DumpOut, "%s\n", DumpBuffer.Lines[i]) < 0)
+            return;
 }
 
-void WriteDump() {
-    if (!SafeIsOpen(&DumpOut)) return;
-    if (Settings.dump == 1) WriteQuattro();
-    else WriteRaw();
+void WriteDump()
+{
+    if (!SafeIsOpen(&DumpOut))
+        return;
+    if (Settings.dump == 1)
+        WriteQuattro();
+    else
+        WriteRaw();
     char name[SafePathMax];
     snprintf(name, sizeof name, "%s", DumpOut.target);
     int err = SafeCommit(&DumpOut);
-    if (err) ShowWriteErr(name, err);
+    if (err)
+        ShowWriteErr(name, err);
 }
 
 // What StoreChecked leaves the read to do: go on, stop after a refused
@@ -109,18 +127,23 @@ void WriteDump() {
 enum { ReadOn, ReadRefused, ReadDropped };
 
 // Stores a line just read and checks its checksum.
-static int StoreChecked(const char* line) {
+static int StoreChecked(const char* line)
+{
     int before = DumpBuffer.Count;
-    if (AddDumpLine(line)) return ReadRefused;
-    if (DumpBuffer.Count == before) return ReadOn;
+    if (AddDumpLine(line))
+        return ReadRefused;
+    if (DumpBuffer.Count == before)
+        return ReadOn;
     int i = DumpBuffer.Count - 1;
     if (VfyCksum(int(strlen(DumpBuffer.Lines[i])), i) && ShowCksumErr(1, i) == KeyEsc)
         return ReadDropped;
     return ReadOn;
 }
 
-void ReadDump() {
-    if (!DumpIn) return;
+void ReadDump()
+{
+    if (!DumpIn)
+        return;
     NBack = 0;
     SetDumpCmd("DMP");
     Settings.DumpTitle[0] = 0;
@@ -150,7 +173,8 @@ void ReadDump() {
     bool noCount = false;
     if (!ParseDumpHdr(hdr)) {
         int key = ShowBadHdr(hdr);
-        if (DumpBuffer.Count) EraseDump();
+        if (DumpBuffer.Count)
+            EraseDump();
         if (key == KeyEsc) {
             CloseDumpFiles();
             return;
@@ -174,10 +198,12 @@ void ReadDump() {
         }
     }
     CloseDumpFiles();
-    if (!noCount && DumpBuffer.Expected + 1 != DumpBuffer.Count) ShowLenErr();
+    if (!noCount && DumpBuffer.Expected + 1 != DumpBuffer.Count)
+        ShowLenErr();
 }
 
-void CloseDumpFiles() {
+void CloseDumpFiles()
+{
     SafeAbandon(&DumpOut);
     SafeAbandon(&GraphOut);
     if (DumpIn) {

@@ -19,27 +19,32 @@
 
 bool DumpIncomplete = false;
 
-static void Discard() {
+static void Discard()
+{
     CloseDumpFiles();
     EraseDump();
 }
 
-void GetDump() {
+void GetDump()
+{
     DumpIncomplete = false;
     static const MenuItem waitMenu[] = {
-        { 12, 27, "Waiting for meter to start dump" },
-        { 0, 0, nullptr },
+        {12, 27, "Waiting for meter to start dump"},
+        {0, 0, nullptr},
     };
     for (;;) {
-        if (Settings.debug == 1) TraceChar(TraceRestart);
+        if (Settings.debug == 1)
+            TraceChar(TraceRestart);
         if (!WaitMeter(0)) {
             CloseDumpFiles();
             return;
         }
         DumpBuffer.DumpMeter = Settings.meter;
         SetDumpCmd(Settings.meter == MeterProfile ? "DMI" : "DMP");
-        if (Settings.debug != 1) DispMenu(waitMenu, nullptr);
-        if (SendCmd(DumpBuffer.DumpCmd, DumpBuffer.LineLetter)) break;
+        if (Settings.debug != 1)
+            DispMenu(waitMenu, nullptr);
+        if (SendCmd(DumpBuffer.DumpCmd, DumpBuffer.LineLetter))
+            break;
         const char* msg = "Dump command failed.";
         if (DispMsg(12, CenterCol(msg), msg, 0, 0, nullptr, 1) == KeyEsc) {
             CloseDumpFiles();
@@ -47,7 +52,8 @@ void GetDump() {
         }
     }
 
-    if (Settings.debug != 1) ConClear();
+    if (Settings.debug != 1)
+        ConClear();
     DispPrompt(PromptEsc);
 
     RdLine(ReplyBuf, ReplySize);
@@ -68,7 +74,8 @@ void GetDump() {
             return;
         }
         RdLine(ReplyBuf, ReplySize);
-        if (ReplyBuf[0] != DumpBuffer.LineLetter) break;
+        if (ReplyBuf[0] != DumpBuffer.LineLetter)
+            break;
         if (AddDumpLine(ReplyBuf)) {
             Discard();
             return;
@@ -98,5 +105,6 @@ void GetDump() {
             }
         }
     }
-    if (Settings.meter == MeterProfile && ReformatDump()) Discard();
+    if (Settings.meter == MeterProfile && ReformatDump())
+        Discard();
 }

@@ -14,7 +14,8 @@
 #include "base/parsetime.h"
 #include "ui/screen.h"
 
-static int Cant(const char* what, const char* line) {
+static int Cant(const char* what, const char* line)
+{
     std::string l = Showable(line);
     DispMsg(12, 30, what, 14, CenterCol(l.c_str()), l.c_str(), 2);
     return 1;
@@ -22,14 +23,18 @@ static int Cant(const char* what, const char* line) {
 
 // The three numbers of a date of one or two digits each, separated by '/'
 // (blanks ignored). false for anything else.
-static bool DateParts(const char* date, int num[3]) {
-    int digits[3] = { 0, 0, 0 }, k = 0;
+static bool DateParts(const char* date, int num[3])
+{
+    int digits[3] = {0, 0, 0}, k = 0;
     for (const char* p = date; *p; ++p) {
-        if (*p == ' ') continue;
+        if (*p == ' ')
+            continue;
         if (*p == '/') {
-            if (++k > 2) return false;
+            if (++k > 2)
+                return false;
         } else if (*p >= '0' && *p <= '9') {
-            if (++digits[k] > 2) return false;
+            if (++digits[k] > 2)
+                return false;
             num[k] = num[k] * 10 + (*p - '0');
         } else {
             return false;
@@ -38,18 +43,22 @@ static bool DateParts(const char* date, int num[3]) {
     return k == 2 && digits[0] && digits[1] && digits[2];
 }
 
-int RefmtDate(char* out, const char* line) {
-    int num[3] = { 0, 0, 0 };
-    if (!DateParts(DumpRecord.Date, num)) return Cant("Can't reformat date:", line);
+int RefmtDate(char* out, const char* line)
+{
+    int num[3] = {0, 0, 0};
+    if (!DateParts(DumpRecord.Date, num))
+        return Cant("Can't reformat date:", line);
     snprintf(out, DumpFieldSize, "%2d/%02d/%02d", num[1], num[0], num[2]);
     return 0;
 }
 
-int RefmtTime(char* out, const char* line) {
+int RefmtTime(char* out, const char* line)
+{
     const char* t = DumpRecord.Time;
     char msg[80] = "";
     int m = ParseTime(&t, msg);
-    if (m < 0) return Cant("Can't reformat time:", line);
+    if (m < 0)
+        return Cant("Can't reformat time:", line);
     int h = m / 60, n = m % 60;
     char buf[40];
     if (strncmp(MeterStatus.TimeFmt, "24:00", 5) == 0)
@@ -63,7 +72,8 @@ int RefmtTime(char* out, const char* line) {
     return 0;
 }
 
-int RefmtUnits(char* out, const char* line) {
+int RefmtUnits(char* out, const char* line)
+{
     const DumpRec& r = DumpRecord;
     const char* flag = r.Status == KindMeterErr ? "?" : " ";
     const char* mark;
@@ -71,29 +81,36 @@ int RefmtUnits(char* out, const char* line) {
     case KindGlucose: mark = nullptr; break;
     case KindCheckSol: mark = "C "; break;
     case KindCheckStrip: mark = "! "; break;
-    case KindHigh: case KindBolus: case KindInsulin: case KindCarb: case KindStripHigh:
+    case KindHigh:
+    case KindBolus:
+    case KindInsulin:
+    case KindCarb:
+    case KindStripHigh:
         snprintf(out, DumpFieldSize, "%.*s", DumpFieldSize - 1, r.Reading);
         return 0;
-    default:
-        return Cant("Can't reformat units:", line);
+    default: return Cant("Can't reformat units:", line);
     }
     char buf[64];
     if (strncmp(MeterStatus.Units, "MG/DL", 5) == 0) {
         double v = r.Value * 18;
         // A value from a damaged line may not fit a field at all.
-        if (!(v > -1e9 && v < 1e9)) return Cant("Can't reformat units:", line);
+        if (!(v > -1e9 && v < 1e9))
+            return Cant("Can't reformat units:", line);
         snprintf(buf, sizeof buf, "%s%3d%s", mark ? mark : "  ", int(v), flag);
     } else {
         double v = r.Value / 18;
-        if (!(v > -1e9 && v < 1e9)) return Cant("Can't reformat units:", line);
+        if (!(v > -1e9 && v < 1e9))
+            return Cant("Can't reformat units:", line);
         snprintf(buf, sizeof buf, "%s%4.1f%s", mark ? mark : "MM", v, flag);
     }
-    if (strlen(buf) >= DumpFieldSize) return Cant("Can't reformat units:", line);
+    if (strlen(buf) >= DumpFieldSize)
+        return Cant("Can't reformat units:", line);
     strcpy(out, buf);
     return 0;
 }
 
-int ReformatDump() {
+int ReformatDump()
+{
     char date[StatusLen], time[StatusLen], units[StatusLen];
     strcpy(date, MeterStatus.DateFmt);
     strcpy(time, MeterStatus.TimeFmt);
@@ -102,19 +119,22 @@ int ReformatDump() {
     WaitText = "Getting field formats";
     int ok = GetAllOptions();
     WaitText = WaitTextDefault;
-    if (!ok) return 1;
+    if (!ok)
+        return 1;
 
     bool newDate = strcmp(date, MeterStatus.DateFmt) != 0;
     bool newTime = strcmp(time, MeterStatus.TimeFmt) != 0;
     bool newUnits = strcmp(units, MeterStatus.Units) != 0;
-    if (!newDate && !newTime && !newUnits) return 0;
+    if (!newDate && !newTime && !newUnits)
+        return 0;
 
     char text[256];
     snprintf(text, sizeof text, " %3d,\"%s\",\"%s\",\"%s\",\"%s\",\"%s\",\"%s\",\"%s\"",
              DumpBuffer.Count - DumpBuffer.FirstRec, MeterStatus.SerialNo, MeterStatus.Language,
              MeterStatus.DateFmt, MeterStatus.TimeFmt, MeterStatus.Units, DumpBuffer.HdrField6,
              DumpBuffer.HdrField7);
-    if (PutDumpLine(0, text)) return 1;
+    if (PutDumpLine(0, text))
+        return 1;
 
     int errors = 0;
     for (int i = DumpBuffer.FirstRec; i < DumpBuffer.Count; ++i) {
@@ -136,7 +156,8 @@ int ReformatDump() {
         }
         snprintf(text, sizeof text, "\"%s\",\"%s\",\"%s\",\"%s\", %2d", DumpRecord.Day, d, t, r,
                  DumpRecord.Event);
-        if (PutDumpLine(i, text)) ++errors;
+        if (PutDumpLine(i, text))
+            ++errors;
     }
     return errors ? 1 : 0;
 }

@@ -12,12 +12,12 @@ namespace {
 
 struct Index {
     bool built = false;
-    int16_t count = 0, firstRec = 0;     // the buffer it was built from
+    int16_t count = 0, firstRec = 0; // the buffer it was built from
     std::unordered_map<std::string, std::vector<CompLine>> at;
 };
 
 bool Open = false;
-Index Indexes[2];      // [strip]
+Index Indexes[2]; // [strip]
 
 // The day compares without regard to case, the date and time exactly.
 std::string Key(const DumpRec& r)
@@ -43,7 +43,7 @@ void Build(Index& ix, int strip)
         int r = ParseDumpLine(DumpBuffer.Lines[i], strip, 0);
         const DumpRec& d = DumpRecord;
         if (d.Kind != KindBolus && d.Kind != KindCarb && d.Kind != KindInsulin)
-            continue;      // not an entry line, or it failed before its reading
+            continue; // not an entry line, or it failed before its reading
         bool whole = (r == DlWhole || r == DlDecimal) && d.Status == d.Kind;
         ix.at[Key(d)].push_back(CompLine{d.Kind, whole, d.Event, d.Value});
     }

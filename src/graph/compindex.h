@@ -11,8 +11,8 @@
 #include <cstdint>
 
 struct CompLine {
-    int16_t kind;      // KindBolus, KindCarb, KindInsulin
-    bool whole;        // the amount parsed (a '?' makes it a meter error)
+    int16_t kind; // KindBolus, KindCarb, KindInsulin
+    bool whole;   // the amount parsed (a '?' makes it a meter error)
     int16_t evt;
     double value;
 };

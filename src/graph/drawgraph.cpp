@@ -26,8 +26,7 @@ static int ShowBadLine(const char* line, GraphMode mode)
 {
     if (mode == GraphToScreen)
         GraphLeave();
-    int k = DispMsg(10, 34, "Bad dump line:", 12, CenterCol(line), line,
-                    1);
+    int k = DispMsg(10, 34, "Bad dump line:", 12, CenterCol(line), line, 1);
     if (k == KeyEsc)
         return 2;
     if (mode == GraphToScreen && GraphInit() != 0) {
@@ -106,7 +105,10 @@ std::string HeadRow(int r)
     switch (r) {
     case 0: return TitleExp;
     case 1: return StatsHeader();
-    case 2: case 3: case 4: case 5: return StatsLine(r - 2);
+    case 2:
+    case 3:
+    case 4:
+    case 5: return StatsLine(r - 2);
     case 7: return ScaleLine();
     case 8: return TickLine();
     default: return "";

@@ -15,7 +15,7 @@ std::string BarLine(const std::string& row, int P)
     const GraphScaleRec& g = GraphScale;
     int from = g.L - 2;
     if (P < 0)
-        P = from;   // other categories: no bar
+        P = from; // other categories: no bar
     int cMin = g.minShown ? g.colMin : -1;
     int cMax = g.maxShown ? g.colMax : -1;
     int last = P;
@@ -54,8 +54,7 @@ static void PageHeader(int page, const std::string (&rows)[7])
     else
         SafePrintf(&GraphOut, "%s\n          %s\n", first, TitleExp);
     SafePrintf(&GraphOut, "\n%s\n%s\n%s\n%s\n%s\n\n%s\n%s\n", rows[0].c_str(), rows[1].c_str(),
-               rows[2].c_str(), rows[3].c_str(), rows[4].c_str(), rows[5].c_str(),
-               rows[6].c_str());
+               rows[2].c_str(), rows[3].c_str(), rows[4].c_str(), rows[5].c_str(), rows[6].c_str());
 }
 
 void WriteGraphFile()

@@ -128,7 +128,7 @@ std::string RecordRow(const char* line, int maxComp, int* P)
 
     FindCompanions(1);
     const GraphScaleRec& g = GraphScale;
-    text.resize(g.compStart, ' ');   // the entries begin at compStart
+    text.resize(g.compStart, ' '); // the entries begin at compStart
     int entries = 0;
     for (const CompSlot& s : CompCarb)
         if (s.used) {

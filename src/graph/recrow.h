@@ -9,7 +9,7 @@ extern const char* const InsulinNames[12];
 struct CompSlot {
     bool used;
     double value;
-    int evt;              // the insulin type for insulin entries
+    int evt; // the insulin type for insulin entries
 };
 extern CompSlot CompCarb[2], CompBolus[2], CompInsulin[2];
 

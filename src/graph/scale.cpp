@@ -39,7 +39,7 @@ void MakeScale(bool mmol)
     g.columns = ScrInfo.width < 80 ? ScrInfo.width : 80;
     int width = g.columns - g.L - 2;
     if (width < 1)
-        width = 1;      // a screen no wider than the labels: one column, not a division by 0
+        width = 1; // a screen no wider than the labels: one column, not a division by 0
     g.step = (g.hi - g.lo) / width;
     if (g.step < 0.1)
         g.step = 0.1;

@@ -70,8 +70,8 @@ void DrawGraphPage(int j)
     VgaClear();
     char prompt[96];
     snprintf(prompt, sizeof prompt,
-             "(%d of %d) Press ESC or X to exit; Page Up/Down; Arrow Up/Down.",
-             j < 9 ? 1 : j - 8, nsel);
+             "(%d of %d) Press ESC or X to exit; Page Up/Down; Arrow Up/Down.", j < 9 ? 1 : j - 8,
+             nsel);
     DispPrompt(prompt);
     int y = 4, prevY = 4;
     for (int i = j; y < m.ymax && i < nsel + 9; i++, y += m.rowh) {
@@ -110,9 +110,9 @@ void ShowScreenGraph()
             DrawGraphPage(j);
         draw = true;
         switch (WaitKey()) {
-        case KeyEsc: case 'X': case 'x':
-            GraphLeave();
-            return;
+        case KeyEsc:
+        case 'X':
+        case 'x': GraphLeave(); return;
         case KeyUp:
             if (j > 0)
                 j--;
@@ -125,18 +125,14 @@ void ShowScreenGraph()
             else
                 draw = false;
             break;
-        case KeyPgUp:
-            j = j < step ? 0 : j - step;
-            break;
+        case KeyPgUp: j = j < step ? 0 : j - step; break;
         case KeyPgDn:
             if (j + step < rows)
                 j += step;
             else
                 draw = false;
             break;
-        default:
-            draw = false;
-            break;
+        default: draw = false; break;
         }
         if (!draw)
             Bell();

@@ -11,12 +11,12 @@ void GraphLeave();
 void ShowNoVga();
 
 struct GraphMetricsRec {
-    int maxy;       // largest pixel row
-    int th, cw;     // height of "H", width of "M"
-    int rowh;       // height of a graph row
-    int ymax;       // rows are drawn while their top lies above it
-    int pageStep;   // rows moved by Page Up and Page Down
-    int halfRow, halfCol;   // a reading's point inside its cell
+    int maxy;             // largest pixel row
+    int th, cw;           // height of "H", width of "M"
+    int rowh;             // height of a graph row
+    int ymax;             // rows are drawn while their top lies above it
+    int pageStep;         // rows moved by Page Up and Page Down
+    int halfRow, halfCol; // a reading's point inside its cell
 };
 extern GraphMetricsRec GraphMetrics;
 

@@ -36,10 +36,12 @@ double StdDev(const CatStat& s)
 
 std::string StatsHeader()
 {
-    const char* meter = Settings.meter == MeterProfile ? "Profile" : Settings.meter == MeterOneTouch ? "One Touch 2" : "";
+    const char* meter = Settings.meter == MeterProfile    ? "Profile"
+                        : Settings.meter == MeterOneTouch ? "One Touch 2"
+                                                          : "";
     char text[100];
-    snprintf(text, sizeof text, "%-11.11s %-16s %7s %6s %8s %6s %6s", meter, "", "Number",
-             "Mean", "Std Dev", "Min", "Max");
+    snprintf(text, sizeof text, "%-11.11s %-16s %7s %6s %8s %6s %6s", meter, "", "Number", "Mean",
+             "Std Dev", "Min", "Max");
     return text;
 }
 

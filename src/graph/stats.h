@@ -13,8 +13,8 @@ struct CatStat {
 };
 
 extern CatStat CatStats[4];
-extern const char* const CatLabel[4];   // "Regular", ...
-extern const char CatMark[4];           // ' ', 'C', '!', '*'
+extern const char* const CatLabel[4]; // "Regular", ...
+extern const char CatMark[4];         // ' ', 'C', '!', '*'
 
 void ResetStats();
 void AddStat(int cat, double value);

@@ -45,29 +45,34 @@ static int DateMacro(const char* p, const struct tm* tm, char* out)
     bool up1 = p[0] >= 'A' && p[0] <= 'Z';
     bool up2 = p[1] >= 'A' && p[1] <= 'Z';
     switch (which) {
-    case 0:    // day
-        if (up1) strcpy(out, DayAbbr[tm->tm_wday % 7]);
-        else sprintf(out, up2 ? "%2d" : "%02d", tm->tm_mday);
+    case 0: // day
+        if (up1)
+            strcpy(out, DayAbbr[tm->tm_wday % 7]);
+        else
+            sprintf(out, up2 ? "%2d" : "%02d", tm->tm_mday);
         return 1;
-    case 1:    // month
-        if (up1) strcpy(out, MonAbbr[tm->tm_mon % 12]);
-        else sprintf(out, up2 ? "%2d" : "%02d", tm->tm_mon + 1);
+    case 1: // month
+        if (up1)
+            strcpy(out, MonAbbr[tm->tm_mon % 12]);
+        else
+            sprintf(out, up2 ? "%2d" : "%02d", tm->tm_mon + 1);
         return 1;
-    case 2:    // year
-        if (up1) sprintf(out, "%04d", tm->tm_year + 1900);
-        else sprintf(out, "%02d", (tm->tm_year + 1900) % 100);
+    case 2: // year
+        if (up1)
+            sprintf(out, "%04d", tm->tm_year + 1900);
+        else
+            sprintf(out, "%02d", (tm->tm_year + 1900) % 100);
         return 1;
-    case 3:    // hour: upper case pads with zeros
+    case 3: // hour: upper case pads with zeros
         sprintf(out, up1 ? "%02d" : "%2d", tm->tm_hour);
         return 1;
-    case 4:    // minute
+    case 4: // minute
         sprintf(out, up1 ? "%2d" : "%02d", tm->tm_min);
         return 1;
-    case 5:    // second
+    case 5: // second
         sprintf(out, up1 ? "%2d" : "%02d", tm->tm_sec);
         return 1;
-    default:
-        return 0;
+    default: return 0;
     }
 }
 
@@ -130,8 +135,8 @@ int ExpandTitle()
                 return Fail();
             p = m + 1;
         } else {
-            snprintf(TitleErr, sizeof TitleErr,
-                     "unrecognized title macro, starting at \"$%.15s\"", m);
+            snprintf(TitleErr, sizeof TitleErr, "unrecognized title macro, starting at \"$%.15s\"",
+                     m);
             return Fail();
         }
     }

@@ -18,7 +18,8 @@
 #include "ui/getinp.h"
 #include "ui/screen.h"
 
-static void DrawDumpMenu() {
+static void DrawDumpMenu()
+{
     int n = DumpBuffer.Count - DumpBuffer.FirstRec;
     bool empty = DumpBuffer.Count == 0;
     const char* word = n == 1 ? "record" : "records";
@@ -26,10 +27,13 @@ static void DrawDumpMenu() {
     char c[64], e[64], f[64], g[64], l[80], q[80], s[64], t[96], v[64];
     MenuItem items[16];
     int k = 0;
-    auto add = [&](int row, int col, const char* text) { items[k++] = { int16_t(row), int16_t(col), text }; };
+    auto add = [&](int row, int col, const char* text) {
+        items[k++] = {int16_t(row), int16_t(col), text};
+    };
 
     if (quattro) {
-        snprintf(c, sizeof c, "C - %sdump Check, error, and high readings", Settings.ckerrhi ? "" : "don't ");
+        snprintf(c, sizeof c, "C - %sdump Check, error, and high readings",
+                 Settings.ckerrhi ? "" : "don't ");
         add(6, 10, c);
     }
     if (!empty) {
@@ -45,17 +49,21 @@ static void DrawDumpMenu() {
     }
     add(8, 10, f);
     add(9, 10, g);
-    snprintf(l, sizeof l, "L - read/write graph titLe from/to dump file: %s", Settings.ttlIO ? "no" : "yes");
+    snprintf(l, sizeof l, "L - read/write graph titLe from/to dump file: %s",
+             Settings.ttlIO ? "no" : "yes");
     add(10, 10, l);
     snprintf(q, sizeof q, "Q - change dump format to %s from %s", quattro ? "raw" : "QuattroPro",
              quattro ? "QuattroPro" : "raw");
     add(11, 10, q);
-    if (empty) add(12, 10, "R - Read from file");
+    if (empty)
+        add(12, 10, "R - Read from file");
     add(13, 10, s);
     add(14, 10, "T - change graph Title from:");
     if (Settings.GraphTitle[0]) {
-        if (ExpandTitle() == 0) snprintf(t, sizeof t, "\"%s\"", TitleExp);
-        else snprintf(t, sizeof t, "Error: %s", TitleErr);
+        if (ExpandTitle() == 0)
+            snprintf(t, sizeof t, "\"%s\"", TitleExp);
+        else
+            snprintf(t, sizeof t, "Error: %s", TitleErr);
         add(15, 12, t);
     }
     if (n >= 2) {
@@ -63,7 +71,7 @@ static void DrawDumpMenu() {
         add(16, 10, v);
     }
     add(17, 10, "X - eXit");
-    items[k] = { 0, 0, nullptr };
+    items[k] = {0, 0, nullptr};
     DispMenu(items, nullptr);
 }
 
@@ -73,12 +81,16 @@ static bool OutExisted = false;
 
 // Key F: the output name, edited in a copy that becomes the setting only
 // once the file is open. 1 when DumpOut is open.
-static int AskOutName() {
+static int AskOutName()
+{
     char* setting = Settings.dump == 1 ? Settings.qdumpname : Settings.rdumpname;
     char name[MaxFName + 1];
-    if (GetInp(19, 5, "Name?", setting, name, MaxFName + 1) == 0) return 0;
-    if (ChkFName(name)) return 0;
-    if (!MayWriteTo(name)) return 0;
+    if (GetInp(19, 5, "Name?", setting, name, MaxFName + 1) == 0)
+        return 0;
+    if (ChkFName(name))
+        return 0;
+    if (!MayWriteTo(name))
+        return 0;
     OutExisted = DosExists(name);
     OnExit(ExitFiles, CloseDumpFiles);
     if (int err = SafeOpen(&DumpOut, name)) {
@@ -90,10 +102,13 @@ static int AskOutName() {
 }
 
 // Key R: the input name, the same way. 1 when DumpIn is open.
-static int AskInName() {
+static int AskInName()
+{
     char name[MaxFName + 1];
-    if (GetInp(19, 5, "Name?", Settings.rdumpname, name, MaxFName + 1) == 0) return 0;
-    if (ChkFName(name)) return 0;
+    if (GetInp(19, 5, "Name?", Settings.rdumpname, name, MaxFName + 1) == 0)
+        return 0;
+    if (ChkFName(name))
+        return 0;
     OnExit(ExitFiles, CloseDumpFiles);
     int err = 0;
     DumpIn = DosOpenIn(name, &err);
@@ -105,23 +120,26 @@ static int AskInName() {
     return 1;
 }
 
-static void SetCfTitle() {
+static void SetCfTitle()
+{
     snprintf(Settings.GraphTitle, MaxTitle + 1, "%s", Settings.CfTitle ? Settings.CfTitle : "");
 }
 
-int DumpMenuSel(char* choice) {
+int DumpMenuSel(char* choice)
+{
     for (;;) {
         DrawDumpMenu();
         for (bool redraw = false; !redraw;) {
             int key = WaitKey();
             redraw = true;
             switch (key) {
-            case KeyEsc: case 'X': case 'x':
-                return 0;
-            case 'C': case 'c':
-                Settings.ckerrhi = Settings.ckerrhi ? 0 : 1;
-                break;
-            case 'E': case 'e':
+            case KeyEsc:
+            case 'X':
+            case 'x': return 0;
+            case 'C':
+            case 'c': Settings.ckerrhi = Settings.ckerrhi ? 0 : 1; break;
+            case 'E':
+            case 'e':
                 if (DumpBuffer.Count == 0) {
                     Bell();
                     redraw = false;
@@ -130,22 +148,21 @@ int DumpMenuSel(char* choice) {
                     SetCfTitle();
                 }
                 break;
-            case 'F': case 'f':
+            case 'F':
+            case 'f':
                 if (AskOutName()) {
                     *choice = 'f';
                     return 1;
                 }
                 break;
-            case 'G': case 'g':
-                GraphMenu();
-                break;
-            case 'L': case 'l':
-                Settings.ttlIO = Settings.ttlIO ? 0 : 1;
-                break;
-            case 'Q': case 'q':
-                Settings.dump = Settings.dump ? 0 : 1;
-                break;
-            case 'R': case 'r':
+            case 'G':
+            case 'g': GraphMenu(); break;
+            case 'L':
+            case 'l': Settings.ttlIO = Settings.ttlIO ? 0 : 1; break;
+            case 'Q':
+            case 'q': Settings.dump = Settings.dump ? 0 : 1; break;
+            case 'R':
+            case 'r':
                 if (DumpBuffer.Count != 0) {
                     Bell();
                     redraw = false;
@@ -154,10 +171,10 @@ int DumpMenuSel(char* choice) {
                     return 1;
                 }
                 break;
-            case 'S': case 's':
-                *choice = 's';
-                return 1;
-            case 'T': case 't': {
+            case 'S':
+            case 's': *choice = 's'; return 1;
+            case 'T':
+            case 't': {
                 char title[MaxTitle + 1];
                 if (GetInp(19, 7, "Title?", Settings.GraphTitle, title, MaxTitle + 1) > 0)
                     strcpy(Settings.GraphTitle, title);
@@ -167,12 +184,9 @@ int DumpMenuSel(char* choice) {
                     SetCfTitle();
                 break;
             }
-            case 'V': case 'v':
-                ReverseDump();
-                break;
-            default:
-                Bell();
-                redraw = false;
+            case 'V':
+            case 'v': ReverseDump(); break;
+            default: Bell(); redraw = false;
             }
         }
     }
@@ -181,8 +195,10 @@ int DumpMenuSel(char* choice) {
 // A download that came back incomplete for key F: an existing file is left
 // as it was (the buffer can still be written with F afterwards). 1 when
 // nothing is to be written.
-static int KeepOldFile() {
-    if (!DumpIncomplete || !OutExisted) return 0;
+static int KeepOldFile()
+{
+    if (!DumpIncomplete || !OutExisted)
+        return 0;
     char msg[SafePathMax + 64];
     snprintf(msg, sizeof msg, "The dump is incomplete; %s was left as it was.", DumpOut.target);
     CloseDumpFiles();
@@ -190,7 +206,8 @@ static int KeepOldFile() {
     return 1;
 }
 
-void DumpMenu() {
+void DumpMenu()
+{
     char choice = 0;
     while (DumpMenuSel(&choice)) {
         bool downloaded = false;
@@ -205,7 +222,8 @@ void DumpMenu() {
         }
         switch (choice) {
         case 'f':
-            if (!(downloaded && KeepOldFile())) WriteDump();
+            if (!(downloaded && KeepOldFile()))
+                WriteDump();
             break;
         case 'r': ReadDump(); break;
         case 's': DispDump(); break;

@@ -47,8 +47,8 @@ static void DrawMenu()
     if (CurEvent == 0)
         snprintf(e, sizeof e, "E - define Event to graph");
     else if (Settings.meter == MeterProfile)
-        snprintf(e, sizeof e, "E - graph only %s (%s) Events [%#x (%d)]",
-                 EvtNames[CurEvent].name, EvtNames[CurEvent].abbr, CurEvent, CurEvent);
+        snprintf(e, sizeof e, "E - graph only %s (%s) Events [%#x (%d)]", EvtNames[CurEvent].name,
+                 EvtNames[CurEvent].abbr, CurEvent, CurEvent);
     else
         snprintf(e, sizeof e, "E - graph only %#x (%d) Events", CurEvent, CurEvent);
     r[0] = '\0';
@@ -138,23 +138,35 @@ void GraphMenu()
         DrawMenu();
         int key = WaitKey();
         switch (key) {
-        case KeyEsc: case 'x': case 'X':
+        case KeyEsc:
+        case 'x':
+        case 'X':
             ResetChoices();
             memcpy(Settings.IgnoreList, Settings.CfIgnore, sizeof Settings.IgnoreList);
             return;
-        case 'a': case 'A': SetSkip("AFTER", SkipAfter); break;
-        case 'd': case 'D':
+        case 'a':
+        case 'A': SetSkip("AFTER", SkipAfter); break;
+        case 'd':
+        case 'D':
             ResetChoices();
             memset(Settings.IgnoreList, 0, sizeof Settings.IgnoreList);
             break;
-        case 'e': case 'E': EvtFilterMenu(); break;
-        case 'f': case 'F': GraphToFileKey(); break;
-        case 'g': case 'G': EvtGroupMenu(); break;
-        case 'i': case 'I': IgnoreMenu(); break;
-        case 'r': case 'R': RangeMenu(); break;
-        case 's': case 'S': DrawGraph(GraphToScreen); break;
-        case 't': case 'T': ChangeTitle(); break;
-        case 'u': case 'U': SetSkip("UNTIL", SkipUntil); break;
+        case 'e':
+        case 'E': EvtFilterMenu(); break;
+        case 'f':
+        case 'F': GraphToFileKey(); break;
+        case 'g':
+        case 'G': EvtGroupMenu(); break;
+        case 'i':
+        case 'I': IgnoreMenu(); break;
+        case 'r':
+        case 'R': RangeMenu(); break;
+        case 's':
+        case 'S': DrawGraph(GraphToScreen); break;
+        case 't':
+        case 'T': ChangeTitle(); break;
+        case 'u':
+        case 'U': SetSkip("UNTIL", SkipUntil); break;
         default: Bell(); break;
         }
     }

@@ -13,10 +13,10 @@
 #include <cstring>
 
 struct Question {
-    char key;             // item letter sent; its key in either case
+    char key; // item letter sent; its key in either case
     const char* prompt;
-    const char* ans0;     // answer giving value '0'
-    const char* ans1;     // answer giving value '1'
+    const char* ans0; // answer giving value '0'
+    const char* ans1; // answer giving value '1'
     char* field;
     bool profileOnly;
 };
@@ -131,22 +131,30 @@ void ChangeStatus()
         int ext;
         int k = MenuKey(&ext);
         bool prof = Settings.meter == MeterProfile;
-        int r = -1;     // -1: not a command here
+        int r = -1; // -1: not a command here
         if (!ext) {
             for (const Question& q : Questions)
                 if (AsciiLower(k) == AsciiLower(q.key) && (prof || !q.profileOnly))
                     r = AskQuestion(q);
             switch (k) {
-            case KeyEsc: case 'X': case 'x': return;
-            case 'C': case 'c': r = ChgCalCode(); break;
-            case 'K': case 'k': if (prof) r = ChgMarker(); break;
-            case 'L': case 'l': r = ChgLanguage(); break;
-            case 'M': case 'm':
+            case KeyEsc:
+            case 'X':
+            case 'x': return;
+            case 'C':
+            case 'c': r = ChgCalCode(); break;
+            case 'K':
+            case 'k':
+                if (prof)
+                    r = ChgMarker();
+                break;
+            case 'L':
+            case 'l': r = ChgLanguage(); break;
+            case 'M':
+            case 'm':
                 r = NotPermitted(14, "Changing the communications mode is not permitted.");
                 break;
-            case 'R': case 'r':
-                r = NotPermitted(19, "Changing the baud rate is not permitted.");
-                break;
+            case 'R':
+            case 'r': r = NotPermitted(19, "Changing the baud rate is not permitted."); break;
             default: break;
             }
         }

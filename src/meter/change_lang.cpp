@@ -18,18 +18,17 @@ static const MenuItem LangOneTouch[] = {
     {12, 24, "8 - Symbolic"},
 };
 static const MenuItem LangProfile[] = {
-    {12, 24, "8 - Symbolic      9 - Danish"},
-    {14, 24, "A = Finnish       B - Norwegian"},
-    {16, 24, "C - Polish        D - Hungarian"},
-    {18, 24, "E - Turkish       F - Czech"},
-    {20, 24, "G - Greek         H - Russian"},
-    {22, 24, "J - British"},
+    {12, 24, "8 - Symbolic      9 - Danish"},    {14, 24, "A = Finnish       B - Norwegian"},
+    {16, 24, "C - Polish        D - Hungarian"}, {18, 24, "E - Turkish       F - Czech"},
+    {20, 24, "G - Greek         H - Russian"},   {22, 24, "J - British"},
 };
 
 int ChgLanguage()
 {
-    enum { NCommon = sizeof LangCommon / sizeof LangCommon[0],
-           NProfile = sizeof LangProfile / sizeof LangProfile[0] };
+    enum {
+        NCommon = sizeof LangCommon / sizeof LangCommon[0],
+        NProfile = sizeof LangProfile / sizeof LangProfile[0]
+    };
     MenuItem menu[NCommon + NProfile + 1];
     bool oneTouch = Settings.meter == MeterOneTouch;
     int n = 0;

@@ -69,8 +69,7 @@ void SetMeterTime()
             Bell();
             failed = 0;
         }
-        if (!GetInp(15, 11, "Enter date/time (mm/dd/yy hh:mm[:ss) ? ", input, input,
-                    sizeof input))
+        if (!GetInp(15, 11, "Enter date/time (mm/dd/yy hh:mm[:ss) ? ", input, input, sizeof input))
             return;
         failed = 1;
         if (ChkDateTime(input, cmd))
@@ -100,17 +99,14 @@ void DateTimeMenu()
         int ext;
         int k = MenuKey(&ext);
         switch (k) {
-        case KeyEsc: case 'X': case 'x':
-            return;
-        case 'R': case 'r':
-            ReadMeterTime();
-            break;
-        case 'S': case 's':
-            SetMeterTime();
-            break;
-        default:
-            Bell();
-            break;
+        case KeyEsc:
+        case 'X':
+        case 'x': return;
+        case 'R':
+        case 'r': ReadMeterTime(); break;
+        case 'S':
+        case 's': SetMeterTime(); break;
+        default: Bell(); break;
         }
     }
 }

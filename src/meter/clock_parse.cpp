@@ -39,7 +39,6 @@ int ChkDateTime(const char* text, char* cmd)
     }
     if (*p != '\0')
         return 0;
-    snprintf(cmd, 40, "DMT%02d/%02d/%02d %02d:%02d:%02d", month, day, year,
-             hour, minute, second);
+    snprintf(cmd, 40, "DMT%02d/%02d/%02d %02d:%02d:%02d", month, day, year, hour, minute, second);
     return 1;
 }

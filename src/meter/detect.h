@@ -2,17 +2,17 @@
 // records which model it is.
 #pragma once
 
-#include "base/settings.h"   // the meter types
+#include "base/settings.h" // the meter types
 
 // Text of the wait screen; "Waiting on meter" unless a caller swaps it.
 extern const char* WaitText;
-extern const char WaitTextDefault[];     // "Waiting on meter"
+extern const char WaitTextDefault[]; // "Waiting on meter"
 
 enum { NumOneTouchWords = 8, NumProfileWords = 17 };
 extern const char* const OneTouchWords[NumOneTouchWords];
 struct ProfileWord {
     const char* text;
-    int len;              // characters compared
+    int len; // characters compared
 };
 extern const ProfileWord ProfileWords[NumProfileWords];
 

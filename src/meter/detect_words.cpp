@@ -10,10 +10,9 @@ const char* const OneTouchWords[NumOneTouchWords] = {
 };
 
 const ProfileWord ProfileWords[NumProfileWords] = {
-    {"INSERT", 6}, {"PONGA", 5},  {"INSER.", 6}, {"CSIKOT", 6}, {"  IN", 4},
-    {"SETT I", 6}, {"W<OZYC", 6}, {"INSIRA", 6}, {"BBE;J", 5},  {"ASETA", 5},
-    {"SATTIN", 6}, {"BANTI", 5},  {")))", 3},    {" VLOZ", 5},  {"INDS[T", 6},
-    {"EINLEG", 6}, {"BA^TE", 5},
+    {"INSERT", 6}, {"PONGA", 5},  {"INSER.", 6}, {"CSIKOT", 6}, {"  IN", 4},   {"SETT I", 6},
+    {"W<OZYC", 6}, {"INSIRA", 6}, {"BBE;J", 5},  {"ASETA", 5},  {"SATTIN", 6}, {"BANTI", 5},
+    {")))", 3},    {" VLOZ", 5},  {"INDS[T", 6}, {"EINLEG", 6}, {"BA^TE", 5},
 };
 
 int IsOneTouchIdle(const char* line)

@@ -119,12 +119,6 @@ static int ReadLine(char* buf, int size, bool full)
     }
 }
 
-int RdLine(char* buf, int size)
-{
-    return ReadLine(buf, size, false);
-}
+int RdLine(char* buf, int size) { return ReadLine(buf, size, false); }
 
-int RdFullLine(char* buf, int size)
-{
-    return ReadLine(buf, size, true);
-}
+int RdFullLine(char* buf, int size) { return ReadLine(buf, size, true); }

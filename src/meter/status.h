@@ -6,7 +6,7 @@ enum { StatusLen = 16, SwVersionLen = 24 };
 
 // What the meter last reported about itself; every text NUL-ended.
 struct MeterStatusRec {
-    char SwVersion[SwVersionLen];   // at most 22 characters used
+    char SwVersion[SwVersionLen]; // at most 22 characters used
     char DataMarker[StatusLen];
     char XlatLang[StatusLen];
     char InsulinPrompt[StatusLen];
@@ -27,9 +27,9 @@ extern MeterStatusRec MeterStatus;
 void ClearStatus();
 
 struct LangEntry {
-    const char* code;     // as the meter reports it, trailing blanks count
+    const char* code; // as the meter reports it, trailing blanks count
     const char* name;
-    char cmd;             // value character of "DMSL%c"
+    char cmd; // value character of "DMSL%c"
 };
 enum { NumLang = 19 };
 extern const LangEntry LangTab[NumLang];
@@ -47,10 +47,10 @@ int MeterXchg(const char* cmd, int letter);
 int XchgQuoted(const char* cmd, int letter, char* dst, int size);
 
 int GetStatusItem(int letter, char* field);
-int GetAllOptions();          // "DMS?" (Profile); also used by the dump
-int ParseAllOptions(const char* reply);   // the walk of a "DMS?" reply
+int GetAllOptions();                    // "DMS?" (Profile); also used by the dump
+int ParseAllOptions(const char* reply); // the walk of a "DMS?" reply
 int GetMarker();
-int ParseMarker();            // DataMarker from ReplyBuf
+int ParseMarker(); // DataMarker from ReplyBuf
 int GetSerial();
 int GetVersion();
 

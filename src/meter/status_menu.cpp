@@ -65,25 +65,60 @@ void InspectStatus()
         int ext;
         int k = MenuKey(&ext);
         bool prof = Settings.meter == MeterProfile;
-        int r = -1;     // -1: not a command here
+        int r = -1; // -1: not a command here
         if (!ext) {
             switch (k) {
-            case KeyEsc: case 'X': case 'x': return;
-            case 'A': case 'a': if (prof) r = GetAllOptions(); break;
-            case 'B': case 'b': r = GetStatusItem('B', s.Beeper); break;
-            case 'C': case 'c': r = GetStatusItem('S', s.CalCode); break;
-            case 'D': case 'd': r = GetStatusItem('D', s.DateFmt); break;
-            case 'E': case 'e': if (prof) r = GetStatusItem('E', s.EvtAverages); break;
-            case 'I': case 'i': if (prof) r = GetStatusItem('I', s.InsulinPrompt); break;
-            case 'K': case 'k': if (prof) r = GetMarker(); break;
-            case 'L': case 'l': r = GetStatusItem('L', s.Language); break;
-            case 'M': case 'm': r = GetStatusItem('C', s.CommMode); break;
-            case 'P': case 'p': r = GetStatusItem('P', s.Punct); break;
-            case 'R': case 'r': r = GetStatusItem('R', s.MeterBaud); break;
-            case 'S': case 's': if (prof) r = GetSerial(); break;
-            case 'T': case 't': r = GetStatusItem('T', s.TimeFmt); break;
-            case 'U': case 'u': r = GetStatusItem('U', s.Units); break;
-            case 'V': case 'v': if (prof) r = GetVersion(); break;
+            case KeyEsc:
+            case 'X':
+            case 'x': return;
+            case 'A':
+            case 'a':
+                if (prof)
+                    r = GetAllOptions();
+                break;
+            case 'B':
+            case 'b': r = GetStatusItem('B', s.Beeper); break;
+            case 'C':
+            case 'c': r = GetStatusItem('S', s.CalCode); break;
+            case 'D':
+            case 'd': r = GetStatusItem('D', s.DateFmt); break;
+            case 'E':
+            case 'e':
+                if (prof)
+                    r = GetStatusItem('E', s.EvtAverages);
+                break;
+            case 'I':
+            case 'i':
+                if (prof)
+                    r = GetStatusItem('I', s.InsulinPrompt);
+                break;
+            case 'K':
+            case 'k':
+                if (prof)
+                    r = GetMarker();
+                break;
+            case 'L':
+            case 'l': r = GetStatusItem('L', s.Language); break;
+            case 'M':
+            case 'm': r = GetStatusItem('C', s.CommMode); break;
+            case 'P':
+            case 'p': r = GetStatusItem('P', s.Punct); break;
+            case 'R':
+            case 'r': r = GetStatusItem('R', s.MeterBaud); break;
+            case 'S':
+            case 's':
+                if (prof)
+                    r = GetSerial();
+                break;
+            case 'T':
+            case 't': r = GetStatusItem('T', s.TimeFmt); break;
+            case 'U':
+            case 'u': r = GetStatusItem('U', s.Units); break;
+            case 'V':
+            case 'v':
+                if (prof)
+                    r = GetVersion();
+                break;
             default: break;
             }
         }
@@ -113,9 +148,13 @@ void StatusMenu()
             continue;
         }
         switch (k) {
-        case KeyEsc: case 'X': case 'x': return;
-        case 'C': case 'c': ChangeStatus(); break;
-        case 'I': case 'i': InspectStatus(); break;
+        case KeyEsc:
+        case 'X':
+        case 'x': return;
+        case 'C':
+        case 'c': ChangeStatus(); break;
+        case 'I':
+        case 'i': InspectStatus(); break;
         default: Bell(); break;
         }
     }

@@ -5,10 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-static void Put(char* field, const char* text)
-{
-    snprintf(field, StatusLen, "%s", text);
-}
+static void Put(char* field, const char* text) { snprintf(field, StatusLen, "%s", text); }
 
 // reply: the line after the letter 'S', as in "?,B0,C1,...".
 int ParseAllOptions(const char* reply)
@@ -67,7 +64,7 @@ int ParseMarker()
         if (*p >= '0' && *p <= '9') {
             dm[n++] = *p++;
         } else if (*p == ' ') {
-            break;              // a space ends the digits (at least one taken)
+            break; // a space ends the digits (at least one taken)
         } else {
             dm[0] = '\0';
             return 0;

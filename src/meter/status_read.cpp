@@ -59,10 +59,7 @@ int GetMarker()
     return ParseMarker();
 }
 
-int GetSerial()
-{
-    return XchgQuoted("DM@", '@', MeterStatus.SerialNo, 15);
-}
+int GetSerial() { return XchgQuoted("DM@", '@', MeterStatus.SerialNo, 15); }
 
 int GetVersion()
 {

@@ -7,22 +7,16 @@
 MeterStatusRec MeterStatus;
 
 const LangEntry LangTab[NumLang] = {
-    {"ENGL.  ", "English", '0'},   {"ESPAN. ", "Spanish", '1'},
-    {"FRANC. ", "French", '2'},    {"ITALIA", "Italian", '3'},
-    {"NEDER. ", "Dutch", '4'},     {"PORT.  ", "Portuguese", '5'},
-    {"SVENS. ", "Swedish", '6'},   {"DEUTS. ", "German", '7'},
-    {"OXOOXO", "Symbolic", '8'},   {"DANSK ", "Danish", '9'},
-    {"SUOMI ", "Finnish", 'A'},    {"NORSK ", "Norwegian", 'B'},
-    {"POLSKI", "Polish", 'C'},     {"MAGYAR", "Hungarian", 'D'},
-    {"TURKCE", "Turkish", 'E'},    {"CESKY ", "Czech", 'F'},
-    {"E^^/KA", "Greek", 'G'},      {"PRCCK. ", "Russian", 'H'},
+    {"ENGL.  ", "English", '0'}, {"ESPAN. ", "Spanish", '1'},  {"FRANC. ", "French", '2'},
+    {"ITALIA", "Italian", '3'},  {"NEDER. ", "Dutch", '4'},    {"PORT.  ", "Portuguese", '5'},
+    {"SVENS. ", "Swedish", '6'}, {"DEUTS. ", "German", '7'},   {"OXOOXO", "Symbolic", '8'},
+    {"DANSK ", "Danish", '9'},   {"SUOMI ", "Finnish", 'A'},   {"NORSK ", "Norwegian", 'B'},
+    {"POLSKI", "Polish", 'C'},   {"MAGYAR", "Hungarian", 'D'}, {"TURKCE", "Turkish", 'E'},
+    {"CESKY ", "Czech", 'F'},    {"E^^/KA", "Greek", 'G'},     {"PRCCK. ", "Russian", 'H'},
     {"BRIT  ", "British", 'J'},
 };
 
-void ClearStatus()
-{
-    memset(&MeterStatus, 0, sizeof MeterStatus);
-}
+void ClearStatus() { memset(&MeterStatus, 0, sizeof MeterStatus); }
 
 const char* LangName(const char* code)
 {

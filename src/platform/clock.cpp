@@ -7,7 +7,7 @@ namespace {
 bool Fake = false;
 int64_t FakeUs = 0;
 time_t FakeStart = 0;
-}
+} // namespace
 
 int64_t ClkNowUs()
 {
@@ -18,10 +18,7 @@ int64_t ClkNowUs()
     return (int64_t)ts.tv_sec * 1000000 + ts.tv_nsec / 1000;
 }
 
-time_t ClkTime()
-{
-    return Fake ? FakeStart + (time_t)(FakeUs / 1000000) : time(nullptr);
-}
+time_t ClkTime() { return Fake ? FakeStart + (time_t)(FakeUs / 1000000) : time(nullptr); }
 
 void ClkLocal(time_t t, struct tm* out) { localtime_r(&t, out); }
 
@@ -41,7 +38,7 @@ void ClkSleepUs(int64_t us)
 void ClkUseFake(time_t calendarStart)
 {
     Fake = true;
-    FakeUs = 1000000;     // never 0, so "no time yet" stays distinguishable
+    FakeUs = 1000000; // never 0, so "no time yet" stays distinguishable
     FakeStart = calendarStart - 1;
 }
 

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <ctime>
 
-int64_t ClkNowUs();                        // monotonic
-time_t ClkTime();                          // calendar seconds
-void ClkLocal(time_t t, struct tm* out);   // local date and time
-void ClkSleepUs(int64_t us);               // a pause (never a spin)
+int64_t ClkNowUs();                      // monotonic
+time_t ClkTime();                        // calendar seconds
+void ClkLocal(time_t t, struct tm* out); // local date and time
+void ClkSleepUs(int64_t us);             // a pause (never a spin)
 
 // Injectable clock for the tests: from now on time starts at the given
 // calendar second and advances only through ClkSleepUs, the idle call and

@@ -5,10 +5,10 @@
 
 struct ConBackend {
     virtual ~ConBackend() = default;
-    virtual int Rows() = 0;                    // the host screen's size
+    virtual int Rows() = 0; // the host screen's size
     virtual int Cols() = 0;
-    virtual void Cell(int row, int col, unsigned char ch, int attr) = 0;   // 0-based
-    virtual void Cursor(int row, int col, bool visible) = 0;              // 0-based
+    virtual void Cell(int row, int col, unsigned char ch, int attr) = 0; // 0-based
+    virtual void Cursor(int row, int col, bool visible) = 0;             // 0-based
     virtual void Bell() = 0;
     virtual void Flush() = 0;
     virtual int ReadKey() = 0;     // one PC key code (0 then scan for extended), -1 none
@@ -20,9 +20,9 @@ struct ConBackend {
     virtual void Plain(int attr) {}
 };
 
-ConBackend* NewTermBackend(const char** why);   // nullptr when the terminal can't be used
+ConBackend* NewTermBackend(const char** why); // nullptr when the terminal can't be used
 ConBackend* NewMemBackend(int rows, int cols);
-ConBackend* ConCurrent();   // the open backend, or nullptr
+ConBackend* ConCurrent(); // the open backend, or nullptr
 // From the idle call: the backend's descriptor stirred or a signal came
 // (ready), so the next ConKbhit asks the backend for a key; or it looked
 // and the descriptor had nothing.

@@ -24,7 +24,7 @@ ConBackend* Back = nullptr;
 bool WasTerminal = false;
 ConState St = {ModeHost, 25, 80, 7};
 std::vector<CellRec> Cells;
-int CurRow = 0, CurCol = 0;     // 0-based
+int CurRow = 0, CurCol = 0; // 0-based
 bool CurVisible = true;
 int Ahead = -1;                 // a key read from the backend but not yet taken
 int HostRows = 0, HostCols = 0; // the host window's size as last seen
@@ -221,7 +221,8 @@ void ConPutc(int ch)
     } else if (St.mode != ModeC80 && CurRow == St.height - 1 && CurCol == St.width - 1) {
         // the bottom-right cell of a small screen: cut, the terminal would scroll
     } else {
-        Cells[(size_t)CurRow * St.width + CurCol] = CellRec{(unsigned char)ch, (unsigned char)St.attr};
+        Cells[(size_t)CurRow * St.width + CurCol] =
+            CellRec{(unsigned char)ch, (unsigned char)St.attr};
         Back->Cell(CurRow, CurCol, (unsigned char)ch, St.attr);
         if (++CurCol >= St.width)
             NextRow();
@@ -293,7 +294,7 @@ void ConKeyHint(bool ready)
     if (ready)
         KeyHint = true;
     else
-        KeyLookedUs = ClkNowUs();     // the idle call looked: nothing
+        KeyLookedUs = ClkNowUs(); // the idle call looked: nothing
 }
 
 int ConKbhit()
@@ -302,7 +303,7 @@ int ConKbhit()
     if (!Back)
         return 0;
     if (Ahead < 0) {
-        VgaFlush();     // the picture as drawn, before the user answers it
+        VgaFlush(); // the picture as drawn, before the user answers it
         Back->Flush();
         int64_t now = ClkNowUs();
         if (!Pushed.empty() || KeyHint || Back->PollFd() < 0 || now - KeyLookedUs >= KeyLookUs) {

@@ -3,21 +3,23 @@
 // terminal (ncurses) and an in-memory screen for the tests (memconsole.h).
 #pragma once
 
-enum { ModeC80 = 3,      // 80-column colour text
-       ModeHost = 255 }; // the host's own text screen, smaller than 80x25
+enum {
+    ModeC80 = 3, // 80-column colour text
+    ModeHost = 255
+}; // the host's own text screen, smaller than 80x25
 
 struct ConState {
-    int mode;     // text mode number (3 when an 80x25 region could be had)
-    int height;   // rows
-    int width;    // columns
-    int attr;     // current attribute: foreground bits 0-3, background 4-6
+    int mode;   // text mode number (3 when an 80x25 region could be had)
+    int height; // rows
+    int width;  // columns
+    int attr;   // current attribute: foreground bits 0-3, background 4-6
 };
 
 // Backend selection. ConOpenTerminal returns 0, or -1 with a reason in *why
 // when the terminal cannot be used (stdout not a tty, unknown terminal).
 int ConOpenTerminal(const char** why);
-void ConUseMemory(int rows, int cols);   // the tests' screen
-void ConClose();                        // puts the terminal back as found
+void ConUseMemory(int rows, int cols); // the tests' screen
+void ConClose();                       // puts the terminal back as found
 bool ConIsOpen();
 
 void ConGetState(ConState* st);
@@ -25,9 +27,9 @@ void ConGetState(ConState* st);
 // 3 when it holds 80x25, else the window's own), blank, and the result is
 // true; false when nothing changed. Until then the old screen is repainted.
 bool ConFollowResize();
-int ConSetMode(int mode);               // 0 done, -1 the mode cannot be had
-void ConClear();                        // blanks in the current attribute, cursor home
-void ConGoto(int row, int col);         // 1-based
+int ConSetMode(int mode);       // 0 done, -1 the mode cannot be had
+void ConClear();                // blanks in the current attribute, cursor home
+void ConGoto(int row, int col); // 1-based
 void ConSetAttr(int attr);
 int ConGetAttr();
 // A byte 0-255 at the cursor; wraps at the right edge. In mode 3 the last
@@ -38,7 +40,7 @@ void ConPuts(const char* text);
 void ConPrintf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void ConCursor(bool visible);
 void ConBell();
-void ConFlush();                        // show what was written
+void ConFlush(); // show what was written
 // The cell at (row, col), 1-based, as the program last wrote it.
 unsigned char ConCellChar(int row, int col);
 int ConCellAttr(int row, int col);
@@ -52,9 +54,19 @@ void ConHostNewline();
 // ConKbhit never blocks; it runs a poll point first (pending interrupts,
 // the break request).
 int ConKbhit();
-int ConGetch();                         // waits (idly) when no key is waiting
+int ConGetch(); // waits (idly) when no key is waiting
 
-enum { KeyUp = 72, KeyDown = 80, KeyLeft = 75, KeyRight = 77, KeyPgUp = 73,
-       KeyPgDn = 81, KeyDel = 83, KeyHome = 71, KeyEnd = 79, KeyF1 = 59,
-       KeyF10 = 68 };
+enum {
+    KeyUp = 72,
+    KeyDown = 80,
+    KeyLeft = 75,
+    KeyRight = 77,
+    KeyPgUp = 73,
+    KeyPgDn = 81,
+    KeyDel = 83,
+    KeyHome = 71,
+    KeyEnd = 79,
+    KeyF1 = 59,
+    KeyF10 = 68
+};
 enum { KeyBksp = 8, KeyEnter = 13, KeyCtrlU = 21, KeyEsc = 27 };

@@ -10,8 +10,10 @@ int Cp437FromWide(wchar_t w);
 // when it is ASCII, '-' '|' '+' for box lines, '#' for blocks, '?' else.
 char Cp437Ascii(unsigned char b);
 
-enum { Cp437NoForm = -1,      // a character code page 437 has no byte for
-       Cp437NeedMore = -2 };  // the start of a UTF-8 sequence, the rest not yet seen
+enum {
+    Cp437NoForm = -1, // a character code page 437 has no byte for
+    Cp437NeedMore = -2
+}; // the start of a UTF-8 sequence, the rest not yet seen
 // One typed character from the n (>= 1) bytes at b: a UTF-8 sequence when
 // the bytes form one, else a single Latin-1 byte; bytes below 128 are
 // themselves. *used gets the bytes taken. Returns the code page 437 byte,

@@ -5,11 +5,11 @@
 
 typedef void (*IsrFunc)();
 
-void IntDisable();                  // CLI
-void IntEnable();                   // STI
-bool IntEnabled();                  // the flag
+void IntDisable(); // CLI
+void IntEnable();  // STI
+bool IntEnabled(); // the flag
 
-IsrFunc GetVect(int n);             // vector 0-255; nullptr when none
+IsrFunc GetVect(int n); // vector 0-255; nullptr when none
 void SetVect(int n, IsrFunc f);
 
 // Power-on state: flag set, every vector empty (tests, hardware reset).

@@ -9,9 +9,9 @@
 
 namespace {
 
-const int Fatal[] = {SIGQUIT, SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,    SIGABRT, SIGTRAP, SIGSYS,
-                     SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ,
-                     SIGSTKFLT};
+const int Fatal[] = {SIGQUIT,   SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,   SIGABRT,
+                     SIGTRAP,   SIGSYS,  SIGPIPE, SIGUSR1, SIGUSR2,  SIGALRM,
+                     SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGSTKFLT};
 
 struct sigaction Old[NSIG];
 
@@ -49,7 +49,7 @@ void CrashInit()
     struct sigaction sa;
     memset(&sa, 0, sizeof sa);
     sa.sa_sigaction = OnFatal;
-    sigfillset(&sa.sa_mask);        // nothing else runs while the line is put back
+    sigfillset(&sa.sa_mask); // nothing else runs while the line is put back
     sa.sa_flags = SA_SIGINFO | SA_ONSTACK;
     for (int sig : Fatal) {
         // a signal ignored by whoever started the program stays ignored

@@ -6,5 +6,4 @@
 // SIGINT, SIGTERM and SIGHUP are not among them: they are break requests.
 #pragma once
 
-void CrashInit();                   // installs the handler (with its own stack)
-
+void CrashInit(); // installs the handler (with its own stack)

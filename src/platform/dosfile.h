@@ -4,7 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-FILE* DosOpen(const char* path, const char* mode);   // "r" or "w"
+FILE* DosOpen(const char* path, const char* mode); // "r" or "w"
 // The reason a path is no file to read or replace: a folder, a FIFO, a
 // device. Returned where an errno value would be.
 enum { DosNotFile = -1 };
@@ -23,4 +23,4 @@ int DosVPrintf(FILE* f, const char* fmt, va_list ap);
 // Writes n raw bytes (control strings); 0 or -1.
 int DosWrite(const void* data, int n, FILE* f);
 bool DosExists(const char* path);
-long DosSize(const char* path);           // -1 when it does not exist
+long DosSize(const char* path); // -1 when it does not exist

@@ -24,8 +24,8 @@ namespace {
 
 std::string devRoot = "/dev";
 std::string sysRoot = "/sys";
-std::string comPath[4];      // "" where the port has no device
-std::string stable[4];       // an adapter's by-id link, found at its first open
+std::string comPath[4]; // "" where the port has no device
+std::string stable[4];  // an adapter's by-id link, found at its first open
 bool mapped = false;
 
 std::string Real(const std::string& p)
@@ -160,14 +160,11 @@ std::string DefaultPath(int com) { return DevicePath(com); }
 const HostLineFactory defaultFactory = {DefaultMake, DefaultExists, DefaultPath};
 const HostLineFactory* current = &defaultFactory;
 
-}  // namespace
+} // namespace
 
 const HostLineFactory* HostFactory() { return current; }
 
-std::string HostDevicePath(int com)
-{
-    return current->path ? current->path(com) : std::string();
-}
+std::string HostDevicePath(int com) { return current->path ? current->path(com) : std::string(); }
 
 // "path: reason" for a COM port that has no usable device at all.
 std::string HostMissingText(int com)
@@ -175,8 +172,9 @@ std::string HostMissingText(int com)
     std::string p = HostDevicePath(com);
     char name[120];
     if (p.empty()) {
-        snprintf(name, sizeof name, "COM%d: no serial device; plug in the adapter or set GLYTAB_COM%d",
-                 com + 1, com + 1);
+        snprintf(name, sizeof name,
+                 "COM%d: no serial device; plug in the adapter or set GLYTAB_COM%d", com + 1,
+                 com + 1);
         return name;
     }
     return TtyErrorText(p, Present(p) ? ENODEV : ENOENT);

@@ -9,29 +9,29 @@ enum { ModemDSR = 1, ModemCTS = 2, ModemDCD = 4, ModemRI = 8 };
 enum { ParNone = 0, ParOdd = 1, ParEven = 2, ParMark = 3, ParSpace = 4 };
 
 struct LineParams {
-    long baud;        // from the divisor latch: 115200 / divisor
-    int dataBits;     // 5-8
-    int parity;       // Par...
-    int stopBits;     // 1 or 2
+    long baud;    // from the divisor latch: 115200 / divisor
+    int dataBits; // 5-8
+    int parity;   // Par...
+    int stopBits; // 1 or 2
 };
 
 class HostLine {
-public:
+  public:
     virtual ~HostLine() = default;
     // 0 on success, else an errno value; the text says what failed.
     virtual int Open(std::string* err) = 0;
     virtual void Configure(const LineParams& p) = 0;
     virtual void SetModem(bool dtr, bool rts) = 0;
-    virtual unsigned GetModem() = 0;                    // Modem... bits
+    virtual unsigned GetModem() = 0; // Modem... bits
     // >0 bytes read, 0 nothing now, <0 the line is gone (hang-up, error).
     virtual int Read(uint8_t* buf, int max) = 0;
     // bytes taken (0 when it cannot take more now), <0 the line is gone.
     virtual int Write(const uint8_t* buf, int n) = 0;
-    virtual int PollFd() = 0;                           // -1 when there is none
+    virtual int PollFd() = 0; // -1 when there is none
     // Throws away what has arrived and not been read (lines with a
     // descriptor; the tests' lines hand bytes over as they are asked).
     virtual void Discard() {}
-    virtual void Close() = 0;                            // restore and release
+    virtual void Close() = 0; // restore and release
 };
 
 // What makes the host line of COMn (0-3) at the first ComOpen, and again
@@ -40,12 +40,12 @@ public:
 // hands out the simulated meter's line. exists answers whether COMn has a
 // device, for the BIOS table; path names it for messages (may be null).
 struct HostLineFactory {
-    HostLine* (*make)(int com);      // nullptr when there is no device
+    HostLine* (*make)(int com); // nullptr when there is no device
     bool (*exists)(int com);
     std::string (*path)(int com) = nullptr;
 };
-void SetHostLineFactory(const HostLineFactory* f);   // nullptr: the default
-const HostLineFactory* HostFactory();                 // the one in use
+void SetHostLineFactory(const HostLineFactory* f); // nullptr: the default
+const HostLineFactory* HostFactory();              // the one in use
 // The default factory's device tree: /dev and /sys unless the tests point
 // it at a fake one. Takes effect at the next SetHostLineFactory.
 void SetHostRoots(const char* dev, const char* sys);

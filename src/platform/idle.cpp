@@ -24,7 +24,7 @@ bool InHandler = false;
 // Written by the signal handlers: a signal that comes just before the idle
 // call blocks still wakes it, as the wait has no timeout.
 int WakePipe[2] = {-1, -1};
-struct sigaction CursesWinch;      // the SIGWINCH handler curses installed
+struct sigaction CursesWinch; // the SIGWINCH handler curses installed
 bool WinchWrapped = false;
 
 void Wake()
@@ -94,7 +94,7 @@ void PlatPoll()
         BreakFlag = 0;
         InHandler = true;
         if (Handler) {
-            Handler();          // ExitProg: does not come back
+            Handler(); // ExitProg: does not come back
         } else {
             ConClose();
             PlatExit(1);
@@ -144,7 +144,7 @@ void PlatIdle()
         int r = poll(fds, (nfds_t)n, timeout);
         if (r < 0) {
             if (errno == EINTR)
-                ConKeyHint(true);      // a resize shows as a key
+                ConKeyHint(true); // a resize shows as a key
             else
                 ClkSleepUs(ErrorPauseUs);
         } else {

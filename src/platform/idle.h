@@ -20,4 +20,4 @@ void PlatIdle();
 void BrkInit();
 void BrkInstall(void (*handler)());
 bool BrkPending();
-void BrkRaise();                        // what the signal handler does; also for tests
+void BrkRaise(); // what the signal handler does; also for tests

@@ -8,7 +8,7 @@ namespace {
 std::function<int()> KeySource;
 std::function<void(int)> IdleHook;
 int Bells = 0;
-int WinRows = 25, WinCols = 80;   // the host window the backend pretends to have
+int WinRows = 25, WinCols = 80; // the host window the backend pretends to have
 
 struct MemBackend : ConBackend {
     int Rows() override { return WinRows; }

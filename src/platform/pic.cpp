@@ -4,7 +4,7 @@
 
 static unsigned mask = 0xb8;
 static unsigned isr = 0;
-static int readIsr = 0;           // OCW3 choice of what port 20h reads
+static int readIsr = 0; // OCW3 choice of what port 20h reads
 
 void PicReset()
 {
@@ -17,7 +17,7 @@ static int PicIn(void*, unsigned off)
 {
     if (off == 1)
         return mask;
-    return readIsr ? isr : 0;     // no requests are latched: they are taken at once
+    return readIsr ? isr : 0; // no requests are latched: they are taken at once
 }
 
 static void PicOut(void*, unsigned off, int v)
@@ -26,32 +26,29 @@ static void PicOut(void*, unsigned off, int v)
         mask = v & 0xff;
         return;
     }
-    if ((v & 0x18) == 0x08) {           // OCW3
+    if ((v & 0x18) == 0x08) { // OCW3
         if (v & 2)
             readIsr = v & 1;
         return;
     }
-    if ((v & 0x18) == 0 && (v & 0xe0) == 0x20) {   // non-specific EOI
+    if ((v & 0x18) == 0 && (v & 0xe0) == 0x20) { // non-specific EOI
         for (int i = 0; i < 8; i++)
             if (isr & (1u << i)) {
                 isr &= ~(1u << i);
                 break;
             }
-    } else if ((v & 0x18) == 0 && (v & 0xe0) == 0x60) {   // specific EOI
+    } else if ((v & 0x18) == 0 && (v & 0xe0) == 0x60) { // specific EOI
         isr &= ~(1u << (v & 7));
     }
 }
 
-void PicMapPorts()
-{
-    PortMap({PicCmd, 2, PicIn, PicOut, nullptr});
-}
+void PicMapPorts() { PortMap({PicCmd, 2, PicIn, PicOut, nullptr}); }
 
 bool PicAck(int irq)
 {
     if (irq < 0 || irq > 7 || (mask & (1u << irq)))
         return false;
-    if (isr & ((2u << irq) - 1))        // same or higher priority in service
+    if (isr & ((2u << irq) - 1)) // same or higher priority in service
         return false;
     isr |= 1u << irq;
     return true;

@@ -6,9 +6,9 @@
 
 enum { PicCmd = 0x20, PicMask = 0x21, PicEoi = 0x20, PicVectorBase = 8 };
 
-void PicReset();                 // mask B8h (the usual DOS PC), nothing in service
-void PicMapPorts();              // puts the controller on ports 20h/21h
+void PicReset();    // mask B8h (the usual DOS PC), nothing in service
+void PicMapPorts(); // puts the controller on ports 20h/21h
 // The CPU acknowledges a request on line irq: true (and the line is now in
 // service) when the mask and the priority let it through.
 bool PicAck(int irq);
-unsigned PicInService();        // in-service register (tests)
+unsigned PicInService(); // in-service register (tests)

@@ -2,9 +2,9 @@
 // devices mapped on it. Unmapped ports read FFh and ignore writes.
 #pragma once
 
-int inp(unsigned port);                     // 0-255
+int inp(unsigned port); // 0-255
 void outp(unsigned port, int value);
-unsigned inpw(unsigned port);               // low byte at port, high at port + 1
+unsigned inpw(unsigned port); // low byte at port, high at port + 1
 void outpw(unsigned port, unsigned value);
 
 // The device side: a range of ports [base, base + count) answered by in and

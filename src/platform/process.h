@@ -8,4 +8,4 @@ struct ProgExit {
 };
 
 [[noreturn]] void PlatExit(int status);
-void PlatExitThrows(bool on);           // tests: PlatExit throws ProgExit
+void PlatExitThrows(bool on); // tests: PlatExit throws ProgExit

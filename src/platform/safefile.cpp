@@ -13,31 +13,38 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-static void Clear(SafeFile* sf) {
+static void Clear(SafeFile* sf)
+{
     sf->fp = nullptr;
     sf->temp[0] = 0;
     sf->err = 0;
 }
 
-int SafeOpen(SafeFile* sf, const char* target) {
+int SafeOpen(SafeFile* sf, const char* target)
+{
     Clear(sf);
     sf->target[0] = 0;
     size_t n = strlen(target);
-    if (n == 0) return ENOENT;
+    if (n == 0)
+        return ENOENT;
     // Room for the folder, a dot, the name and ".XXXXXX".
-    if (n + 16 >= SafePathMax) return ENAMETOOLONG;
+    if (n + 16 >= SafePathMax)
+        return ENAMETOOLONG;
     struct stat ts;
     if (stat(target, &ts) == 0) {
         // a folder, a FIFO or a device is never replaced by a file
-        if (!S_ISREG(ts.st_mode)) return DosNotFile;
+        if (!S_ISREG(ts.st_mode))
+            return DosNotFile;
         // A file that could not be opened for writing is not replaced either.
-        if (access(target, W_OK) != 0) return errno;
+        if (access(target, W_OK) != 0)
+            return errno;
     }
     // Through a symbolic link the file it names is replaced, not the link.
     char real[PATH_MAX];
     struct stat ls;
     if (lstat(target, &ls) == 0 && S_ISLNK(ls.st_mode) && realpath(target, real)) {
-        if (strlen(real) + 16 >= SafePathMax) return ENAMETOOLONG;
+        if (strlen(real) + 16 >= SafePathMax)
+            return ENAMETOOLONG;
         target = real;
     }
     strcpy(sf->target, target);
@@ -81,25 +88,33 @@ int SafeOpen(SafeFile* sf, const char* target) {
 
 bool SafeIsOpen(const SafeFile* sf) { return sf->fp != nullptr; }
 
-static int Failed(SafeFile* sf) {
-    if (!sf->err) sf->err = errno ? errno : EIO;
+static int Failed(SafeFile* sf)
+{
+    if (!sf->err)
+        sf->err = errno ? errno : EIO;
     return -1;
 }
 
-int SafeWrite(SafeFile* sf, const void* data, int n) {
-    if (!sf->fp) return -1;
+int SafeWrite(SafeFile* sf, const void* data, int n)
+{
+    if (!sf->fp)
+        return -1;
     errno = 0;
     return DosWrite(data, n, sf->fp) < 0 ? Failed(sf) : 0;
 }
 
-int SafePuts(SafeFile* sf, const char* text) {
-    if (!sf->fp) return -1;
+int SafePuts(SafeFile* sf, const char* text)
+{
+    if (!sf->fp)
+        return -1;
     errno = 0;
     return DosPuts(text, sf->fp) < 0 ? Failed(sf) : 0;
 }
 
-int SafePrintf(SafeFile* sf, const char* fmt, ...) {
-    if (!sf->fp) return -1;
+int SafePrintf(SafeFile* sf, const char* fmt, ...)
+{
+    if (!sf->fp)
+        return -1;
     va_list ap;
     va_start(ap, fmt);
     errno = 0;
@@ -108,24 +123,33 @@ int SafePrintf(SafeFile* sf, const char* fmt, ...) {
     return r < 0 ? Failed(sf) : 0;
 }
 
-int SafeCommit(SafeFile* sf) {
-    if (!sf->fp) return EBADF;
+int SafeCommit(SafeFile* sf)
+{
+    if (!sf->fp)
+        return EBADF;
     int e = sf->err;
     errno = 0;
-    if (!e && fflush(sf->fp) != 0) e = errno ? errno : EIO;
-    if (!e && ferror(sf->fp)) e = EIO;
+    if (!e && fflush(sf->fp) != 0)
+        e = errno ? errno : EIO;
+    if (!e && ferror(sf->fp))
+        e = EIO;
     // A full disk on some file systems shows only at sync or close.
-    if (!e && fsync(fileno(sf->fp)) != 0 && errno != EINVAL && errno != EROFS) e = errno;
+    if (!e && fsync(fileno(sf->fp)) != 0 && errno != EINVAL && errno != EROFS)
+        e = errno;
     errno = 0;
-    if (fclose(sf->fp) != 0 && !e) e = errno ? errno : EIO;
+    if (fclose(sf->fp) != 0 && !e)
+        e = errno ? errno : EIO;
     sf->fp = nullptr;
-    if (!e && rename(sf->temp, sf->target) != 0) e = errno ? errno : EIO;
-    if (e) unlink(sf->temp);
+    if (!e && rename(sf->temp, sf->target) != 0)
+        e = errno ? errno : EIO;
+    if (e)
+        unlink(sf->temp);
     Clear(sf);
     return e;
 }
 
-void SafeAbandon(SafeFile* sf) {
+void SafeAbandon(SafeFile* sf)
+{
     if (sf->fp) {
         fclose(sf->fp);
         unlink(sf->temp);

@@ -8,10 +8,10 @@
 enum { SafePathMax = 4096 };
 
 struct SafeFile {
-    FILE* fp;                       // nullptr: the slot is empty
+    FILE* fp; // nullptr: the slot is empty
     char target[SafePathMax];
     char temp[SafePathMax];
-    int err;                        // first write error seen (errno), 0 if none
+    int err; // first write error seen (errno), 0 if none
 };
 
 // Creates the temporary for target. 0, or an errno value (nothing open);

@@ -29,14 +29,14 @@ const char* SdlLoad()
     }
     SdlApi api{};
     const char* missing = nullptr;
-#define GLYTAB_SDL_LOOKUP(f)                                                \
-    if (!missing) {                                                         \
-        dlerror();                                                          \
-        api.f = reinterpret_cast<decltype(api.f)>(dlsym(h, "SDL_" #f));     \
-        if (!api.f)                                                         \
-            missing = dlerror();                                            \
-        if (!api.f && !missing)                                             \
-            missing = "SDL_" #f " is null";                                 \
+#define GLYTAB_SDL_LOOKUP(f)                                                                       \
+    if (!missing) {                                                                                \
+        dlerror();                                                                                 \
+        api.f = reinterpret_cast<decltype(api.f)>(dlsym(h, "SDL_" #f));                            \
+        if (!api.f)                                                                                \
+            missing = dlerror();                                                                   \
+        if (!api.f && !missing)                                                                    \
+            missing = "SDL_" #f " is null";                                                        \
     }
     GLYTAB_SDL_FUNCTIONS(GLYTAB_SDL_LOOKUP)
     GLYTAB_SDL_LOOKUP(GetWindowWMInfo)

@@ -7,18 +7,18 @@
 #pragma once
 
 struct TermPalette {
-    int colours = 0;          // the terminal's colours: 0 (none), 8, 16 or more
-    int pairs = 0;            // its colour pairs, pair 0 (its default) included
-    int given = 0;            // pairs handed out so far: 1 .. given
-    short pairOf[16 * 8] = {};   // pair of each combination, 0 = none yet
+    int colours = 0;           // the terminal's colours: 0 (none), 8, 16 or more
+    int pairs = 0;             // its colour pairs, pair 0 (its default) included
+    int given = 0;             // pairs handed out so far: 1 .. given
+    short pairOf[16 * 8] = {}; // pair of each combination, 0 = none yet
 };
 
 struct TermLook {
-    short pair;       // colour pair, 0 = the terminal's default colours
+    short pair; // colour pair, 0 = the terminal's default colours
     bool bold;
     bool reverse;
-    bool fresh;       // the pair is new: define it as fg on bg
-    int fg, bg;       // PC colours of the pair: fg 0-15 (0-7 on 8 colours), bg 0-7
+    bool fresh; // the pair is new: define it as fg on bg
+    int fg, bg; // PC colours of the pair: fg 0-15 (0-7 on 8 colours), bg 0-7
 };
 
 TermLook TermLookOf(TermPalette* pal, int attr, int plainAttr);

@@ -26,14 +26,14 @@
 namespace {
 
 // PC colour number (0-7) to curses colour.
-const short PcToCurses[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
-                             COLOR_RED, COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+const short PcToCurses[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                             COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
 // What the crash path writes to put the terminal back: the saved tty modes
 // and the terminal's own exit strings, prepared while nothing is wrong.
 struct termios EmTio;
 char EmBuf[512];
-volatile sig_atomic_t EmLen = 0;   // 0 while EmBuf is not ready
+volatile sig_atomic_t EmLen = 0; // 0 while EmBuf is not ready
 
 // Appends a terminfo string without its padding ("$<5>"), which only
 // curses knows how to send; a string that does not fit is left out whole.
@@ -100,19 +100,19 @@ bool TermUsable(const char** why)
 }
 
 struct TermBackend;
-TermBackend* Active = nullptr;     // the open terminal backend, for termraw.h
+TermBackend* Active = nullptr; // the open terminal backend, for termraw.h
 unsigned Losses = 0;
-int SavedCursor = -1;              // curs_set state before TermRawCursor(true)
+int SavedCursor = -1; // curs_set state before TermRawCursor(true)
 
 struct TermBackend : ConBackend {
     SCREEN* scr = nullptr;
-    bool utf8 = false;          // the locale can show the glyphs themselves
-    bool altScreen = false;     // leaving gives the shell's screen back
+    bool utf8 = false;      // the locale can show the glyphs themselves
+    bool altScreen = false; // leaving gives the shell's screen back
     TermPalette pal;
-    int plain = 7;              // the attribute the screen was cleared in
-    int pending = -1;           // second code of an extended key
-    std::deque<int> raw;        // input read ahead while decoding a character
-    bool drawn = true;          // something changed since the last refresh
+    int plain = 7;       // the attribute the screen was cleared in
+    int pending = -1;    // second code of an extended key
+    std::deque<int> raw; // input read ahead while decoding a character
+    bool drawn = true;   // something changed since the last refresh
 
     bool Start(const char** why)
     {
@@ -131,13 +131,13 @@ struct TermBackend : ConBackend {
             return false;
         }
         set_term(scr);
-        cbreak();               // Ctrl-C stays a signal
+        cbreak(); // Ctrl-C stays a signal
         noecho();
         nonl();
         intrflush(stdscr, FALSE);
         keypad(stdscr, TRUE);
         nodelay(stdscr, TRUE);
-        typeahead(-1);          // a refresh need not look for keys first
+        typeahead(-1); // a refresh need not look for keys first
         set_escdelay(25);
         altScreen = HasCap("smcup") && HasCap("rmcup");
         if (has_colors() && start_color() == OK) {
@@ -232,10 +232,10 @@ struct TermBackend : ConBackend {
     {
         unsigned char b[4] = {(unsigned char)first};
         int n = 1, used = 1, r;
-        int next = ERR;         // what came where the sequence's rest should be
+        int next = ERR; // what came where the sequence's rest should be
         bool stop = false;
         while ((r = Cp437FromTyped(b, n, n == 4 || stop, &used)) == Cp437NeedMore) {
-            int c = Raw(30);    // the rest of a sequence comes with it
+            int c = Raw(30); // the rest of a sequence comes with it
             if (c != ERR && c <= 0xff && (c & 0xC0) == 0x80) {
                 b[n++] = (unsigned char)c;
             } else {
@@ -267,8 +267,8 @@ struct TermBackend : ConBackend {
                 return -1;
             if (c >= KEY_MIN) {
                 if (c == KEY_RESIZE) {
-                    clearok(curscr, TRUE);      // repaint what the resize disturbed
-                    refresh();                  // now, before a picture is put back on it
+                    clearok(curscr, TRUE); // repaint what the resize disturbed
+                    refresh();             // now, before a picture is put back on it
                     Losses++;
                     PrepareEmergency();
                     drawn = true;
@@ -280,7 +280,7 @@ struct TermBackend : ConBackend {
                 if (scan == -3)
                     return 13;
                 if (scan < 0)
-                    continue;           // keys the PC has not
+                    continue; // keys the PC has not
                 pending = scan;
                 return 0;
             }
@@ -374,7 +374,7 @@ int TermRawWrite(const void* p, size_t n)
 {
     if (!Active)
         return -1;
-    fflush(stdout);     // ncurses empties its own buffer at each refresh
+    fflush(stdout); // ncurses empties its own buffer at each refresh
     auto* b = static_cast<const char*>(p);
     while (n > 0) {
         ssize_t w = write(STDOUT_FILENO, b, n);
@@ -405,7 +405,7 @@ int TermRawRead(void* p, size_t n, int ms)
     if (r == 0)
         return 0;
     if (!(fd.revents & POLLIN))
-        return -1;              // hung up: nothing will come
+        return -1; // hung up: nothing will come
     ssize_t got = read(STDIN_FILENO, p, n);
     return got > 0 ? (int)got : got == 0 ? -1 : errno == EINTR || errno == EAGAIN ? 0 : -1;
 }

@@ -40,8 +40,8 @@ void CsiParams(const std::string& s, int* v, int max, int* n)
 } // namespace
 
 const char TermKittyQuery[] = "\033_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\033\\";
-const char TermQueries[] = "\033[14t"    // the screen in pixels
-                           "\033[c";     // DA1, always answered last
+const char TermQueries[] = "\033[14t" // the screen in pixels
+                           "\033[c";  // DA1, always answered last
 
 bool TermNoKittyQuery()
 {
@@ -65,26 +65,26 @@ void TermReplyParser::Feed(const unsigned char* p, size_t n)
                 Key(keys, 8);
             else if (b < 128)
                 Key(keys, b);
-            continue;       // bytes of other characters are dropped
+            continue; // bytes of other characters are dropped
         }
         seq += (char)b;
         char kind = seq[1];
         if (seq.size() == 2) {
-            if (kind == 0x1b) {             // the first ESC was the key
+            if (kind == 0x1b) { // the first ESC was the key
                 Key(keys, 27);
                 seq = "\x1b";
             } else if (kind != '[' && kind != '_' && kind != 'O' && kind != 'P') {
-                Key(keys, 27);              // ESC with a key: Alt+key
+                Key(keys, 27); // ESC with a key: Alt+key
                 seq.clear();
                 Feed(&b, 1);
             }
             continue;
         }
-        if (seq.size() > 512) {             // nothing we asked for
+        if (seq.size() > 512) { // nothing we asked for
             seq.clear();
             continue;
         }
-        if (kind == '_' || kind == 'P') {   // APC or DCS: up to ST
+        if (kind == '_' || kind == 'P') { // APC or DCS: up to ST
             if (b == '\\' && seq[seq.size() - 2] == 0x1b) {
                 if (kind == '_' && seq.compare(0, 3, "\x1b_G") == 0 &&
                     seq.find(";OK") != std::string::npos)
@@ -93,7 +93,7 @@ void TermReplyParser::Feed(const unsigned char* p, size_t n)
             }
             continue;
         }
-        if (kind == 'O') {                  // SS3: cursor and F1-F4 keys
+        if (kind == 'O') { // SS3: cursor and F1-F4 keys
             switch (b) {
             case 'A': Ext(keys, 72); break;
             case 'B': Ext(keys, 80); break;
@@ -101,7 +101,10 @@ void TermReplyParser::Feed(const unsigned char* p, size_t n)
             case 'D': Ext(keys, 75); break;
             case 'H': Ext(keys, 71); break;
             case 'F': Ext(keys, 79); break;
-            case 'P': case 'Q': case 'R': case 'S': Ext(keys, 59 + (b - 'P')); break;
+            case 'P':
+            case 'Q':
+            case 'R':
+            case 'S': Ext(keys, 59 + (b - 'P')); break;
             default: break;
             }
             seq.clear();
@@ -132,8 +135,10 @@ void TermReplyParser::Feed(const unsigned char* p, size_t n)
             case 'F': Ext(keys, 79); break;
             case '~':
                 switch (nv ? v[0] : 0) {
-                case 1: case 7: Ext(keys, 71); break;
-                case 4: case 8: Ext(keys, 79); break;
+                case 1:
+                case 7: Ext(keys, 71); break;
+                case 4:
+                case 8: Ext(keys, 79); break;
                 case 3: Ext(keys, 83); break;
                 case 5: Ext(keys, 73); break;
                 case 6: Ext(keys, 81); break;
@@ -170,7 +175,8 @@ const TermCaps& TermImgCaps()
         unsigned char buf[512];
         while (!p.done) {
             auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                until - std::chrono::steady_clock::now()).count();
+                            until - std::chrono::steady_clock::now())
+                            .count();
             if (left <= 0)
                 break;
             int n = TermRawRead(buf, sizeof buf, (int)left);
@@ -211,7 +217,7 @@ void TermImgBegin()
 
 int TermImgPut(const std::string& bytes)
 {
-    std::string out = "\0337\033[H";    // save the cursor ncurses believes in
+    std::string out = "\0337\033[H"; // save the cursor ncurses believes in
     out += bytes;
     out += "\0338";
     return TermRawWrite(out.data(), out.size());
@@ -242,7 +248,7 @@ bool TermImgLost()
     }
     Caps.rows = rows;
     Caps.cols = cols;
-    static const char clear[] = "\033[H\033[2J";    // the text painted back goes
+    static const char clear[] = "\033[H\033[2J"; // the text painted back goes
     TermRawWrite(clear, sizeof clear - 1);
     return true;
 }

@@ -8,10 +8,10 @@
 #include <string>
 
 struct TermCaps {
-    bool answered;    // the terminal replied to DA1
-    bool kitty;       // it answered the kitty graphics query with OK
-    bool sixel;       // 4 among the parameters of its DA1 reply
-    int pxW, pxH;     // the screen in pixels, 0 when unknown
+    bool answered; // the terminal replied to DA1
+    bool kitty;    // it answered the kitty graphics query with OK
+    bool sixel;    // 4 among the parameters of its DA1 reply
+    int pxW, pxH;  // the screen in pixels, 0 when unknown
     int rows, cols;
 };
 
@@ -21,10 +21,10 @@ struct TermCaps {
 struct TermReplyParser {
     TermCaps caps = {};
     bool done = false;
-    std::string keys;      // PC key codes, in order (0 then scan for extended)
-    std::string seq;       // an escape sequence not yet complete
+    std::string keys; // PC key codes, in order (0 then scan for extended)
+    std::string seq;  // an escape sequence not yet complete
     void Feed(const unsigned char* p, size_t n);
-    void End();            // no more input: an unfinished lone ESC is a key
+    void End(); // no more input: an unfinished lone ESC is a key
 };
 
 // The queries written to the terminal, in the order their replies come:
@@ -34,7 +34,7 @@ struct TermReplyParser {
 extern const char TermKittyQuery[];
 extern const char TermQueries[];
 bool TermNoKittyQuery();
-const TermCaps& TermImgCaps();      // asks on the first call only
+const TermCaps& TermImgCaps(); // asks on the first call only
 
 // The largest integer scale (at least 1) at which w x h pixels fit on the
 // screen with its last row left free (so that the terminal never scrolls).

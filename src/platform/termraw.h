@@ -6,14 +6,14 @@
 #pragma once
 #include <cstddef>
 
-bool TermRawActive();                        // the console is on a terminal
-int TermRawWrite(const void* p, size_t n);   // 0, or -1 when the terminal refused it
+bool TermRawActive();                      // the console is on a terminal
+int TermRawWrite(const void* p, size_t n); // 0, or -1 when the terminal refused it
 // Up to n bytes of the terminal's input, waiting at most ms for the first;
 // the count, 0 when nothing came, -1 when nothing can come (hung up).
 int TermRawRead(void* p, size_t n, int ms);
 // The screen in pixels (0 when the terminal does not say) and in cells.
 void TermRawSize(int* pxW, int* pxH, int* rows, int* cols);
-void TermRawCursor(bool hidden);             // hides it, or puts back what it was
+void TermRawCursor(bool hidden); // hides it, or puts back what it was
 // Forgets what the terminal shows and paints the whole text screen anew.
 void TermRepaint();
 // Counts the times the terminal's screen was cleared and painted anew

@@ -21,13 +21,13 @@ struct SpeedEntry {
 };
 
 const SpeedEntry speeds[] = {
-    {50, B50}, {75, B75}, {110, B110}, {134, B134}, {150, B150}, {200, B200},
-    {300, B300}, {600, B600}, {1200, B1200}, {1800, B1800}, {2400, B2400},
-    {4800, B4800}, {9600, B9600}, {19200, B19200}, {38400, B38400},
+    {50, B50},       {75, B75},         {110, B110},   {134, B134},     {150, B150},
+    {200, B200},     {300, B300},       {600, B600},   {1200, B1200},   {1800, B1800},
+    {2400, B2400},   {4800, B4800},     {9600, B9600}, {19200, B19200}, {38400, B38400},
     {57600, B57600}, {115200, B115200},
 };
 
-}  // namespace
+} // namespace
 
 std::string TtyErrorText(const std::string& path, int err)
 {
@@ -36,8 +36,8 @@ std::string TtyErrorText(const std::string& path, int err)
     case EACCES:
     case EPERM: {
         struct stat st;
-        struct group* g = stat(path.c_str(), &st) == 0 && st.st_gid != 0
-                              ? getgrgid(st.st_gid) : nullptr;
+        struct group* g =
+            stat(path.c_str(), &st) == 0 && st.st_gid != 0 ? getgrgid(st.st_gid) : nullptr;
         why = std::string("permission denied; add yourself to the group ") +
               (g ? g->gr_name : "dialout") + " and log in again";
         break;
@@ -86,7 +86,7 @@ void DropSlot(int fd)
             s.fd = -1;
 }
 
-}  // namespace
+} // namespace
 
 void TtyEmergencyRestore()
 {
@@ -108,7 +108,7 @@ void TtyEmergencyRestore()
 namespace {
 
 class TtyLine : public HostLine {
-public:
+  public:
     explicit TtyLine(const std::string& p) : path(p) {}
     ~TtyLine() override { Close(); }
 
@@ -139,7 +139,7 @@ public:
         t.c_cflag |= CLOCAL | CREAD;
         t.c_cflag &= ~CRTSCTS;
         t.c_iflag &= ~(IXON | IXOFF | IXANY);
-        t.c_cc[VMIN] = 1;        // with O_NONBLOCK: no data is EAGAIN, 0 is a hang-up
+        t.c_cc[VMIN] = 1; // with O_NONBLOCK: no data is EAGAIN, 0 is a hang-up
         t.c_cc[VTIME] = 0;
         if (tcsetattr(fd, TCSANOW, &t) != 0)
             return Fail(errno, err);
@@ -149,7 +149,7 @@ public:
             slot->modem = savedModem;
             slot->hasModem = hasModem;
             slot->excl = exclSet;
-            std::atomic_signal_fence(std::memory_order_seq_cst);   // the record before its fd
+            std::atomic_signal_fence(std::memory_order_seq_cst); // the record before its fd
             slot->fd = fd;
         }
         return 0;
@@ -220,7 +220,7 @@ public:
         if (n > 0)
             return (int)n;
         if (n == 0)
-            return -ENODEV;        // hung up (an adapter that was unplugged)
+            return -ENODEV; // hung up (an adapter that was unplugged)
         if (errno != EAGAIN && errno != EINTR)
             return -errno;
         // A hung-up tty reads 0 and a pty whose peer left reads EIO, so an
@@ -269,7 +269,7 @@ public:
         savedValid = exclSet = false;
     }
 
-private:
+  private:
     int Fail(int e, std::string* err)
     {
         if (err)
@@ -297,7 +297,7 @@ private:
     unsigned emptyReads = 0;
 };
 
-}  // namespace
+} // namespace
 
 unsigned TtySpeed(long baud)
 {

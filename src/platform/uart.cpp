@@ -32,26 +32,26 @@ struct Uart {
     int irq = 0;
     // registers
     uint8_t rbr = 0, ier = 0, lcr = 0x03, mcr = 0, scr = 0;
-    uint16_t dl = 48;          // as the BIOS leaves it: 2400 8N1
+    uint16_t dl = 48; // as the BIOS leaves it: 2400 8N1
     bool dr = false, oe = false;
-    uint8_t msrPrev = 0;       // last MSR lines, for the delta bits
+    uint8_t msrPrev = 0; // last MSR lines, for the delta bits
     // host side
     HostLine* line = nullptr;
-    bool dead = false;         // lost: nothing in, nothing out until it is back
-    int64_t retryAt = 0;       // when to look for a lost line again
-    std::string device;        // the host device, for messages
+    bool dead = false;   // lost: nothing in, nothing out until it is back
+    int64_t retryAt = 0; // when to look for a lost line again
+    std::string device;  // the host device, for messages
     bool paramsSent = false;
     LineParams sent{};
-    int modemSent = -1;        // DTR | RTS << 1 last given to the host
+    int modemSent = -1; // DTR | RTS << 1 last given to the host
     uint8_t thr = 0;
-    bool thrFull = false;      // the holding register's byte is not with the host yet
-    uint8_t in[InBlock];       // read from the host, not yet in the receive register
+    bool thrFull = false; // the holding register's byte is not with the host yet
+    uint8_t in[InBlock];  // read from the host, not yet in the receive register
     int inAt = 0, inLen = 0;
-    bool mayRead = true;       // the host may have bytes (its descriptor said so)
-    bool hungUp = false;       // its descriptor reported a hang-up or an error
-    int64_t holdUntil = 0;     // no read before this, after a block came
-    int held = 0;              // the hold before it, in characters (0: the descriptor woke it)
-    bool wanted = true;        // the program reads what comes in (DropInput says not)
+    bool mayRead = true;   // the host may have bytes (its descriptor said so)
+    bool hungUp = false;   // its descriptor reported a hang-up or an error
+    int64_t holdUntil = 0; // no read before this, after a block came
+    int held = 0;          // the hold before it, in characters (0: the descriptor woke it)
+    bool wanted = true;    // the program reads what comes in (DropInput says not)
 };
 
 Uart uarts[4];
@@ -60,7 +60,7 @@ bool polling = false;
 std::string hostError;
 std::string refusal;
 
-const int64_t RetryUs = 1000000;     // a lost line is looked for once a second
+const int64_t RetryUs = 1000000; // a lost line is looked for once a second
 
 void NoteError(const std::string& text)
 {
@@ -153,7 +153,7 @@ void ApplyModem(Uart& u)
         return;
     int m = (u.mcr & McrDtr ? 1 : 0) | (u.mcr & McrRts ? 2 : 0);
     if (u.mcr & McrLoop)
-        m = 0;                 // loopback: the outputs are held inactive
+        m = 0; // loopback: the outputs are held inactive
     if (m == u.modemSent)
         return;
     u.line->SetModem(m & 1, m & 2);
@@ -200,8 +200,8 @@ uint8_t ModemLines(Uart& u)
     if (!Live(u))
         return 0;
     unsigned m = u.line->GetModem();
-    return (m & ModemCTS ? MsrCts : 0) | (m & ModemDSR ? MsrDsr : 0) |
-           (m & ModemRI ? MsrRi : 0) | (m & ModemDCD ? MsrDcd : 0);
+    return (m & ModemCTS ? MsrCts : 0) | (m & ModemDSR ? MsrDsr : 0) | (m & ModemRI ? MsrRi : 0) |
+           (m & ModemDCD ? MsrDcd : 0);
 }
 
 int UartIn(void* ctx, unsigned off)
@@ -214,18 +214,14 @@ int UartIn(void* ctx, unsigned off)
             return u.dl & 0xff;
         u.dr = false;
         return u.rbr;
-    case UartIer:
-        return dlab ? u.dl >> 8 : u.ier;
-    case UartIir:
-        return ((u.ier & IerRda) && u.dr) ? 0x04 : 0x01;   // data received : none pending
-    case UartLcr:
-        return u.lcr;
-    case UartMcr:
-        return u.mcr;
+    case UartIer: return dlab ? u.dl >> 8 : u.ier;
+    case UartIir: return ((u.ier & IerRda) && u.dr) ? 0x04 : 0x01; // data received : none pending
+    case UartLcr: return u.lcr;
+    case UartMcr: return u.mcr;
     case UartLsr: {
         bool thre = Thre(u);
-        int v = (u.dr ? LsrDr : 0) | (u.oe ? LsrOe : 0) |
-                (thre ? LsrThre : 0) | (thre && !u.thrFull ? LsrTemt : 0);
+        int v = (u.dr ? LsrDr : 0) | (u.oe ? LsrOe : 0) | (thre ? LsrThre : 0) |
+                (thre && !u.thrFull ? LsrTemt : 0);
         u.oe = false;
         return v;
     }
@@ -233,13 +229,11 @@ int UartIn(void* ctx, unsigned off)
         uint8_t lines = ModemLines(u);
         uint8_t ch = lines ^ u.msrPrev;
         int delta = (ch & MsrCts ? 1 : 0) | (ch & MsrDsr ? 2 : 0) |
-                    ((u.msrPrev & MsrRi) && !(lines & MsrRi) ? 4 : 0) |
-                    (ch & MsrDcd ? 8 : 0);
+                    ((u.msrPrev & MsrRi) && !(lines & MsrRi) ? 4 : 0) | (ch & MsrDcd ? 8 : 0);
         u.msrPrev = lines;
         return lines | delta;
     }
-    default:
-        return u.scr;
+    default: return u.scr;
     }
 }
 
@@ -276,11 +270,8 @@ void UartOut(void* ctx, unsigned off, int v)
         u.mcr = v & 0x1f;
         ApplyModem(u);
         break;
-    case UartScr:
-        u.scr = v;
-        break;
-    default:
-        break;       // FIFO control and the status registers: not on an 8250
+    case UartScr: u.scr = v; break;
+    default: break; // FIFO control and the status registers: not on an 8250
     }
 }
 
@@ -303,10 +294,7 @@ int64_t CharUs(const Uart& u) { return (u.dl ? u.dl : 1) * 10 * 1000000LL / 1152
 bool Polled(const Uart& u) { return u.line->PollFd() >= 0; }
 
 // The UART would take a byte from the host now.
-bool Taking(const Uart& u)
-{
-    return Live(u) && (u.mcr & McrRts) && !(u.mcr & McrLoop);
-}
+bool Taking(const Uart& u) { return Live(u) && (u.mcr & McrRts) && !(u.mcr & McrLoop); }
 
 // One read of what the host has. A line with a descriptor is read only
 // when the idle call saw it stir or a hold has run out; one without is
@@ -326,7 +314,7 @@ bool Fill(Uart& u)
     if (polled) {
         int hold = n >= InBlock ? 0 : 2 * n < HoldChars ? 2 * n : HoldChars;
         if (n == 0 || (u.held > 0 && 2 * n < u.held))
-            hold = -1;         // the run is over: wait on the descriptor
+            hold = -1; // the run is over: wait on the descriptor
         u.mayRead = hold >= 0;
         u.held = hold > 0 ? hold : 0;
         u.holdUntil = hold > 0 ? ClkNowUs() + hold * CharUs(u) : 0;
@@ -346,7 +334,7 @@ void PollOne(Uart& u)
         if (u.dr) {
             Deliver(u);
             if (u.dr)
-                return;          // nobody took it: leave the rest with the host
+                return; // nobody took it: leave the rest with the host
         }
         // one byte at a time: nothing is taken that RTS would have held back
         if (!Taking(u))
@@ -395,7 +383,7 @@ Uart* At(unsigned base)
 
 void ReleaseLine(Uart& u)
 {
-    FlushTx(u);                 // may find the line gone and close it
+    FlushTx(u); // may find the line gone and close it
     if (u.line) {
         u.line->Close();
         delete u.line;
@@ -410,7 +398,7 @@ void ReleaseLine(Uart& u)
     u.held = 0;
 }
 
-}  // namespace
+} // namespace
 
 void HwReset()
 {

@@ -8,13 +8,36 @@
 #pragma once
 #include <cstdint>
 
-enum { UartRbr = 0, UartThr = 0, UartDll = 0, UartIer = 1, UartDlm = 1,
-       UartIir = 2, UartLcr = 3, UartMcr = 4, UartLsr = 5, UartMsr = 6,
-       UartScr = 7 };
-enum { LcrDlab = 0x80, McrDtr = 0x01, McrRts = 0x02, McrOut1 = 0x04,
-       McrOut2 = 0x08, McrLoop = 0x10, LsrDr = 0x01, LsrOe = 0x02,
-       LsrThre = 0x20, LsrTemt = 0x40, MsrCts = 0x10, MsrDsr = 0x20,
-       MsrRi = 0x40, MsrDcd = 0x80, IerRda = 0x01 };
+enum {
+    UartRbr = 0,
+    UartThr = 0,
+    UartDll = 0,
+    UartIer = 1,
+    UartDlm = 1,
+    UartIir = 2,
+    UartLcr = 3,
+    UartMcr = 4,
+    UartLsr = 5,
+    UartMsr = 6,
+    UartScr = 7
+};
+enum {
+    LcrDlab = 0x80,
+    McrDtr = 0x01,
+    McrRts = 0x02,
+    McrOut1 = 0x04,
+    McrOut2 = 0x08,
+    McrLoop = 0x10,
+    LsrDr = 0x01,
+    LsrOe = 0x02,
+    LsrThre = 0x20,
+    LsrTemt = 0x40,
+    MsrCts = 0x10,
+    MsrDsr = 0x20,
+    MsrRi = 0x40,
+    MsrDcd = 0x80,
+    IerRda = 0x01
+};
 
 extern const uint16_t ComStdBase[4];
 extern const int ComStdIrq[4];

@@ -17,7 +17,7 @@ const uint32_t VgaPalette[16] = {
 
 namespace {
 
-const VgaPresenter* Pres = nullptr;      // while the mode is active
+const VgaPresenter* Pres = nullptr; // while the mode is active
 const VgaPresenter* Forced = nullptr;
 int Result = VgaOk;
 char Why[256] = "";

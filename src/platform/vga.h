@@ -10,24 +10,24 @@ enum { VgaOk = 0, VgaErrNoDisplay = -2, VgaErrNotActive = -3 };
 // Enter the mode: 0 done, else VgaErrNoDisplay when no presenter can show
 // the picture (the reason is kept for VgaWhy). Clears the picture to 0.
 int VgaEnter();
-void VgaLeave();                 // back to the text screen as it was
+void VgaLeave(); // back to the text screen as it was
 bool VgaActive();
-int VgaResult();                 // result of the last operation (VgaOk = 0)
-const char* VgaWhy();            // why the last VgaEnter failed, "" else
+int VgaResult();      // result of the last operation (VgaOk = 0)
+const char* VgaWhy(); // why the last VgaEnter failed, "" else
 
-void VgaSetBkColor(int c);       // 0-15
-void VgaSetColor(int c);         // 0-15, the drawing colour
-int VgaMaxX();                   // 639
-int VgaMaxY();                   // 349
-int VgaTextHeight(const char* s);   // 8 for any text of the 8x8 font
-int VgaTextWidth(const char* s);    // 8 a character
-void VgaClear();                 // everything to the background, position (0, 0)
+void VgaSetBkColor(int c);        // 0-15
+void VgaSetColor(int c);          // 0-15, the drawing colour
+int VgaMaxX();                    // 639
+int VgaMaxY();                    // 349
+int VgaTextHeight(const char* s); // 8 for any text of the 8x8 font
+int VgaTextWidth(const char* s);  // 8 a character
+void VgaClear();                  // everything to the background, position (0, 0)
 void VgaMoveTo(int x, int y);
 // Text is transparent: only the glyph's set pixels are drawn, in the
 // drawing colour; (x, y) is the top left of the first glyph.
-void VgaOutText(const char* s);  // at the position, which moves past it
+void VgaOutText(const char* s); // at the position, which moves past it
 void VgaOutTextXY(int x, int y, const char* s);
-void VgaLineTo(int x, int y);    // both end points drawn; the position moves there
+void VgaLineTo(int x, int y); // both end points drawn; the position moves there
 
 // Shows the picture when something was drawn since it was last shown.
 // The key waits call it; so does the idle call.

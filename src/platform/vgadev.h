@@ -6,14 +6,14 @@
 
 enum { VgaW = 640, VgaH = 350 };
 
-extern uint8_t VgaFb[VgaH][VgaW];          // colour numbers 0-15
-extern const uint32_t VgaPalette[16];      // 0xRRGGBB
+extern uint8_t VgaFb[VgaH][VgaW];     // colour numbers 0-15
+extern const uint32_t VgaPalette[16]; // 0xRRGGBB
 // 8x8 glyphs of code page 437: row 0 at the top, bit 7 the leftmost pixel.
 extern const uint8_t VgaFont[256][8];
 
 // One way of showing the picture to the user.
 struct VgaPresenter {
-    const char* name;                       // "window", "kitty", "sixel", "png"
+    const char* name; // "window", "kitty", "sixel", "png"
     // Takes hold of the display; 0, or -1 with a reason in *why.
     int (*open)(const char** why);
     // Shows a finished frame; 0, or -1 when it could not.
@@ -23,7 +23,7 @@ struct VgaPresenter {
     void (*pump)();
     // A descriptor that wakes the idle call for pump, -1 none; nullptr none.
     int (*pollFd)();
-    void (*close)();                        // gives the display back
+    void (*close)(); // gives the display back
 };
 
 // The choice among them, from GLYTAB_VGA (forced), GLYTAB_VGA_PNG being
@@ -37,10 +37,10 @@ const char* VgaChoose(const char* forced, bool png, const TermCaps& term, bool d
 const VgaPresenter* VgaPickPresenter(const char** why);
 
 // The presenters.
-extern const VgaPresenter VgaPngPresenter;     // GLYTAB_VGA_PNG=DIR: DIR/page-001.png, ...
-extern const VgaPresenter VgaWindowPresenter;  // a window on the desktop (SDL2)
-extern const VgaPresenter VgaKittyPresenter;   // the kitty graphics protocol
-extern const VgaPresenter VgaSixelPresenter;   // sixel graphics
+extern const VgaPresenter VgaPngPresenter;    // GLYTAB_VGA_PNG=DIR: DIR/page-001.png, ...
+extern const VgaPresenter VgaWindowPresenter; // a window on the desktop (SDL2)
+extern const VgaPresenter VgaKittyPresenter;  // the kitty graphics protocol
+extern const VgaPresenter VgaSixelPresenter;  // sixel graphics
 
 // The tests' way in: VgaEnter opens p instead of choosing; nullptr chooses.
 void VgaUsePresenter(const VgaPresenter* p);

@@ -107,15 +107,15 @@ std::string VgaPng16(const uint8_t (*fb)[VgaW], int s)
     }
     uLongf zlen = compressBound((uLong)raw.size());
     std::string z(zlen, '\0');
-    compress2(reinterpret_cast<Bytef*>(&z[0]), &zlen,
-              reinterpret_cast<const Bytef*>(raw.data()), (uLong)raw.size(), Z_BEST_SPEED);
+    compress2(reinterpret_cast<Bytef*>(&z[0]), &zlen, reinterpret_cast<const Bytef*>(raw.data()),
+              (uLong)raw.size(), Z_BEST_SPEED);
     z.resize(zlen);
 
     std::string png = "\x89PNG\r\n\x1a\n";
     std::string ihdr;
     Be32(ihdr, (uint32_t)w);
     Be32(ihdr, (uint32_t)h);
-    ihdr += std::string("\x04\x03\x00\x00\x00", 5);   // 4 bits, palette
+    ihdr += std::string("\x04\x03\x00\x00\x00", 5); // 4 bits, palette
     Chunk(png, "IHDR", ihdr);
     std::string plte;
     for (uint32_t c : VgaPalette) {
@@ -139,8 +139,8 @@ std::string KittyImage(const uint8_t (*fb)[VgaW], int s)
         bool more = at + chunk < data.size();
         if (at == 0) {
             char head[96];
-            snprintf(head, sizeof head, "\033_Ga=T,f=100,i=%d,p=1,q=2,C=1,m=%d;",
-                     (int)KittyImageId, more ? 1 : 0);
+            snprintf(head, sizeof head, "\033_Ga=T,f=100,i=%d,p=1,q=2,C=1,m=%d;", (int)KittyImageId,
+                     more ? 1 : 0);
             out += head;
         } else {
             out += more ? "\033_Gm=1;" : "\033_Gm=0;";

@@ -55,7 +55,8 @@ const VgaPresenter* VgaPickPresenter(const char** why)
                                  Set("DISPLAY") || Set("WAYLAND_DISPLAY"), why);
     if (!name)
         return nullptr;
-    for (const VgaPresenter* p : {&VgaPngPresenter, &VgaWindowPresenter, &VgaKittyPresenter, &VgaSixelPresenter})
+    for (const VgaPresenter* p :
+         {&VgaPngPresenter, &VgaWindowPresenter, &VgaKittyPresenter, &VgaSixelPresenter})
         if (strcmp(p->name, name) == 0)
             return p;
     return nullptr;

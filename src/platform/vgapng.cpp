@@ -36,8 +36,7 @@ int LastPage(const char* dir)
         while (dirent* e = readdir(d)) {
             int n;
             char tail[8];
-            if (sscanf(e->d_name, "page-%d.%4s", &n, tail) == 2 && !strcmp(tail, "png") &&
-                n > last)
+            if (sscanf(e->d_name, "page-%d.%4s", &n, tail) == 2 && !strcmp(tail, "png") && n > last)
                 last = n;
         }
         closedir(d);
@@ -76,8 +75,8 @@ void OnPngWarning(png_structp, png_const_charp) {}
 // Kept free of objects with destructors: libpng leaves by longjmp.
 int WritePng(FILE* f, const uint8_t (*fb)[VgaW])
 {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError,
-                                              OnPngWarning);
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
     if (!png)
         return -1;
     png_infop info = png_create_info_struct(png);

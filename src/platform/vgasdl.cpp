@@ -82,8 +82,8 @@ int Start(const char** why)
     if (Set("WAYLAND_DISPLAY"))
         drivers += drivers.empty() ? "wayland" : ",wayland";
     Sdl.SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
-    Sdl.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");     // Ctrl-C stays the program's
-    Sdl.SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");   // crisp pixels
+    Sdl.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");   // Ctrl-C stays the program's
+    Sdl.SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0"); // crisp pixels
     if (Sdl.InitSubSystem(SDL_INIT_VIDEO) != 0) {
         snprintf(Why, sizeof Why, "the window could not be opened: %s", Sdl.GetError());
         *why = Why;
@@ -144,7 +144,7 @@ int Show(const uint8_t (*fb)[VgaW])
     }
     Sdl.UnlockTexture(Tex);
     Draw();
-    Pump();         // what presenting read from the server is taken now
+    Pump(); // what presenting read from the server is taken now
     return 0;
 }
 
@@ -157,17 +157,27 @@ void Ext(int scan)
 void KeyDown(const SDL_Keysym& k)
 {
     switch (k.sym) {
-    case SDLK_UP: case SDLK_KP_8: Ext(72); return;
-    case SDLK_DOWN: case SDLK_KP_2: Ext(80); return;
-    case SDLK_LEFT: case SDLK_KP_4: Ext(75); return;
-    case SDLK_RIGHT: case SDLK_KP_6: Ext(77); return;
-    case SDLK_PAGEUP: case SDLK_KP_9: Ext(73); return;
-    case SDLK_PAGEDOWN: case SDLK_KP_3: Ext(81); return;
-    case SDLK_HOME: case SDLK_KP_7: Ext(71); return;
-    case SDLK_END: case SDLK_KP_1: Ext(79); return;
-    case SDLK_DELETE: case SDLK_KP_PERIOD: Ext(83); return;
+    case SDLK_UP:
+    case SDLK_KP_8: Ext(72); return;
+    case SDLK_DOWN:
+    case SDLK_KP_2: Ext(80); return;
+    case SDLK_LEFT:
+    case SDLK_KP_4: Ext(75); return;
+    case SDLK_RIGHT:
+    case SDLK_KP_6: Ext(77); return;
+    case SDLK_PAGEUP:
+    case SDLK_KP_9: Ext(73); return;
+    case SDLK_PAGEDOWN:
+    case SDLK_KP_3: Ext(81); return;
+    case SDLK_HOME:
+    case SDLK_KP_7: Ext(71); return;
+    case SDLK_END:
+    case SDLK_KP_1: Ext(79); return;
+    case SDLK_DELETE:
+    case SDLK_KP_PERIOD: Ext(83); return;
     case SDLK_ESCAPE: ConPushKey(27); return;
-    case SDLK_RETURN: case SDLK_KP_ENTER: ConPushKey(13); return;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: ConPushKey(13); return;
     case SDLK_BACKSPACE: ConPushKey(8); return;
     case SDLK_TAB: ConPushKey(9); return;
     default: break;
@@ -178,7 +188,7 @@ void KeyDown(const SDL_Keysym& k)
         Ext(59 + (k.sym - SDLK_F1));
     } else if ((k.mod & KMOD_CTRL) && k.sym >= SDLK_a && k.sym <= SDLK_z) {
         if (k.sym == SDLK_c)
-            BrkRaise();                 // as Ctrl-C in the terminal
+            BrkRaise(); // as Ctrl-C in the terminal
         else
             ConPushKey(k.sym - SDLK_a + 1);
     }
@@ -222,20 +232,17 @@ void Pump()
             if (!NumLockDigit(e.key.keysym))
                 KeyDown(e.key.keysym);
             break;
-        case SDL_TEXTINPUT:
-            Text(e.text.text);
-            break;
+        case SDL_TEXTINPUT: Text(e.text.text); break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
-                Sdl.HideWindow(Win);    // gone at once; ESC leaves the mode
+                Sdl.HideWindow(Win); // gone at once; ESC leaves the mode
                 ConPushKey(27);
             } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
                        e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                 Draw();
             }
             break;
-        default:
-            break;              // SDL_QUIT follows a close, already counted
+        default: break; // SDL_QUIT follows a close, already counted
         }
     }
 }

@@ -88,7 +88,9 @@ std::string SixelImage(const uint8_t (*fb)[VgaW], int s)
     snprintf(buf, sizeof buf, "\033P9;1q\"1;1;%d;%d", w, h);
     out += buf;
     for (int i = 0; i < 16; i++) {
-        auto pct = [&](int shift) { return (int)((VgaPalette[i] >> shift & 255) * 100 + 127) / 255; };
+        auto pct = [&](int shift) {
+            return (int)((VgaPalette[i] >> shift & 255) * 100 + 127) / 255;
+        };
         snprintf(buf, sizeof buf, "#%d;2;%d;%d;%d", i, pct(16), pct(8), pct(0));
         out += buf;
     }

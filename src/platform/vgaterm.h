@@ -5,7 +5,7 @@
 #include "platform/vgadev.h"
 #include <string>
 
-enum { KittyImageId = 7514 };   // the one image this program shows
+enum { KittyImageId = 7514 }; // the one image this program shows
 
 // 16-colour PNG (4 bits a pixel) of the picture scaled by s.
 std::string VgaPng16(const uint8_t (*fb)[VgaW], int s);

@@ -6,12 +6,14 @@
 #include <cstdlib>
 
 const EvtNameRec EvtNames[16] = {
-    {"  ", "None"},          {"FA", "Fasting"},       {"PB", "Pre Breakfast"},
-    {"AB", "After Breakfast"}, {"PN", "Pre Noon Meal"}, {"AN", "After Noon Meal"},
-    {"PD", "Pre Dinner"},    {"AD", "After Dinner"},  {"DF", "Different Food"},
-    {"BT", "Bedtime"},       {"DN", "During Night"},  {"PE", "Pre Exercise"},
-    {"AE", "After Exercise"}, {"IL", "Illness"},      {"HY", "Hypoglycemia"},
-    {"OT", "Other"},
+    {"  ", "None"},           {"FA", "Fasting"},
+    {"PB", "Pre Breakfast"},  {"AB", "After Breakfast"},
+    {"PN", "Pre Noon Meal"},  {"AN", "After Noon Meal"},
+    {"PD", "Pre Dinner"},     {"AD", "After Dinner"},
+    {"DF", "Different Food"}, {"BT", "Bedtime"},
+    {"DN", "During Night"},   {"PE", "Pre Exercise"},
+    {"AE", "After Exercise"}, {"IL", "Illness"},
+    {"HY", "Hypoglycemia"},   {"OT", "Other"},
 };
 
 int CurEvent = 0;

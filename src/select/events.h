@@ -4,15 +4,15 @@
 #include <string>
 
 struct EvtNameRec {
-    const char* abbr;     // two characters
+    const char* abbr; // two characters
     const char* name;
 };
 
 // Profile event names, by event number 0-15.
 extern const EvtNameRec EvtNames[16];
 
-extern int CurEvent;      // event of the filter in use, 0 when none
-extern int CurGroup;      // slot of EvtGroups in use, -1 when none
+extern int CurEvent; // event of the filter in use, 0 when none
+extern int CurGroup; // slot of EvtGroups in use, -1 when none
 
 // The filter, ignore and group tests for a record of event e.
 bool EvtPasses(int e);

@@ -22,8 +22,8 @@ void IgnoreMenu()
             if (!Settings.IgnoreList[n])
                 continue;
             if (Settings.meter == MeterProfile)
-                snprintf(text, sizeof text, "%s (%s) [%x (%d)]", EvtNames[n].name,
-                         EvtNames[n].abbr, n, n);
+                snprintf(text, sizeof text, "%s (%s) [%x (%d)]", EvtNames[n].name, EvtNames[n].abbr,
+                         n, n);
             else
                 snprintf(text, sizeof text, "%x (%d)", n, n);
             PutAt(row++, 24, text);

@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-enum { RangeMsgSize = 60 };   // room ParseRange's messages need
+enum { RangeMsgSize = 60 }; // room ParseRange's messages need
 
 // 1 with *start and *end set (minutes since midnight) when text is a valid
 // range; 0 with the complete message in msg (at least RangeMsgSize bytes).

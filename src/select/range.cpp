@@ -99,8 +99,8 @@ void RangeMenu()
             if (!r.text)
                 continue;
             snprintf(line, sizeof line, "%c %d.  %s (%d:%02d-%d:%02d)",
-                     k + 1 == CurRange ? '>' : ' ', k + 1, r.text, r.start / 60,
-                     r.start % 60, r.end / 60, r.end % 60);
+                     k + 1 == CurRange ? '>' : ' ', k + 1, r.text, r.start / 60, r.start % 60,
+                     r.end / 60, r.end % 60);
             PutAt(row++, 6, line);
             if (r.title) {
                 snprintf(line, sizeof line, "\"%s\"", r.title);

@@ -13,15 +13,14 @@ SkipPoint SkipUntil;
 
 bool SkipMatch(const SkipPoint& p, const char* date, const char* time)
 {
-    return strncmp(date, p.date, strlen(p.date)) == 0 &&
-           strncmp(time, p.time, strlen(p.time)) == 0;
+    return strncmp(date, p.date, strlen(p.date)) == 0 && strncmp(time, p.time, strlen(p.time)) == 0;
 }
 
 // Asks for one prefix; 0 on ESC or an empty answer. The dump writes a
 // one-digit month, day or hour with a leading blank, so "1/05" and "8:3"
 // get one put in front of them.
-static int AskPrefix(const char* what, const char* word, const char* prompt, char sep,
-                     char* buf, int size)
+static int AskPrefix(const char* what, const char* word, const char* prompt, char sep, char* buf,
+                     int size)
 {
     ConClear();
     DispMeterType();
@@ -67,10 +66,9 @@ int GetSkipPoint(const char* word, char* date, char* time)
         char msg[120];
         const char* line = FindMatch(p);
         if (line) {
-            snprintf(msg, sizeof msg, "This record has matching date and time (\"%s\",\"%s\"):",
-                     p.date, p.time);
-            int key = DispMsg(11, CenterCol(msg), msg, 13,
-                              CenterCol(line), line, 1);
+            snprintf(msg, sizeof msg,
+                     "This record has matching date and time (\"%s\",\"%s\"):", p.date, p.time);
+            int key = DispMsg(11, CenterCol(msg), msg, 13, CenterCol(line), line, 1);
             if (key == KeyEsc)
                 continue;
             strcpy(date, p.date);

@@ -3,8 +3,8 @@
 
 struct SkipPoint {
     bool active;
-    char date[9];         // beginning of a record's date text
-    char time[12];        // beginning of a record's time text
+    char date[9];  // beginning of a record's date text
+    char time[12]; // beginning of a record's time text
 };
 
 extern SkipPoint SkipAfter;

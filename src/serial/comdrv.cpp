@@ -14,18 +14,22 @@
 
 ComPortRec ComPort;
 
-enum { McrOn = 0x0b, McrRtsOff = 0x09, IerRxOnly = 0x01,
-       SendLimitUs = 10 * 1000000LL, PollPauseUs = 1000, DsrPauseUs = 10000 };
+enum {
+    McrOn = 0x0b,
+    McrRtsOff = 0x09,
+    IerRxOnly = 0x01,
+    SendLimitUs = 10 * 1000000LL,
+    PollPauseUs = 1000,
+    DsrPauseUs = 10000
+};
 
 static int LcrValue(int parity, int stopbits, int framesize)
 {
     static const int parityBits[] = {0x00, 0x18, 0x08};
-    return (stopbits == 2 ? 0x04 : 0x00) | parityBits[parity] |
-           (framesize == 7 ? 0x02 : 0x03);
+    return (stopbits == 2 ? 0x04 : 0x00) | parityBits[parity] | (framesize == 7 ? 0x02 : 0x03);
 }
 
-int ComOpen(int port, int irq, unsigned base, long baud, int parity,
-            int stopbits, int framesize)
+int ComOpen(int port, int irq, unsigned base, long baud, int parity, int stopbits, int framesize)
 {
     if (framesize != 7 && framesize != 8)
         return ComBadFrame;
@@ -112,7 +116,7 @@ int ComGetc(int* ch)
         return ComNotOpen;
     if (ComPort.RxCount == 0) {
         UartWant(ComPort.Base);
-        HwPoll();           // let a byte that has arrived come in
+        HwPoll(); // let a byte that has arrived come in
     }
     if (ComPort.RxCount == 0) {
         LineNotice();

@@ -11,8 +11,20 @@
 #include "ui/screen.h"
 #include <string>
 
-enum { MenuCol = 20, RowAddr = 4, RowDevice = 5, DeviceCol = 24, RowBaud = 6, RowCom = 8, RowDsr = 10,
-       RowFrame = 12, RowIrq = 14, RowParity = 16, RowStop = 18, RowExit = 20 };
+enum {
+    MenuCol = 20,
+    RowAddr = 4,
+    RowDevice = 5,
+    DeviceCol = 24,
+    RowBaud = 6,
+    RowCom = 8,
+    RowDsr = 10,
+    RowFrame = 12,
+    RowIrq = 14,
+    RowParity = 16,
+    RowStop = 18,
+    RowExit = 20
+};
 
 static const MenuItem CommItems[] = {
     {2, 20, "Communications parameters:"},
@@ -57,32 +69,19 @@ static void DrawRow(int row)
         DrawDevice();
         break;
     }
-    case RowBaud:
-        ConPrintf("%sBaud rate: %ld", Key("B - "), CurBaud());
-        break;
-    case RowCom:
-        ConPrintf("C - COM port: %d", Settings.comport + 1);
-        break;
+    case RowBaud: ConPrintf("%sBaud rate: %ld", Key("B - "), CurBaud()); break;
+    case RowCom: ConPrintf("C - COM port: %d", Settings.comport + 1); break;
     case RowDsr:
-        ConPrintf("D - %s waiting for DSR (currently %s)",
-                  Settings.DSRwait ? "stop" : "start",
+        ConPrintf("D - %s waiting for DSR (currently %s)", Settings.DSRwait ? "stop" : "start",
                   Settings.DSRwait ? "waiting" : "not waiting");
         break;
-    case RowFrame:
-        ConPrintf("%sFrame size: %d", Key("F - "), Settings.framesize);
-        break;
+    case RowFrame: ConPrintf("%sFrame size: %d", Key("F - "), Settings.framesize); break;
     case RowIrq:
         ConPrintf("I - IRQ: %d", Settings.irq ? Settings.irq : ComUsualIrq(Settings.comport));
         break;
-    case RowParity:
-        ConPrintf("%sParity: %s", Key("P - "), ParityName());
-        break;
-    case RowStop:
-        ConPrintf("%sStart/stop bits: %d", Key("S - "), Settings.startstop);
-        break;
-    case RowExit:
-        ConPuts("X - eXit");
-        break;
+    case RowParity: ConPrintf("%sParity: %s", Key("P - "), ParityName()); break;
+    case RowStop: ConPrintf("%sStart/stop bits: %d", Key("S - "), Settings.startstop); break;
+    case RowExit: ConPuts("X - eXit"); break;
     }
 }
 
@@ -133,13 +132,16 @@ void CommMenu()
     for (;;) {
         int key = NextKeyCode();
         switch (key) {
-        case KeyEsc: case 'X': case 'x':
-            return;
-        case 'A': case 'a':
+        case KeyEsc:
+        case 'X':
+        case 'x': return;
+        case 'A':
+        case 'a':
             AskAddr();
             DrawAll();
             break;
-        case 'B': case 'b':
+        case 'B':
+        case 'b':
             if (Locked("baud rate."))
                 break;
             Settings.baudrate++;
@@ -147,7 +149,8 @@ void CommMenu()
                 Settings.baudrate = 0;
             DrawRow(RowBaud);
             break;
-        case 'C': case 'c':
+        case 'C':
+        case 'c':
             Settings.comport = (Settings.comport + 1) % 4;
             DrawRow(RowCom);
             if (Settings.irq == 0)
@@ -155,24 +158,28 @@ void CommMenu()
             if (Settings.portaddr == 0)
                 DrawRow(RowAddr);
             break;
-        case 'D': case 'd':
+        case 'D':
+        case 'd':
             Settings.DSRwait = !Settings.DSRwait;
             DrawRow(RowDsr);
             break;
-        case 'F': case 'f':
+        case 'F':
+        case 'f':
             if (Locked("frame size."))
                 break;
             Settings.framesize = Settings.framesize == 8 ? 7 : 8;
             DrawRow(RowFrame);
             break;
-        case 'I': case 'i':
+        case 'I':
+        case 'i':
             if (Settings.irq == 0 || Settings.irq == 7)
                 Settings.irq = 3;
             else if (++Settings.irq == 6)
                 Settings.irq = 7;
             DrawRow(RowIrq);
             break;
-        case 'P': case 'p':
+        case 'P':
+        case 'p':
             if (Locked("parity."))
                 break;
             Settings.parity = (Settings.parity + 1) % NumParity;
@@ -180,7 +187,8 @@ void CommMenu()
                 Settings.parity = 0;
             DrawRow(RowParity);
             break;
-        case 'S': case 's':
+        case 'S':
+        case 's':
             if (Locked("start/stop bits."))
                 break;
             Settings.startstop = Settings.startstop == 1 ? 2 : 1;
@@ -190,9 +198,7 @@ void CommMenu()
             ConGetch();
             Bell();
             break;
-        default:
-            Bell();
-            break;
+        default: Bell(); break;
         }
     }
 }

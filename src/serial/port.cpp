@@ -30,8 +30,8 @@ int OpenPort()
     OnExit(ExitPort, ClosePort);
     int par = Settings.parity;
     int code = (par >= 0 && par < NumParity) ? ParityTab[par].code : -1;
-    int st = ComOpen(Settings.comport, Settings.irq, Settings.portaddr, CurBaud(),
-                     code, Settings.startstop, Settings.framesize);
+    int st = ComOpen(Settings.comport, Settings.irq, Settings.portaddr, CurBaud(), code,
+                     Settings.startstop, Settings.framesize);
     if (st == ComOk) {
         PortOpened = 1;
         return 1;

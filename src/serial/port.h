@@ -5,7 +5,7 @@
 
 extern int16_t PortOpened;
 
-int OpenPort();         // 1 open (or already open); a failure ends the program
+int OpenPort(); // 1 open (or already open); a failure ends the program
 // Called by ExitProg; also queues (ExitNote) the line that names the
 // device and the host's error when the serial line failed during the run.
 void ClosePort();

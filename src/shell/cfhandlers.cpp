@@ -31,8 +31,10 @@ int CfRefuse(const char* fmt, const char* line)
 // "on" -> 1, "off" -> 0, else -1.
 static int OnOff(const char* value)
 {
-    if (AsciiEq(value, "on")) return 1;
-    if (AsciiEq(value, "off")) return 0;
+    if (AsciiEq(value, "on"))
+        return 1;
+    if (AsciiEq(value, "off"))
+        return 0;
     return -1;
 }
 
@@ -161,8 +163,10 @@ int CfPgctdisp(const char* line, const char* value)
 int CfDump(const char* line, const char* value)
 {
     switch (value[0]) {
-    case 'Q': case 'q': Settings.dump = 1; return 1;
-    case 'R': case 'r': Settings.dump = 0; return 1;
+    case 'Q':
+    case 'q': Settings.dump = 1; return 1;
+    case 'R':
+    case 'r': Settings.dump = 0; return 1;
     default: return CfRefuse("%s: unknown dump type: %s\n", line);
     }
 }
@@ -170,8 +174,10 @@ int CfDump(const char* line, const char* value)
 int CfTtlIO(const char* line, const char* value)
 {
     switch (value[0]) {
-    case 'Y': case 'y': Settings.ttlIO = 0; return 1;
-    case 'N': case 'n': Settings.ttlIO = 1; return 1;
+    case 'Y':
+    case 'y': Settings.ttlIO = 0; return 1;
+    case 'N':
+    case 'n': Settings.ttlIO = 1; return 1;
     default: return CfRefuse("%s: bad title I/O state: %s\n", line);
     }
 }
@@ -191,7 +197,8 @@ int CfRdumpname(const char* line, const char* value)
 
 int CfQdumpname(const char* line, const char* value)
 {
-    return SetFName(Settings.qdumpname, "%s: QuattroPro dump file name too long: %s\n", line, value);
+    return SetFName(Settings.qdumpname, "%s: QuattroPro dump file name too long: %s\n", line,
+                    value);
 }
 
 int CfGraphname(const char* line, const char* value)

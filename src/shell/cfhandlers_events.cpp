@@ -61,7 +61,8 @@ int CfEvent(const char* line, const char* value)
     if (*p != ',')
         return CfRefuse("%s: format error: %s\n", line);
     if (Settings.EvtTitle[evt]) {
-        fprintf(stderr, "%s: duplicate event title; previous: %s\n", ProgName, Settings.EvtTitle[evt]);
+        fprintf(stderr, "%s: duplicate event title; previous: %s\n", ProgName,
+                Settings.EvtTitle[evt]);
         fprintf(stderr, "%s: duplicate event title; proposed: %s\n", ProgName, p);
         return 0;
     }
@@ -142,7 +143,7 @@ int CfIgnore(const char* line, const char* value)
         int evt = 0;
         if (IsDigit(*p)) {
             evt = ReadEvtDigits(&p);
-            if (*p)          // the separator, whatever it is, but never the end
+            if (*p) // the separator, whatever it is, but never the end
                 p++;
         } else if (EvtLetter(*p)) {
             evt = EvtLetter(*p++);

@@ -89,12 +89,14 @@ int CfBar(const char* line, const char* value)
 int CfIntersection(const char* line, const char* value)
 {
     return SetGraphChar(&Settings.intersection,
-        "%s: bad bar and max/min line intersection character definition: %s\n", line, value);
+                        "%s: bad bar and max/min line intersection character definition: %s\n",
+                        line, value);
 }
 
 int CfLine(const char* line, const char* value)
 {
-    return SetGraphChar(&Settings.line, "%s: bad max/min line character definition: %s\n", line, value);
+    return SetGraphChar(&Settings.line, "%s: bad max/min line character definition: %s\n", line,
+                        value);
 }
 
 // A graph level; giving either one means the graph no longer supplies both.
@@ -163,8 +165,10 @@ int CfTitleVar(const char* line, const char* value)
 // cannot overflow the conversion.
 static int WholeLevel(double v)
 {
-    if (v >= (double)INT_MAX) return INT_MAX;
-    if (v <= (double)INT_MIN) return INT_MIN;
+    if (v >= (double)INT_MAX)
+        return INT_MAX;
+    if (v <= (double)INT_MIN)
+        return INT_MIN;
     return (int)v;
 }
 

@@ -14,7 +14,8 @@ int CfRange(const char* line, const char* value)
     while (slot < NumRanges && Settings.Ranges[slot].text)
         slot++;
     if (slot == NumRanges) {
-        fprintf(stderr, "%s: maximum (%d) time ranges already defined: %s\n", ProgName, NumRanges, line);
+        fprintf(stderr, "%s: maximum (%d) time ranges already defined: %s\n", ProgName, NumRanges,
+                line);
         return 0;
     }
     const char* comma = strchr(value, ',');

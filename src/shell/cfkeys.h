@@ -27,7 +27,7 @@ struct PrinterEntry {
     const char* before;
 };
 enum { NumPrinters = 3 };
-extern const PrinterEntry PrinterTab[NumPrinters];   // epson, pcl4, ppds
+extern const PrinterEntry PrinterTab[NumPrinters]; // epson, pcl4, ppds
 
 // Handlers, one per keyword group (an alias shares its keyword's).
 int CfAfterGraph(const char* line, const char* value);

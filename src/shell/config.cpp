@@ -67,7 +67,7 @@ int ReadCf()
         return 1;
     }
     int errors = 0;
-    char buf[CfLineMax + 1];     // 127 characters and the terminator
+    char buf[CfLineMax + 1]; // 127 characters and the terminator
     while (DosGets(buf, CfLineMax + 1, f)) {
         if (buf[0] == '#' || buf[0] == '\n')
             continue;

@@ -15,7 +15,7 @@
 static MenuItem MainMenu[] = {
     {2, 16, "GLYTAB: LifeScan One Touch(R) II and Profile(TM)"},
     {3, 26, "Meter Communications Interface"},
-    {4, 26, nullptr},     // VersionText, filled in at start-up
+    {4, 26, nullptr}, // VersionText, filled in at start-up
     {9, 18, "C - inspect/change Communications parameters"},
     {10, 18, "D - Dump memory"},
     {11, 18, "M - change Meter type"},
@@ -49,13 +49,21 @@ void MainMenuLoop()
         int ext;
         int k = MenuKey(&ext);
         switch (ext ? 0 : k) {
-        case KeyEsc: case 'X': case 'x': ExitProg(0);
-        case 'C': case 'c': CommMenu(); break;
-        case 'D': case 'd': DumpMenu(); break;
-        case 'M': case 'm': Settings.meter = (int16_t)NextMeterType(Settings.meter); break;
-        case 'S': case 's': StatusMenu(); break;
-        case 'T': case 't': DateTimeMenu(); break;
-        case 'Z': case 'z': ZeroDatalog(); break;
+        case KeyEsc:
+        case 'X':
+        case 'x': ExitProg(0);
+        case 'C':
+        case 'c': CommMenu(); break;
+        case 'D':
+        case 'd': DumpMenu(); break;
+        case 'M':
+        case 'm': Settings.meter = (int16_t)NextMeterType(Settings.meter); break;
+        case 'S':
+        case 's': StatusMenu(); break;
+        case 'T':
+        case 't': DateTimeMenu(); break;
+        case 'Z':
+        case 'z': ZeroDatalog(); break;
         default: Bell(); break;
         }
         // what came in while the command ran is nobody's

@@ -11,8 +11,8 @@ void Usage();
 // after writing its message, or -1 when the options are finished. A letter
 // followed by ':' in opts takes an argument, left in OptArg.
 int GetOpt(int argc, char** argv, const char* opts);
-extern int OptInd;           // the next argument (starts at 1)
-extern int OptPos;           // position in it (starts at 1, after the '-')
-extern const char* OptArg;   // the last option's argument, or nullptr
-extern int OptErr;           // 1: write error messages
-void GetOptReset();          // back to the start for a new scan
+extern int OptInd;         // the next argument (starts at 1)
+extern int OptPos;         // position in it (starts at 1, after the '-')
+extern const char* OptArg; // the last option's argument, or nullptr
+extern int OptErr;         // 1: write error messages
+void GetOptReset();        // back to the start for a new scan

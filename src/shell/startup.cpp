@@ -41,7 +41,8 @@ void RunProgram(int argc, char** argv)
         fprintf(stderr, "%s: no space for version information\n", ProgName);
         PlatExit(1);
     }
-    snprintf(VersionText, (size_t)n + 1, "Version %s%s, %s", VersionNum, VersionSuffix, ReleaseDate);
+    snprintf(VersionText, (size_t)n + 1, "Version %s%s, %s", VersionNum, VersionSuffix,
+             ReleaseDate);
 
     InitSettings();
     SetDefaults();

@@ -88,10 +88,11 @@ void ChkDisplay()
         PutAt(11, 15, "Warning: for menus the display is in C80 mode.");
         PutAt(13, 15, "Since C80 is limited to 8 background colors, the");
         ConGoto(14, 15);
-        ConPrintf("background color \"%s\" will be displayed as", ColorName[Settings.background & 15]);
-        ConGoto(15, 15);
-        ConPrintf("\"%s\" on menus; \"%s\" will be used only on", ColorName[Settings.background & 7],
+        ConPrintf("background color \"%s\" will be displayed as",
                   ColorName[Settings.background & 15]);
+        ConGoto(15, 15);
+        ConPrintf("\"%s\" on menus; \"%s\" will be used only on",
+                  ColorName[Settings.background & 7], ColorName[Settings.background & 15]);
         PutAt(16, 15, "graph output.");
         WarnWait();
     }
@@ -147,8 +148,7 @@ void DispMenu(const MenuItem* items, const char* prompt)
     DispMeterType();
 }
 
-int DispMsg(int row1, int col1, const char* text1, int row2, int col2,
-            const char* text2, int kind)
+int DispMsg(int row1, int col1, const char* text1, int row2, int col2, const char* text2, int kind)
 {
     NewScreen();
     PutAt(row1, col1, text1);

@@ -1,7 +1,7 @@
 // Screen set-up and the helpers every screen is built from.
 #pragma once
 #include <cstdint>
-#include "ui/keys.h"   // WaitKey
+#include "ui/keys.h" // WaitKey
 
 struct ScrState {
     int mode;
@@ -12,14 +12,14 @@ struct ScrState {
 struct MenuItem {
     int16_t row;
     int16_t col;
-    const char* text;     // nullptr ends a menu
+    const char* text; // nullptr ends a menu
 };
 
 extern ScrState ScrInfo;
-extern ScrState SavedScr;        // the console before start-up
+extern ScrState SavedScr; // the console before start-up
 extern int SavedAttr;
-extern int NormAttr;             // menus and messages
-extern int PromptAttr;           // the prompt line
+extern int NormAttr;   // menus and messages
+extern int PromptAttr; // the prompt line
 
 // The graphics-active flag, set by the screen graph while the graphics
 // screen is shown; DispPrompt then draws there, at y = GrMaxY - GrTextH - 1.
@@ -27,15 +27,14 @@ extern int GraphActive;
 extern int GrMaxY;
 extern int GrTextH;
 
-void SaveScr();          // the console's state into SavedScr and SavedAttr
+void SaveScr(); // the console's state into SavedScr and SavedAttr
 void InitScr();
 void ChkDisplay();
 void ClrLine(int row, int col);
 void DispPrompt(const char* text);
 void DispMeterType();
 void DispMenu(const MenuItem* items, const char* prompt);
-int DispMsg(int row1, int col1, const char* text1, int row2, int col2,
-            const char* text2, int kind);
+int DispMsg(int row1, int col1, const char* text1, int row2, int col2, const char* text2, int kind);
 // Column at which text is centred; 1 for a text wider than the screen,
 // which then runs on to the next row.
 int CenterCol(const char* text);
@@ -43,8 +42,8 @@ int CenterCol(const char* text);
 void PutAt(int row, int col, const char* text);
 void Bell();
 
-extern const char PromptContinue[];   // "Press any key to continue."
-extern const char PromptEscCont[];    // "Press ESC to exit; any other key to continue."
-extern const char PromptAbort[];      // "Press any key to abort."
-extern const char PromptRetry[];      // "Press ESC to exit; any other key to retry."
-extern const char PromptEsc[];        // "Press ESC to exit."
+extern const char PromptContinue[]; // "Press any key to continue."
+extern const char PromptEscCont[];  // "Press ESC to exit; any other key to continue."
+extern const char PromptAbort[];    // "Press any key to abort."
+extern const char PromptRetry[];    // "Press ESC to exit; any other key to retry."
+extern const char PromptEsc[];      // "Press ESC to exit."

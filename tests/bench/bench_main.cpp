@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-int GraphOnce(int n);     // graph_bench.cpp
+int GraphOnce(int n); // graph_bench.cpp
 
 int main(int argc, char** argv)
 {

@@ -62,7 +62,6 @@ std::string LibsixelImage(const uint8_t (*fb)[VgaW], int s)
     return out;
 }
 
-
 // 37 rows of a reading's texts and a reading line, as a graph page has.
 void Page()
 {

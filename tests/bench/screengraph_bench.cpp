@@ -36,8 +36,8 @@ void FullBuffer(bool profile)
     }
     // one carbohydrate entry at that moment: every row has a companion, and
     // its search never finds a second one to stop at
-    recs.push_back(Rec("03/30/96", profile ? "08:25:00   " : "23:59:00   ", profile ? "I 045 " : "  100 ",
-                       0, "Sat"));
+    recs.push_back(Rec("03/30/96", profile ? "08:25:00   " : "23:59:00   ",
+                       profile ? "I 045 " : "  100 ", 0, "Sat"));
     LoadDump(recs, profile ? 2 : 0);
     CompIndexOpen();
     GraphInit();
@@ -79,8 +79,12 @@ void PresentPng(benchmark::State& state)
     }
     VgaPngPresenter.close();
     for (int n = 1; n <= pages; n++)
-        unlink((std::string(dir) + "/page-" + (n < 10 ? "00" : n < 100 ? "0" : "") +
-                std::to_string(n) + ".png").c_str());
+        unlink((std::string(dir) + "/page-" +
+                (n < 10    ? "00"
+                 : n < 100 ? "0"
+                           : "") +
+                std::to_string(n) + ".png")
+                   .c_str());
     rmdir(dir);
     GraphLeave();
     CompIndexClose();
@@ -89,4 +93,3 @@ void PresentPng(benchmark::State& state)
 BENCHMARK(PresentPng)->Unit(benchmark::kMillisecond);
 
 } // namespace
-

@@ -14,8 +14,9 @@
 namespace {
 
 class DumpLineTest : public ::testing::Test {
-protected:
-    void SetUp() override {
+  protected:
+    void SetUp() override
+    {
         InitSettings();
         EraseDump();
         SetDumpCmd("DMP");
@@ -23,16 +24,22 @@ protected:
         memset(&DumpRecord, 0, sizeof DumpRecord);
         memset(&SavedRecord, 0, sizeof SavedRecord);
     }
-    void TearDown() override { EraseDump(); CurRange = 0; }
+    void TearDown() override
+    {
+        EraseDump();
+        CurRange = 0;
+    }
     // Stores a line as the buffer would receive it and checks it.
-    int Check(const char* received) {
+    int Check(const char* received)
+    {
         EXPECT_EQ(AddDumpLine(received), 0);
         int i = DumpBuffer.Count - 1;
         return VfyCksum(int(strlen(DumpBuffer.Lines[i])), i);
     }
 };
 
-TEST_F(DumpLineTest, GetQField) {
+TEST_F(DumpLineTest, GetQField)
+{
     char buf[16];
     const char* t = "x\"abc\",\"def\"";
     const char* p = GetQField(t, buf, 16);
@@ -42,7 +49,7 @@ TEST_F(DumpLineTest, GetQField) {
     p = GetQField(p, buf, 16);
     EXPECT_STREQ(buf, "def");
     EXPECT_EQ(*p, 0);
-    EXPECT_EQ(GetQField(p, buf, 16), nullptr);          // no further field
+    EXPECT_EQ(GetQField(p, buf, 16), nullptr); // no further field
 
     const char* open = "\"runs to the end";
     p = GetQField(open, buf, 16);
@@ -50,13 +57,15 @@ TEST_F(DumpLineTest, GetQField) {
     EXPECT_STREQ(buf, "runs to the end");
     EXPECT_EQ(p, open + strlen(open));
 
-    EXPECT_NE(GetQField("\"123456789012345\"", buf, 16), nullptr);   // 15 fit
-    EXPECT_EQ(GetQField("\"1234567890123456\"", buf, 16), nullptr);  // 16 do not
+    EXPECT_NE(GetQField("\"123456789012345\"", buf, 16), nullptr);  // 15 fit
+    EXPECT_EQ(GetQField("\"1234567890123456\"", buf, 16), nullptr); // 16 do not
     EXPECT_EQ(GetQField("no quotes", buf, 16), nullptr);
 }
 
-TEST_F(DumpLineTest, ParseHeader) {
-    const char* hdr = " 010,\"1234567\",\"ENGL.  \",\" M.D.Y.  \",\"AM/PM \",\"MG/DL \",\"F6\",\"F7\" 0ccd";
+TEST_F(DumpLineTest, ParseHeader)
+{
+    const char* hdr =
+        " 010,\"1234567\",\"ENGL.  \",\" M.D.Y.  \",\"AM/PM \",\"MG/DL \",\"F6\",\"F7\" 0ccd";
     ASSERT_EQ(ParseDumpHdr(hdr), 1);
     EXPECT_EQ(DumpBuffer.FirstRec, 1);
     EXPECT_EQ(DumpBuffer.Expected, 10);
@@ -72,11 +81,13 @@ TEST_F(DumpLineTest, ParseHeader) {
     ASSERT_EQ(ParseDumpHdr("x   42 \"a\"\"b\"\"c\"\"d\"\"e\"\"f\"\"g\""), 1);
     EXPECT_EQ(DumpBuffer.Expected, 42);
 
-    struct { const char* text; } bad[] = {
-        { " 003,\"a\",\"b\",\"c\",\"d\",\"e\",\"f\" 1234" },                 // six fields
-        { "003,\"a\",\"b\",\"c\",\"d\",\"e\",\"f\",\"g\"" },                // no blank
-        { " 003,\"a\",\"b\",\"c\",\"d\",\"e\",\"f\",\"1234567890123456\"" },  // 16 chars
-        { "" },
+    struct {
+        const char* text;
+    } bad[] = {
+        {" 003,\"a\",\"b\",\"c\",\"d\",\"e\",\"f\" 1234"},                 // six fields
+        {"003,\"a\",\"b\",\"c\",\"d\",\"e\",\"f\",\"g\""},                 // no blank
+        {" 003,\"a\",\"b\",\"c\",\"d\",\"e\",\"f\",\"1234567890123456\""}, // 16 chars
+        {""},
     };
     for (auto& b : bad) {
         DumpBuffer.FirstRec = 1;
@@ -85,22 +96,29 @@ TEST_F(DumpLineTest, ParseHeader) {
     }
 }
 
-TEST_F(DumpLineTest, Checksums) {
+TEST_F(DumpLineTest, Checksums)
+{
     struct Case {
-        const char* received;     // as it arrives (index 1 unless header)
+        const char* received; // as it arrives (index 1 unless header)
         int result;
         const char* detail;
     } cases[] = {
-        { "P \"SAT\",\"03/30/96\",\"08:25:00   \",\"  134 \", 00 0826", 0, "" },
-        { "\"SAT\",\"03/30/96\",\"08:25:00   \",\"  134 \", 00 0826", 0, "" },   // stored without "P "
-        { "P \"SAT\",\"03/30/96\",\"08:25:00   \",\"  134 \", 00 0826", 0, "" },
-        { "P \"SAT\",\"03/30/96\",\"08:25:00   \",\"  135 \", 00 0826", 1, "Computed 0827; read 0826." },
-        { "P \"SAT\",\"03/30/96\",\"08:25:00   \",\"  134 \", 00 08aF", 1, "Computed 0826; read 08aF." },
-        { "P \"SAT\",\"03/30/96\",\"08:25:00   \",\"  13\xe9 \", 00 07DB", 0, "" },  // signed bytes, upper case
-        { "P abcd", 1, "Record is too short." },
+        {"P \"SAT\",\"03/30/96\",\"08:25:00   \",\"  134 \", 00 0826", 0, ""},
+        {"\"SAT\",\"03/30/96\",\"08:25:00   \",\"  134 \", 00 0826", 0, ""}, // stored without "P "
+        {"P \"SAT\",\"03/30/96\",\"08:25:00   \",\"  134 \", 00 0826", 0, ""},
+        {"P \"SAT\",\"03/30/96\",\"08:25:00   \",\"  135 \", 00 0826", 1,
+         "Computed 0827; read 0826."},
+        {"P \"SAT\",\"03/30/96\",\"08:25:00   \",\"  134 \", 00 08aF", 1,
+         "Computed 0826; read 08aF."},
+        {"P \"SAT\",\"03/30/96\",\"08:25:00   \",\"  13\xe9 \", 00 07DB", 0,
+         ""}, // signed bytes, upper case
+        {"P abcd", 1, "Record is too short."},
     };
     // The header (index 0) starts from the letter's code.
-    ASSERT_EQ(AddDumpLine(" 003,\"1234567\",\"ENGL.  \",\" M.D.Y.  \",\"AM/PM \",\"MG/DL \",\"F6\",\"F7\" 0CCD"), 0);
+    ASSERT_EQ(
+        AddDumpLine(
+            " 003,\"1234567\",\"ENGL.  \",\" M.D.Y.  \",\"AM/PM \",\"MG/DL \",\"F6\",\"F7\" 0CCD"),
+        0);
     EXPECT_EQ(VfyCksum(int(strlen(DumpBuffer.Lines[0])), 0), 0);
     for (auto& c : cases) {
         CksumDetail[0] = 0;
@@ -131,30 +149,32 @@ struct ParseCase {
     double value;
 };
 
-TEST_F(DumpLineTest, ReadingKinds) {
+TEST_F(DumpLineTest, ReadingKinds)
+{
     const ParseCase cases[] = {
-        { "  134 ", DlWhole, KindGlucose, KindGlucose, 134 },
-        { "  5,6 ", DlWhole, KindGlucose, KindGlucose, 5.6 },
-        { "MM 7.0 ", DlDecimal, KindGlucose, KindGlucose, 7.0 },
-        { " HIGH ", DlHigh, KindHigh, KindHigh, -1 },
-        { " high ", DlHigh, KindHigh, KindHigh, -1 },
-        { "! HIGH", DlStripHigh, KindStripHigh, KindStripHigh, -1 },
-        { "! 123 ", DlWhole, KindCheckStrip, KindCheckStrip, 123 },
-        { "!  5.6 ", DlDecimal, KindCheckStrip, KindCheckStrip, 5.6 },
-        { "C  5.6 ", DlDecimal, KindCheckSol, KindCheckSol, 5.6 },
-        { "C 123 ", DlWhole, KindCheckSol, KindCheckSol, 123 },
-        { "K 123 ", DlWhole, KindCheckSol, KindCheckSol, 123 },
-        { "I  2.5 ", DlWhole, KindBolus, KindBolus, 2.5 },
-        { "I 045 ", DlWhole, KindCarb, KindCarb, 45 },
-        { "I  12 ", DlWhole, KindInsulin, KindInsulin, 12 },
-        { "  12?", DlMeterErr, KindGlucose, KindMeterErr, 12 },
-        { "C 12?", DlMeterErr, KindCheckSol, KindMeterErr, 12 },
-        { "  1x2", DlBad, KindGlucose, KindGlucose, 0 },
-        { "! high", DlBad, KindCheckStrip, KindCheckStrip, 0 },
+        {"  134 ", DlWhole, KindGlucose, KindGlucose, 134},
+        {"  5,6 ", DlWhole, KindGlucose, KindGlucose, 5.6},
+        {"MM 7.0 ", DlDecimal, KindGlucose, KindGlucose, 7.0},
+        {" HIGH ", DlHigh, KindHigh, KindHigh, -1},
+        {" high ", DlHigh, KindHigh, KindHigh, -1},
+        {"! HIGH", DlStripHigh, KindStripHigh, KindStripHigh, -1},
+        {"! 123 ", DlWhole, KindCheckStrip, KindCheckStrip, 123},
+        {"!  5.6 ", DlDecimal, KindCheckStrip, KindCheckStrip, 5.6},
+        {"C  5.6 ", DlDecimal, KindCheckSol, KindCheckSol, 5.6},
+        {"C 123 ", DlWhole, KindCheckSol, KindCheckSol, 123},
+        {"K 123 ", DlWhole, KindCheckSol, KindCheckSol, 123},
+        {"I  2.5 ", DlWhole, KindBolus, KindBolus, 2.5},
+        {"I 045 ", DlWhole, KindCarb, KindCarb, 45},
+        {"I  12 ", DlWhole, KindInsulin, KindInsulin, 12},
+        {"  12?", DlMeterErr, KindGlucose, KindMeterErr, 12},
+        {"C 12?", DlMeterErr, KindCheckSol, KindMeterErr, 12},
+        {"  1x2", DlBad, KindGlucose, KindGlucose, 0},
+        {"! high", DlBad, KindCheckStrip, KindCheckStrip, 0},
     };
     for (const auto& c : cases) {
         DumpRecord.Value = -1;
-        std::string line = std::string("\"SAT\",\"03/30/96\",\"08:25:00   \",\"") + c.reading + "\", 00 0826";
+        std::string line =
+            std::string("\"SAT\",\"03/30/96\",\"08:25:00   \",\"") + c.reading + "\", 00 0826";
         EXPECT_EQ(ParseDumpLine(line.c_str(), 0, 0), c.result) << c.reading;
         EXPECT_EQ(DumpRecord.Kind, c.kind) << c.reading;
         EXPECT_EQ(DumpRecord.Status, c.status) << c.reading;
@@ -162,17 +182,21 @@ TEST_F(DumpLineTest, ReadingKinds) {
         EXPECT_STREQ(DumpRecord.Reading, c.reading);
     }
     // Bad markers: Kind, Status and Value stay as they were.
-    const char* badMarkers[] = { "MX 7.0", "X 12 ", "!x12 ", "Cx12 ", "Ix12 ", " x134", "", " " };
+    const char* badMarkers[] = {"MX 7.0", "X 12 ", "!x12 ", "Cx12 ", "Ix12 ", " x134", "", " "};
     for (const char* r : badMarkers) {
-        DumpRecord.Kind = 7; DumpRecord.Status = 3; DumpRecord.Value = 9;
-        std::string line = std::string("\"SAT\",\"03/30/96\",\"08:25:00   \",\"") + r + "\", 00 0826";
+        DumpRecord.Kind = 7;
+        DumpRecord.Status = 3;
+        DumpRecord.Value = 9;
+        std::string line =
+            std::string("\"SAT\",\"03/30/96\",\"08:25:00   \",\"") + r + "\", 00 0826";
         EXPECT_EQ(ParseDumpLine(line.c_str(), 0, 0), DlBad) << r;
         EXPECT_EQ(DumpRecord.Kind, 7) << r;
         EXPECT_EQ(DumpRecord.Value, 9) << r;
     }
 }
 
-TEST_F(DumpLineTest, FieldsAndEvents) {
+TEST_F(DumpLineTest, FieldsAndEvents)
+{
     struct Case {
         const char* line;
         int strip;
@@ -181,19 +205,20 @@ TEST_F(DumpLineTest, FieldsAndEvents) {
         const char* time;
         int event;
     } cases[] = {
-        { "\"SAT\",\"03/30/96\",\"08:25:00   \",\"  134 \", 00 0826", 0, 1, "Sat", "08:25:00   ", 0 },
-        { "\"sat\",\"03/30/96\",\"08:25:00   \",\"  134 \", 15 0826", 1, 1, "sat", "08:25   ", 15 },
-        { "\"SAT\",\"03/30/96\",\" 8:25:00 AM\",\"  134 \",  7 0826", 1, 1, "Sat", " 8:25 AM", 7 },
-        { "\"SAT\",\"03/30/96\",\"08:25:30\",\"  134 \", +3 0826", 1, 1, "Sat", "08:25:30", 3 },
-        { "\"SAT\",\"03/30/96\",\"08:25:00\",\"  134 \",x 0826", 0, 1, "Sat", "08:25:00", 0 },
-        { "\"SAT\",\"03/30/96\",\"08:25:00\",\"  134 \", 16 0826", 0, 0, nullptr, nullptr, 0 },
-        { "\"SAT\",\"03/30/96\",\"08:25:00\",\"  134 \", -1 0826", 0, 0, nullptr, nullptr, 0 },
-        { "\"SAT\",\"03/30/96\",\"08:25:00\",\"  134 \",   ", 0, 0, nullptr, nullptr, 0 },
-        { "\"SAT\",\"03/30/96\",\"08:25:00\",\"  134 \" 00 0826", 0, 0, nullptr, nullptr, 0 },
-        { "\"SAT\",\"03/30/96\",\"08:25:00\"", 0, 0, nullptr, nullptr, 0 },
-        { "\"SAT\",\"03/30/96\",\"08:25:00\",\"  134 ", 0, 0, nullptr, nullptr, 0 },
-        { "\"SAT\",\"03/30/96\",\"123456789012345\",\"  134 \", 0 0000", 0, 1, "Sat", "123456789012345", 0 },
-        { "\"SAT\",\"03/30/96\",\"1234567890123456\",\"  134 \", 0 0000", 0, 0, nullptr, nullptr, 0 },
+        {"\"SAT\",\"03/30/96\",\"08:25:00   \",\"  134 \", 00 0826", 0, 1, "Sat", "08:25:00   ", 0},
+        {"\"sat\",\"03/30/96\",\"08:25:00   \",\"  134 \", 15 0826", 1, 1, "sat", "08:25   ", 15},
+        {"\"SAT\",\"03/30/96\",\" 8:25:00 AM\",\"  134 \",  7 0826", 1, 1, "Sat", " 8:25 AM", 7},
+        {"\"SAT\",\"03/30/96\",\"08:25:30\",\"  134 \", +3 0826", 1, 1, "Sat", "08:25:30", 3},
+        {"\"SAT\",\"03/30/96\",\"08:25:00\",\"  134 \",x 0826", 0, 1, "Sat", "08:25:00", 0},
+        {"\"SAT\",\"03/30/96\",\"08:25:00\",\"  134 \", 16 0826", 0, 0, nullptr, nullptr, 0},
+        {"\"SAT\",\"03/30/96\",\"08:25:00\",\"  134 \", -1 0826", 0, 0, nullptr, nullptr, 0},
+        {"\"SAT\",\"03/30/96\",\"08:25:00\",\"  134 \",   ", 0, 0, nullptr, nullptr, 0},
+        {"\"SAT\",\"03/30/96\",\"08:25:00\",\"  134 \" 00 0826", 0, 0, nullptr, nullptr, 0},
+        {"\"SAT\",\"03/30/96\",\"08:25:00\"", 0, 0, nullptr, nullptr, 0},
+        {"\"SAT\",\"03/30/96\",\"08:25:00\",\"  134 ", 0, 0, nullptr, nullptr, 0},
+        {"\"SAT\",\"03/30/96\",\"123456789012345\",\"  134 \", 0 0000", 0, 1, "Sat",
+         "123456789012345", 0},
+        {"\"SAT\",\"03/30/96\",\"1234567890123456\",\"  134 \", 0 0000", 0, 0, nullptr, nullptr, 0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ParseDumpLine(c.line, c.strip, 0), c.result) << c.line;
@@ -206,18 +231,22 @@ TEST_F(DumpLineTest, FieldsAndEvents) {
     }
 }
 
-TEST_F(DumpLineTest, MatchingMode) {
+TEST_F(DumpLineTest, MatchingMode)
+{
     strcpy(SavedRecord.Day, "sat");
     strcpy(SavedRecord.Date, "03/30/96");
     strcpy(SavedRecord.Time, "08:25   ");
     const char* same = "\"SAT\",\"03/30/96\",\"08:25:00   \",\"I  12 \", 1 0000";
     EXPECT_EQ(ParseDumpLine(same, 1, 1), DlWhole);
-    EXPECT_EQ(ParseDumpLine(same, 0, 1), DlBad);    // seconds kept: times differ
-    EXPECT_EQ(ParseDumpLine("\"SAT\",\"03/31/96\",\"08:25:00   \",\"I  12 \", 1 0000", 1, 1), DlBad);
-    EXPECT_EQ(ParseDumpLine("\"SUN\",\"03/30/96\",\"08:25:00   \",\"I  12 \", 1 0000", 1, 1), DlBad);
+    EXPECT_EQ(ParseDumpLine(same, 0, 1), DlBad); // seconds kept: times differ
+    EXPECT_EQ(ParseDumpLine("\"SAT\",\"03/31/96\",\"08:25:00   \",\"I  12 \", 1 0000", 1, 1),
+              DlBad);
+    EXPECT_EQ(ParseDumpLine("\"SUN\",\"03/30/96\",\"08:25:00   \",\"I  12 \", 1 0000", 1, 1),
+              DlBad);
 }
 
-TEST_F(DumpLineTest, InsulinSetsMeterOnlyWhenUnknown) {
+TEST_F(DumpLineTest, InsulinSetsMeterOnlyWhenUnknown)
+{
     const char* line = "\"SAT\",\"03/30/96\",\"08:25:00   \",\"I  12 \", 1 0000";
     Settings.meter = 0;
     ParseDumpLine(line, 0, 0);
@@ -230,7 +259,8 @@ TEST_F(DumpLineTest, InsulinSetsMeterOnlyWhenUnknown) {
     EXPECT_EQ(Settings.meter, 0);
 }
 
-TEST_F(DumpLineTest, MinutesOnlyWithRange) {
+TEST_F(DumpLineTest, MinutesOnlyWithRange)
+{
     const char* line = "\"SAT\",\"03/30/96\",\" 1:05:00 PM\",\"  12 \", 1 0000";
     DumpRecord.Minutes = -7;
     EXPECT_EQ(ParseDumpLine(line, 0, 0), DlWhole);
@@ -241,4 +271,4 @@ TEST_F(DumpLineTest, MinutesOnlyWithRange) {
     EXPECT_EQ(ParseDumpLine("\"SAT\",\"03/30/96\",\"xx\",\"  12 \", 1 0000", 0, 0), DlBad);
 }
 
-}  // namespace
+} // namespace

@@ -24,7 +24,8 @@ using GetDumpTest = DumpScen;
 // Every distinct text row 12 showed while the program idled.
 struct RowLog {
     std::set<std::string> seen;
-    void Start() {
+    void Start()
+    {
         TestOnIdle([this] {
             std::string r = TestRowTrim(12);
             seen.insert(r.substr(std::min(r.find_first_not_of(' '), r.size())));
@@ -33,24 +34,31 @@ struct RowLog {
 };
 
 // Readings for n records, one a minute from 03/01/96 08:00.
-void ManyReadings(MeterSim* m, int n) {
+void ManyReadings(MeterSim* m, int n)
+{
     m->readings.clear();
     for (int i = 0; i < n; ++i) {
         SimReading r;
-        r.year = 1996; r.month = 3; r.day = 1 + i / 600;
-        r.hour = 8 + (i / 60) % 10; r.minute = i % 60;
+        r.year = 1996;
+        r.month = 3;
+        r.day = 1 + i / 600;
+        r.hour = 8 + (i / 60) % 10;
+        r.minute = i % 60;
         r.value = 80 + i % 200;
         m->readings.push_back(r);
     }
 }
 
-bool AllChecksumsRight() {
+bool AllChecksumsRight()
+{
     for (int i = 0; i < DumpBuffer.Count; ++i)
-        if (VfyCksum(int(strlen(DumpBuffer.Lines[i])), i)) return false;
+        if (VfyCksum(int(strlen(DumpBuffer.Lines[i])), i))
+            return false;
     return true;
 }
 
-TEST_F(GetDumpTest, OneTouchWithProgress) {
+TEST_F(GetDumpTest, OneTouchWithProgress)
+{
     MeterSim* m = SimAttach(0, SimOneTouch);
     RowLog log;
     log.Start();
@@ -63,8 +71,8 @@ TEST_F(GetDumpTest, OneTouchWithProgress) {
     EXPECT_STREQ(DumpBuffer.DumpCmd, "DMP");
     EXPECT_EQ(Settings.meter, 1);
     EXPECT_STREQ(MeterStatus.Units, "MG/DL ");
-    EXPECT_EQ(DumpBuffer.Lines[0][0], ' ');        // the header keeps its blank
-    EXPECT_EQ(DumpBuffer.Lines[1][0], '"');        // a record loses "P "
+    EXPECT_EQ(DumpBuffer.Lines[0][0], ' '); // the header keeps its blank
+    EXPECT_EQ(DumpBuffer.Lines[1][0], '"'); // a record loses "P "
     EXPECT_TRUE(AllChecksumsRight());
     EXPECT_TRUE(log.seen.count("Waiting for meter to start dump"));
     EXPECT_TRUE(log.seen.count("Header record read."));
@@ -74,7 +82,8 @@ TEST_F(GetDumpTest, OneTouchWithProgress) {
     EXPECT_EQ(TestRowTrim(25), "Press ESC to exit.");
 }
 
-TEST_F(GetDumpTest, ProfileSameFormatsKeptAsReceived) {
+TEST_F(GetDumpTest, ProfileSameFormatsKeptAsReceived)
+{
     MeterSim* m = SimAttach(0, SimProfile);
     RowLog log;
     log.Start();
@@ -84,7 +93,7 @@ TEST_F(GetDumpTest, ProfileSameFormatsKeptAsReceived) {
     snprintf(last, sizeof last, "Record %3d read.", DumpBuffer.Count - 1);
     EXPECT_TRUE(log.seen.count(last)) << last;
     EXPECT_EQ(m->cmdLog[0], "DMI");
-    EXPECT_EQ(m->cmdLog.back(), "DMS?");           // asked for the current formats
+    EXPECT_EQ(m->cmdLog.back(), "DMS?"); // asked for the current formats
     EXPECT_EQ(DumpBuffer.DumpMeter, 2);
     EXPECT_EQ(DumpBuffer.LineLetter, 'I');
     EXPECT_GT(DumpBuffer.Count, 10);
@@ -93,9 +102,10 @@ TEST_F(GetDumpTest, ProfileSameFormatsKeptAsReceived) {
     EXPECT_TRUE(AllChecksumsRight());
 }
 
-TEST_F(GetDumpTest, ProfileReformattedToCurrentFormats) {
+TEST_F(GetDumpTest, ProfileReformattedToCurrentFormats)
+{
     MeterSim* m = SimAttach(0, SimProfile);
-    m->dumpFmt.units = 1;        // the dump in mmol/L, D.M.Y, 24-hour
+    m->dumpFmt.units = 1; // the dump in mmol/L, D.M.Y, 24-hour
     m->dumpFmt.dateFmt = 1;
     m->dumpFmt.timeFmt = 1;
     EXPECT_FALSE(Run([] { GetDump(); }));
@@ -118,25 +128,30 @@ TEST_F(GetDumpTest, ProfileReformattedToCurrentFormats) {
         std::string t = DumpRecord.Time;
         EXPECT_TRUE(t.size() == 11 && (t.substr(9) == "AM" || t.substr(9) == "PM")) << l;
         EXPECT_EQ(DumpRecord.Date[2], '/');
-        if (DumpRecord.Kind == KindGlucose && r == DlWhole) ++glucose;
+        if (DumpRecord.Kind == KindGlucose && r == DlWhole)
+            ++glucose;
     }
     EXPECT_GT(glucose, 5);
 }
 
-TEST_F(GetDumpTest, CommandFailedRetriedOrGivenUp) {
-    for (bool retry : { true, false }) {
+TEST_F(GetDumpTest, CommandFailedRetriedOrGivenUp)
+{
+    for (bool retry : {true, false}) {
         SCOPED_TRACE(retry ? "retry" : "give up");
         Restart();
         MeterSim* m = SimAttach(0, SimOneTouch);
-        m->replyDelayUs = 3000000;               // ESC lands while the reply is awaited
+        m->replyDelayUs = 3000000; // ESC lands while the reply is awaited
         TestKeysWhenShown("Waiting for meter to start dump", "\x1b");
-        long long shownAt = -1;     // outlives the run that the watch sees
+        long long shownAt = -1; // outlives the run that the watch sees
         if (retry) {
             // Retry once the meter is idle again (its late dump is dropped
             // while the message waits).
             TestOnIdle([&] {
-                if (shownAt < 0 && TestShows("Dump command failed.")) shownAt = ClkNowUs();
-                if (shownAt >= 0 && ClkNowUs() > shownAt + 10000000 && TestShows("Dump command failed.")) TestKey(' ');
+                if (shownAt < 0 && TestShows("Dump command failed."))
+                    shownAt = ClkNowUs();
+                if (shownAt >= 0 && ClkNowUs() > shownAt + 10000000 &&
+                    TestShows("Dump command failed."))
+                    TestKey(' ');
             });
         } else {
             TestKeysWhenShown("Dump command failed.", "\x1b");
@@ -148,7 +163,8 @@ TEST_F(GetDumpTest, CommandFailedRetriedOrGivenUp) {
     }
 }
 
-TEST_F(GetDumpTest, DebugModeKeepsTheTrace) {
+TEST_F(GetDumpTest, DebugModeKeepsTheTrace)
+{
     SimAttach(0, SimOneTouch);
     Settings.debug = 1;
     RowLog log;
@@ -156,10 +172,11 @@ TEST_F(GetDumpTest, DebugModeKeepsTheTrace) {
     EXPECT_FALSE(Run([] { GetDump(); }));
     EXPECT_EQ(DumpBuffer.Count, 50);
     EXPECT_FALSE(log.seen.count("Waiting for meter to start dump"));
-    EXPECT_NE(TestScreen().find("^M^J"), std::string::npos);   // the trace was not cleared
+    EXPECT_NE(TestScreen().find("^M^J"), std::string::npos); // the trace was not cleared
 }
 
-TEST_F(GetDumpTest, CountMismatchKeepsWhatArrived) {
+TEST_F(GetDumpTest, CountMismatchKeepsWhatArrived)
+{
     MeterSim* m = SimAttach(0, SimOneTouch);
     m->faults.cutAfter = 2;
     TestKeysWhenShown("Dump length incorrect", " ");
@@ -169,19 +186,23 @@ TEST_F(GetDumpTest, CountMismatchKeepsWhatArrived) {
     EXPECT_EQ(TestRowTrim(25), "Press any key to continue.");
 }
 
-TEST_F(GetDumpTest, ChecksumMismatch) {
-    for (bool esc : { true, false }) {
+TEST_F(GetDumpTest, ChecksumMismatch)
+{
+    for (bool esc : {true, false}) {
         SCOPED_TRACE(esc ? "ESC" : "other key");
         Restart();
         MeterSim* m = SimAttach(0, SimOneTouch);
         m->faults.badCksumLine = 3;
         std::string shown;
         TestOnIdle([&] {
-            if (TestShows("Checksum doesn't match")) shown = TestRowTrim(12) + "|" + TestRowTrim(14);
+            if (TestShows("Checksum doesn't match"))
+                shown = TestRowTrim(12) + "|" + TestRowTrim(14);
         });
         TestKeysWhenShown("Checksum doesn't match", esc ? "\x1b" : " ");
         EXPECT_FALSE(Run([] { GetDump(); }));
-        EXPECT_NE(shown.find("Checksum doesn't match for dump record 3.  Computed "), std::string::npos) << shown;
+        EXPECT_NE(shown.find("Checksum doesn't match for dump record 3.  Computed "),
+                  std::string::npos)
+            << shown;
         EXPECT_EQ(DumpBuffer.Count, esc ? 0 : 50);
         if (!esc) {
             EXPECT_NE(shown.find("|" + Centred(DumpBuffer.Lines[3])), std::string::npos) << shown;
@@ -189,12 +210,13 @@ TEST_F(GetDumpTest, ChecksumMismatch) {
     }
 }
 
-TEST_F(GetDumpTest, BadHeader) {
-    for (bool esc : { true, false }) {
+TEST_F(GetDumpTest, BadHeader)
+{
+    for (bool esc : {true, false}) {
         SCOPED_TRACE(esc ? "ESC" : "other key");
         Restart();
         MeterSim* m = SimAttach(0, SimOneTouch);
-        m->serial = "12345678901234567";     // a field too long for the header
+        m->serial = "12345678901234567"; // a field too long for the header
         TestKeysWhenShown("Bad dump header line:", esc ? "\x1b" : "  ");
         EXPECT_FALSE(Run([] { GetDump(); }));
         if (esc) {
@@ -203,17 +225,20 @@ TEST_F(GetDumpTest, BadHeader) {
             // Kept unparsed as line 0; its checksum is still the meter's.
             EXPECT_EQ(DumpBuffer.FirstRec, 0);
             EXPECT_EQ(DumpBuffer.Count, 50);
-            EXPECT_NE(std::string(DumpBuffer.Lines[0]).find("12345678901234567"), std::string::npos);
+            EXPECT_NE(std::string(DumpBuffer.Lines[0]).find("12345678901234567"),
+                      std::string::npos);
         }
     }
 }
 
-TEST_F(GetDumpTest, BufferFullAtLine257) {
+TEST_F(GetDumpTest, BufferFullAtLine257)
+{
     MeterSim* m = SimAttach(0, SimOneTouch);
     ManyReadings(m, 256);
     std::string full;
     TestOnIdle([&] {
-        if (TestShows("Dump buffer is full")) full = TestRowTrim(12);
+        if (TestShows("Dump buffer is full"))
+            full = TestRowTrim(12);
     });
     TestKeysWhenShown("Dump buffer is full", " ");
     TestKeysWhenShown("Dump length incorrect", " ");
@@ -223,20 +248,24 @@ TEST_F(GetDumpTest, BufferFullAtLine257) {
     EXPECT_EQ(TestKeysLeft(), 0);
 }
 
-TEST_F(GetDumpTest, LongDownloadKeepsLinePace) {
+TEST_F(GetDumpTest, LongDownloadKeepsLinePace)
+{
     MeterSim* m = SimAttach(0, SimOneTouch);
     ManyReadings(m, 255);
     long long t0 = -1, t1 = -1;
     TestOnIdle([&] {
-        if (t0 < 0 && !m->cmdLog.empty()) t0 = ClkNowUs();
-        if (t1 < 0 && DumpBuffer.Count == 256) t1 = ClkNowUs();
+        if (t0 < 0 && !m->cmdLog.empty())
+            t0 = ClkNowUs();
+        if (t1 < 0 && DumpBuffer.Count == 256)
+            t1 = ClkNowUs();
     });
     EXPECT_FALSE(Run([] { GetDump(); }));
     ASSERT_EQ(DumpBuffer.Count, 256);
     // From the command to the last record: the reply delay, then the
     // header ("P" and its CR LF) and the records ("P ", CR LF).
     long long bytes = 1 + strlen(DumpBuffer.Lines[0]) + 2;
-    for (int i = 1; i < 256; ++i) bytes += 2 + strlen(DumpBuffer.Lines[i]) + 2;
+    for (int i = 1; i < 256; ++i)
+        bytes += 2 + strlen(DumpBuffer.Lines[i]) + 2;
     double lineUs = double(bytes) * SimCharUs(*m);
     double took = double(t1 - t0 - m->replyDelayUs);
     RecordProperty("record_bytes", std::to_string(bytes));
@@ -247,14 +276,16 @@ TEST_F(GetDumpTest, LongDownloadKeepsLinePace) {
     EXPECT_LE(took, lineUs * 1.05);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
 // The buffer as a raw dump file holds it (no title, One Touch II).
-std::string DosText() {
+std::string DosText()
+{
     std::string out;
-    for (int i = 0; i < DumpBuffer.Count; ++i) out += std::string(DumpBuffer.Lines[i]) + "\r\n";
+    for (int i = 0; i < DumpBuffer.Count; ++i)
+        out += std::string(DumpBuffer.Lines[i]) + "\r\n";
     return out;
 }
 
@@ -263,14 +294,16 @@ std::string DosText() {
 // that did not exist is written. ESC while a record is awaited, a line
 // lost mid-dump (ESC at its notice), a count above and below what is sent,
 // and a dump cut short.
-TEST_F(GetDumpTest, IncompleteDownloadLeavesAnExistingFile) {
+TEST_F(GetDumpTest, IncompleteDownloadLeavesAnExistingFile)
+{
     enum { Esc, Lost, More, Fewer, Cut };
-    const struct { const char* what; int kind; int received; } cases[] = {
-        {"ESC mid-download", Esc, 3},
-        {"line lost", Lost, 5},
-        {"count=+5", More, 49},
-        {"count=-5", Fewer, 49},
-        {"cut=7", Cut, 7},
+    const struct {
+        const char* what;
+        int kind;
+        int received;
+    } cases[] = {
+        {"ESC mid-download", Esc, 3}, {"line lost", Lost, 5}, {"count=+5", More, 49},
+        {"count=-5", Fewer, 49},      {"cut=7", Cut, 7},
     };
     const std::string old = "old dump\r\n";
     for (const auto& c : cases) {
@@ -280,17 +313,23 @@ TEST_F(GetDumpTest, IncompleteDownloadLeavesAnExistingFile) {
             ClosePort();
             Restart();
             remove("glytab.dmp");
-            if (existed) WriteAll("glytab.dmp", old);
+            if (existed)
+                WriteAll("glytab.dmp", old);
             MeterSim* m = SimAttach(0, SimOneTouch);
-            if (c.kind == Lost) m->faults.unplugAfter = 5;
-            if (c.kind == More) m->faults.countDelta = 5;
-            if (c.kind == Fewer) m->faults.countDelta = -5;
-            if (c.kind == Cut) m->faults.cutAfter = 7;
+            if (c.kind == Lost)
+                m->faults.unplugAfter = 5;
+            if (c.kind == More)
+                m->faults.countDelta = 5;
+            if (c.kind == Fewer)
+                m->faults.countDelta = -5;
+            if (c.kind == Cut)
+                m->faults.cutAfter = 7;
             TestKeys(existed ? "F\r " : "F\r");
             // the keys after the download come once it is under way
             auto after = [existed] {
                 TestKeysWhenShown("Dump length incorrect", " ");
-                if (existed) TestKeysWhenShown("The dump is incomplete", " ");
+                if (existed)
+                    TestKeysWhenShown("The dump is incomplete", " ");
             };
             std::set<std::string> seen;
             int calls = 0;
@@ -298,9 +337,11 @@ TEST_F(GetDumpTest, IncompleteDownloadLeavesAnExistingFile) {
             TestOnIdle([&] {
                 std::string r = TestRowTrim(12);
                 seen.insert(r.substr(std::min(r.find_first_not_of(' '), r.size())));
-                if (pressed) return;
+                if (pressed)
+                    return;
                 // the second look for a key after record 3 is RdLine's, awaiting record 4
-                if (c.kind == Esc && r.find("Record   3 read.") != std::string::npos && ++calls == 2) {
+                if (c.kind == Esc && r.find("Record   3 read.") != std::string::npos &&
+                    ++calls == 2) {
                     TestKeys("\x1b");
                     after();
                     pressed = true;
@@ -320,7 +361,10 @@ TEST_F(GetDumpTest, IncompleteDownloadLeavesAnExistingFile) {
             TestOnIdle(nullptr);
             char len[96];
             snprintf(len, sizeof len, "Dump length incorrect: %d records expected, %d received.",
-                     c.kind == More ? 54 : c.kind == Fewer ? 44 : 49, c.received);
+                     c.kind == More    ? 54
+                     : c.kind == Fewer ? 44
+                                       : 49,
+                     c.received);
             EXPECT_TRUE(seen.count(len)) << what << ": " << len;
             EXPECT_EQ(DumpBuffer.Count, c.received + 1) << what;
             bool told = seen.count("The dump is incomplete; glytab.dmp was left as it was.");
@@ -342,4 +386,4 @@ TEST_F(GetDumpTest, IncompleteDownloadLeavesAnExistingFile) {
     EXPECT_EQ(ReadAll("glytab.dmp"), DosText());
 }
 
-}  // namespace
+} // namespace

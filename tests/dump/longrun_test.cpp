@@ -19,28 +19,32 @@ namespace {
 
 using LongRunTest = DumpScen;
 
-int OpenDescriptors() {
+int OpenDescriptors()
+{
     int n = 0;
     if (DIR* d = opendir("/proc/self/fd")) {
-        while (readdir(d)) ++n;
+        while (readdir(d))
+            ++n;
         closedir(d);
     }
     return n;
 }
 
 struct Sample {
-    size_t heap;          // bytes in use (0 under a sanitizer, which keeps its own count)
+    size_t heap; // bytes in use (0 under a sanitizer, which keeps its own count)
     int fds;
-    bool sameScreen;      // as after the first download
+    bool sameScreen; // as after the first download
     bool sameFile;
 };
 
 // The keys of one download, each once its screen shows (a key pressed
 // during the download would be taken as one for it).
-void QueueDownload(bool overwrite) {
+void QueueDownload(bool overwrite)
+{
     TestKeysWhenShown("F - dump to File", "F");
     TestKeysWhenShown("Name? glytab.dmp", "\r");
-    if (overwrite) TestKeysWhenShown("exists.", " ");
+    if (overwrite)
+        TestKeysWhenShown("exists.", " ");
     TestKeysWhenShown("F - dump 49 records to File", "E");
 }
 
@@ -53,7 +57,8 @@ const int Runs = 25;
 const int Runs = 200;
 #endif
 
-TEST_F(LongRunTest, DownloadsInARowLeaveNothingBehind) {
+TEST_F(LongRunTest, DownloadsInARowLeaveNothingBehind)
+{
     const int runs = Runs;
     MeterSim* meter = SimAttach(0, SimOneTouch);
     QueueDownload(false);
@@ -78,7 +83,8 @@ TEST_F(LongRunTest, DownloadsInARowLeaveNothingBehind) {
             s.sameScreen = screen == firstScreen;
             s.sameFile = file == firstFile;
             samples.push_back(s);
-            if (samples.size() < size_t(runs)) QueueDownload(true);
+            if (samples.size() < size_t(runs))
+                QueueDownload(true);
             // the simulated meter's own logs grow with every command
             meter->cmdLog.clear();
             meter->eventLog.clear();
@@ -98,17 +104,19 @@ TEST_F(LongRunTest, DownloadsInARowLeaveNothingBehind) {
         EXPECT_TRUE(samples[i].sameFile);
         EXPECT_TRUE(samples[i].sameScreen);
         EXPECT_EQ(samples[i].fds, samples[0].fds);
-        if (HasFailure()) break;
+        if (HasFailure())
+            break;
     }
     // a leak of a line per download would be 10 KB here
     const Sample& middle = samples[runs / 2 - 1];
     EXPECT_LE(samples.back().heap, middle.heap + 128);
     if (getenv("LONGRUN_SERIES"))
-        for (const Sample& x : samples) printf("%zu ", x.heap);
+        for (const Sample& x : samples)
+            printf("%zu ", x.heap);
     printf("%d downloads: heap in use %zu bytes after the 1st, %zu after the 2nd, %zu after the "
            "%dth, %zu after the last; %d descriptors open after each\n",
            runs, samples[0].heap, second.heap, middle.heap, runs / 2, samples.back().heap,
            samples[0].fds);
 }
 
-}  // namespace
+} // namespace

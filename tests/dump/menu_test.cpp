@@ -17,7 +17,8 @@ using MenuTest = DumpScen;
 const std::string Raw = std::string(GLYTAB_SOURCE_DIR) + "/tests/fixtures/dump/onetouch.dmp";
 
 // Runs the menu with the keys queued; it must end by leaving the menu.
-void Menu() {
+void Menu()
+{
     try {
         DumpMenu();
     } catch (const ScriptEnd& e) {
@@ -26,39 +27,46 @@ void Menu() {
 }
 
 // The menu's rows 6-17 from column 10, trimmed; "" for an empty row.
-std::string Row(int r) {
+std::string Row(int r)
+{
     std::string s = TestRowTrim(r);
     return s.size() > 9 ? s.substr(9) : "";
 }
 
-void Records(int n) {
+void Records(int n)
+{
     AddDumpLine(" 003,\"a\",\"b\",\"c\",\"d\",\"e\",\"f\",\"g\" 0000");
     DumpBuffer.FirstRec = 1;
     for (int i = 0; i < n; ++i) {
-        std::string l = "\"SAT\",\"03/30/96\",\"08:2" + std::to_string(i) + ":00   \",\"  134 \", 00 0000";
+        std::string l =
+            "\"SAT\",\"03/30/96\",\"08:2" + std::to_string(i) + ":00   \",\"  134 \", 00 0000";
         AddDumpLine(l.c_str());
     }
 }
 
 // Lines joined as a DOS text file holds them.
-std::string CrLf(const std::string& lines) {
+std::string CrLf(const std::string& lines)
+{
     std::string out;
     for (char c : lines) {
-        if (c == '\n') out += '\r';
+        if (c == '\n')
+            out += '\r';
         out += c;
     }
     return out + "\r\n";
 }
 
 // The menu as drawn, by waiting in it.
-void Draw() {
+void Draw()
+{
     try {
         DumpMenu();
     } catch (const ScriptEnd&) {
     }
 }
 
-TEST_F(MenuTest, EmptyBufferLines) {
+TEST_F(MenuTest, EmptyBufferLines)
+{
     Draw();
     EXPECT_EQ(Row(6), "");
     EXPECT_EQ(Row(7), "");
@@ -75,7 +83,8 @@ TEST_F(MenuTest, EmptyBufferLines) {
     EXPECT_EQ(TestRowTrim(25), "Press ESC to exit.");
 }
 
-TEST_F(MenuTest, OneAndManyRecords) {
+TEST_F(MenuTest, OneAndManyRecords)
+{
     Records(1);
     TestKeys("V");
     Draw();
@@ -89,7 +98,7 @@ TEST_F(MenuTest, OneAndManyRecords) {
     EXPECT_EQ(Row(13), "S - dump 1 record to Screen");
     EXPECT_EQ(Row(16), "");
     int bells = TestBells();
-    TestKeys("R");                                   // a dump is held: bell
+    TestKeys("R"); // a dump is held: bell
     Draw();
     EXPECT_EQ(TestBells(), bells + 1);
 
@@ -108,7 +117,8 @@ TEST_F(MenuTest, OneAndManyRecords) {
     EXPECT_EQ(Row(7), "E - Erase 5 records from dump buffer");
 }
 
-TEST_F(MenuTest, ToggleKeys) {
+TEST_F(MenuTest, ToggleKeys)
+{
     // C works while the format is raw, though its line is not shown.
     TestKeys("c");
     Draw();
@@ -127,7 +137,7 @@ TEST_F(MenuTest, ToggleKeys) {
     EXPECT_EQ(Settings.dump, 0);
     EXPECT_EQ(Row(10), "L - read/write graph titLe from/to dump file: no");
     int bells = TestBells();
-    TestKeys("E?");                                  // E with an empty buffer, and a stray key
+    TestKeys("E?"); // E with an empty buffer, and a stray key
     Draw();
     EXPECT_EQ(TestBells(), bells + 2);
     TestKeys("\x1b");
@@ -136,19 +146,21 @@ TEST_F(MenuTest, ToggleKeys) {
     Menu();
 }
 
-TEST_F(MenuTest, OfferedNameFollowsFormat) {
+TEST_F(MenuTest, OfferedNameFollowsFormat)
+{
     TestKeys("F");
     Draw();
     EXPECT_EQ(TestRowTrim(19), "    Name? glytab.dmp");
-    TestKeys("QF");                                  // a fresh menu each time
+    TestKeys("QF"); // a fresh menu each time
     Draw();
     EXPECT_EQ(TestRowTrim(19), "    Name? glytab.csv");
-    TestKeys("R");                                   // R offers the raw name in both formats
+    TestKeys("R"); // R offers the raw name in both formats
     Draw();
     EXPECT_EQ(TestRowTrim(19), "    Name? glytab.dmp");
 }
 
-TEST_F(MenuTest, Titles) {
+TEST_F(MenuTest, Titles)
+{
     std::string t66(66, 't');
     strcpy(Settings.GraphTitle, t66.c_str());
     TestKeys("T\r");
@@ -157,10 +169,10 @@ TEST_F(MenuTest, Titles) {
     EXPECT_EQ(TestRowTrim(15), "           \"" + t66 + "\"");
 
     strcpy(Settings.GraphTitle, "kept");
-    TestKeys("T\x1b");                               // abandoned, no file or configured title
+    TestKeys("T\x1b"); // abandoned, no file or configured title
     Draw();
     EXPECT_STREQ(Settings.GraphTitle, "kept");
-    TestKeys("T\x15\r");                             // emptied: the same
+    TestKeys("T\x15\r"); // emptied: the same
     Draw();
     EXPECT_STREQ(Settings.GraphTitle, "kept");
 
@@ -189,7 +201,8 @@ TEST_F(MenuTest, Titles) {
     EXPECT_STREQ(Settings.GraphTitle, "");
 }
 
-TEST_F(MenuTest, ReadAndShow) {
+TEST_F(MenuTest, ReadAndShow)
+{
     WriteAll("glytab.dmp", Fixture("onetouch.dmp"));
     TestKeys("r\rs");
     Draw();
@@ -202,19 +215,26 @@ TEST_F(MenuTest, ReadAndShow) {
     EXPECT_EQ(Row(15).substr(0, 3), "  \"");
 }
 
-TEST_F(MenuTest, ReadNameCopyUntilOpened) {
+TEST_F(MenuTest, ReadNameCopyUntilOpened)
+{
     struct Case {
         const char* what;
-        const char* keys;           // after "R"
-        const char* shows;          // a text the answer screen shows, or nullptr
+        const char* keys;  // after "R"
+        const char* shows; // a text the answer screen shows, or nullptr
     } cases[] = {
-        { "abandoned", "\x15zz.dmp\x1b", nullptr },
-        { "empty", "\x15\r", nullptr },
-        { "refused", "\x15x.dump\r", "has more than 3 characters in the extension." },
-        { "not there", "\x15none.dmp\r", "No such file or directory." },
+        {"abandoned", "\x15zz.dmp\x1b", nullptr},
+        {"empty", "\x15\r", nullptr},
+        {"refused", "\x15x.dump\r", "has more than 3 characters in the extension."},
+        {"not there", "\x15none.dmp\r", "No such file or directory."},
         // neither blocks nor reads: refused by name
-        { "a folder", "\x15" "adir\r", "adir is not a file." },
-        { "a FIFO", "\x15" "fifo.dmp\r", "fifo.dmp is not a file." },
+        {"a folder",
+         "\x15"
+         "adir\r",
+         "adir is not a file."},
+        {"a FIFO",
+         "\x15"
+         "fifo.dmp\r",
+         "fifo.dmp is not a file."},
     };
     ASSERT_EQ(mkdir("adir", 0700), 0);
     ASSERT_EQ(mkfifo("fifo.dmp", 0600), 0);
@@ -239,7 +259,8 @@ TEST_F(MenuTest, ReadNameCopyUntilOpened) {
     }
 }
 
-TEST_F(MenuTest, WriteNameAndOverwrite) {
+TEST_F(MenuTest, WriteNameAndOverwrite)
+{
     Records(2);
     WriteAll("glytab.dmp", "old\r\n");
     TestKeys("F\r");
@@ -247,7 +268,7 @@ TEST_F(MenuTest, WriteNameAndOverwrite) {
     EXPECT_EQ(TestRowTrim(11), Centred("glytab.dmp exists."));
     EXPECT_EQ(TestRowTrim(13), Centred("It is 5 bytes long."));
     EXPECT_EQ(TestRowTrim(25), "Press ESC to exit; any other key to overwrite.");
-    TestKeys("F\r\x1b");                            // keep it: back in the menu
+    TestKeys("F\r\x1b"); // keep it: back in the menu
     Draw();
     EXPECT_EQ(Row(8), "F - dump 2 records to File");
     EXPECT_EQ(ReadAll("glytab.dmp"), "old\r\n");
@@ -276,13 +297,15 @@ TEST_F(MenuTest, WriteNameAndOverwrite) {
     EXPECT_STREQ(Settings.rdumpname, "glytab.dmp");
 
     // A new name becomes the setting once the file is open.
-    TestKeys("F\x15" "b.dmp\r");
+    TestKeys("F\x15"
+             "b.dmp\r");
     Draw();
     EXPECT_STREQ(Settings.rdumpname, "b.dmp");
     EXPECT_EQ(ReadAll("b.dmp"), CrLf(BufferText()));
 }
 
-TEST_F(MenuTest, FileAfterDownload) {
+TEST_F(MenuTest, FileAfterDownload)
+{
     MeterSim* m = SimAttach(0, SimOneTouch);
     (void)m;
     TestKeys("Q");
@@ -294,7 +317,8 @@ TEST_F(MenuTest, FileAfterDownload) {
     EXPECT_EQ(Row(8), "F - dump 49 records to File");
 }
 
-TEST_F(MenuTest, FailedDownloadLeavesOldFile) {
+TEST_F(MenuTest, FailedDownloadLeavesOldFile)
+{
     SimAttach(0, SimOneTouch)->faults.silent = true;
     WriteAll("glytab.dmp", "old\r\n");
     TestKeys("F\r ");
@@ -311,15 +335,16 @@ TEST_F(MenuTest, FailedDownloadLeavesOldFile) {
     EXPECT_FALSE(SafeIsOpen(&DumpOut));
 }
 
-TEST_F(MenuTest, ScreenAfterDownload) {
+TEST_F(MenuTest, ScreenAfterDownload)
+{
     SimAttach(0, SimProfile);
     TestKeys("S");
     Draw();
     EXPECT_EQ(DumpBuffer.DumpMeter, 2);
     EXPECT_EQ(TestRowTrim(25).substr(0, 6), "(1 of ");
-    TestKeys("\x1bG");                               // the graph menu, then back
+    TestKeys("\x1bG"); // the graph menu, then back
     Draw();
     EXPECT_EQ(Row(17), "X - eXit");
 }
 
-}  // namespace
+} // namespace

@@ -18,15 +18,23 @@ namespace {
 using ReformatTest = DumpScen;
 
 // Parses a record with the given time and reading.
-void Rec(const char* date, const char* time, const char* reading) {
-    std::string l = std::string("\"SAT\",\"") + date + "\",\"" + time + "\",\"" + reading + "\", 00 0000";
+void Rec(const char* date, const char* time, const char* reading)
+{
+    std::string l =
+        std::string("\"SAT\",\"") + date + "\",\"" + time + "\",\"" + reading + "\", 00 0000";
     ASSERT_NE(ParseDumpLine(l.c_str(), 0, 0), DlBad) << l;
 }
 
-TEST_F(ReformatTest, Dates) {
-    struct { const char* in; const char* out; } ok[] = {
-        { "03/30/96", "30/03/96" }, { "30/03/96", " 3/30/96" }, { " 3/30/96", "30/03/96" },
-        { "1/2/3", " 2/01/03" },
+TEST_F(ReformatTest, Dates)
+{
+    struct {
+        const char* in;
+        const char* out;
+    } ok[] = {
+        {"03/30/96", "30/03/96"},
+        {"30/03/96", " 3/30/96"},
+        {" 3/30/96", "30/03/96"},
+        {"1/2/3", " 2/01/03"},
     };
     for (auto& c : ok) {
         Rec(c.in, "08:25:00   ", "  134 ");
@@ -34,7 +42,7 @@ TEST_F(ReformatTest, Dates) {
         EXPECT_EQ(RefmtDate(out, "line"), 0) << c.in;
         EXPECT_STREQ(out, c.out) << c.in;
     }
-    const char* bad[] = { "03/30", "1/2/3/4", "123/1/96", "03-30-96", "/30/96", "03/30/" };
+    const char* bad[] = {"03/30", "1/2/3/4", "123/1/96", "03-30-96", "/30/96", "03/30/"};
     for (const char* d : bad) {
         Rec(d, "08:25:00   ", "  134 ");
         char out[16];
@@ -46,12 +54,17 @@ TEST_F(ReformatTest, Dates) {
     }
 }
 
-TEST_F(ReformatTest, Times) {
-    struct { const char* fmt; const char* in; const char* out; } cases[] = {
-        { "AM/PM ", "13:05:00   ", " 1:05:00 PM" }, { "AM/PM ", "00:30:00   ", " 0:30:00 AM" },
-        { "AM/PM ", "12:15:00   ", " 0:15:00 PM" }, { "AM/PM ", "11:59:00   ", "11:59:00 AM" },
-        { "24:00 ", " 1:05:00 PM", "13:05:00   " }, { "24:00 ", " 0:15:00 AM", " 0:15:00   " },
-        { "24:00 ", " 0:15:00 PM", "12:15:00   " }, { "24:00 ", "12:00:00 AM", " 0:00:00   " },
+TEST_F(ReformatTest, Times)
+{
+    struct {
+        const char* fmt;
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"AM/PM ", "13:05:00   ", " 1:05:00 PM"}, {"AM/PM ", "00:30:00   ", " 0:30:00 AM"},
+        {"AM/PM ", "12:15:00   ", " 0:15:00 PM"}, {"AM/PM ", "11:59:00   ", "11:59:00 AM"},
+        {"24:00 ", " 1:05:00 PM", "13:05:00   "}, {"24:00 ", " 0:15:00 AM", " 0:15:00   "},
+        {"24:00 ", " 0:15:00 PM", "12:15:00   "}, {"24:00 ", "12:00:00 AM", " 0:00:00   "},
     };
     for (auto& c : cases) {
         strcpy(MeterStatus.TimeFmt, c.fmt);
@@ -67,13 +80,20 @@ TEST_F(ReformatTest, Times) {
     EXPECT_TRUE(TestShows("Can't reformat time:"));
 }
 
-TEST_F(ReformatTest, Units) {
-    struct { const char* units; const char* in; const char* out; } cases[] = {
-        { "MG/DL ", "MM 7.0 ", "  126 " }, { "MG/DL ", "C  5.6 ", "C 100 " }, { "MG/DL ", "!  5.6 ", "! 100 " },
-        { "MG/DL ", "MM 6.8?", "  122?" }, { "MMOL/L", "  134 ", "MM 7.4 " }, { "MMOL/L", "  123?", "MM 6.8?" },
-        { "MMOL/L", "C 100 ", "C  5.6 " }, { "MMOL/L", "! 100 ", "!  5.6 " },
-        { "MMOL/L", " HIGH ", " HIGH " }, { "MG/DL ", "! HIGH", "! HIGH" }, { "MG/DL ", "I  2.5 ", "I  2.5 " },
-        { "MG/DL ", "I 045 ", "I 045 " }, { "MMOL/L", "I  12 ", "I  12 " },
+TEST_F(ReformatTest, Units)
+{
+    struct {
+        const char* units;
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"MG/DL ", "MM 7.0 ", "  126 "},  {"MG/DL ", "C  5.6 ", "C 100 "},
+        {"MG/DL ", "!  5.6 ", "! 100 "},  {"MG/DL ", "MM 6.8?", "  122?"},
+        {"MMOL/L", "  134 ", "MM 7.4 "},  {"MMOL/L", "  123?", "MM 6.8?"},
+        {"MMOL/L", "C 100 ", "C  5.6 "},  {"MMOL/L", "! 100 ", "!  5.6 "},
+        {"MMOL/L", " HIGH ", " HIGH "},   {"MG/DL ", "! HIGH", "! HIGH"},
+        {"MG/DL ", "I  2.5 ", "I  2.5 "}, {"MG/DL ", "I 045 ", "I 045 "},
+        {"MMOL/L", "I  12 ", "I  12 "},
     };
     for (auto& c : cases) {
         strcpy(MeterStatus.Units, c.units);
@@ -91,10 +111,12 @@ TEST_F(ReformatTest, Units) {
     EXPECT_TRUE(TestShows("Can't reformat units:"));
 }
 
-TEST_F(ReformatTest, WholeDumpToCurrentFormats) {
-    MeterSim* m = SimAttach(0, SimProfile);      // mg/dL, M.D.Y, AM/PM
+TEST_F(ReformatTest, WholeDumpToCurrentFormats)
+{
+    MeterSim* m = SimAttach(0, SimProfile); // mg/dL, M.D.Y, AM/PM
     (void)m;
-    DumpIn = DosOpen((std::string(GLYTAB_SOURCE_DIR) + "/tests/fixtures/dump/profile.dmp").c_str(), "r");
+    DumpIn =
+        DosOpen((std::string(GLYTAB_SOURCE_DIR) + "/tests/fixtures/dump/profile.dmp").c_str(), "r");
     ASSERT_NE(DumpIn, nullptr);
     ReadDump();
     ASSERT_EQ(DumpBuffer.Count, 5);
@@ -105,11 +127,15 @@ TEST_F(ReformatTest, WholeDumpToCurrentFormats) {
     EXPECT_STREQ(WaitText, "Waiting on meter");
 }
 
-TEST_F(ReformatTest, SameFormatsLeaveDumpAlone) {
+TEST_F(ReformatTest, SameFormatsLeaveDumpAlone)
+{
     MeterSim* m = SimAttach(0, SimProfile);
-    m->set.units = 1; m->set.dateFmt = 1; m->set.timeFmt = 1;
-    m->set.lang = '2';                             // the language alone differs
-    DumpIn = DosOpen((std::string(GLYTAB_SOURCE_DIR) + "/tests/fixtures/dump/profile.dmp").c_str(), "r");
+    m->set.units = 1;
+    m->set.dateFmt = 1;
+    m->set.timeFmt = 1;
+    m->set.lang = '2'; // the language alone differs
+    DumpIn =
+        DosOpen((std::string(GLYTAB_SOURCE_DIR) + "/tests/fixtures/dump/profile.dmp").c_str(), "r");
     ReadDump();
     std::string before = BufferText();
     int rc = -1;
@@ -118,7 +144,8 @@ TEST_F(ReformatTest, SameFormatsLeaveDumpAlone) {
     EXPECT_EQ(BufferText(), before);
 }
 
-TEST_F(ReformatTest, BadLineFailsTheWholeDump) {
+TEST_F(ReformatTest, BadLineFailsTheWholeDump)
+{
     SimAttach(0, SimProfile);
     std::string text = Fixture("profile.dmp");
     text.replace(text.find("C  5.6 "), 7, "X  5.6 ");
@@ -133,4 +160,4 @@ TEST_F(ReformatTest, BadLineFailsTheWholeDump) {
     EXPECT_EQ(TestKeysLeft(), 0);
 }
 
-}  // namespace
+} // namespace

@@ -16,7 +16,8 @@
 
 namespace fs = std::filesystem;
 
-void DumpScen::Restart() {
+void DumpScen::Restart()
+{
     CloseDumpFiles();
     ClosePort();
     SimDetachAll();
@@ -27,7 +28,8 @@ void DumpScen::Restart() {
     CurRange = 0;
 }
 
-void DumpScen::SetUp() {
+void DumpScen::SetUp()
+{
     Restart();
     oldCwd = fs::current_path().string();
     char tmpl[] = "/tmp/dumptest.XXXXXX";
@@ -35,7 +37,8 @@ void DumpScen::SetUp() {
     fs::current_path(dir);
 }
 
-void DumpScen::TearDown() {
+void DumpScen::TearDown()
+{
     CloseDumpFiles();
     EraseDump();
     ClosePort();
@@ -45,34 +48,40 @@ void DumpScen::TearDown() {
     fs::remove_all(dir);
 }
 
-std::string ReadAll(const std::string& path) {
+std::string ReadAll(const std::string& path)
+{
     std::ifstream f(path, std::ios::binary);
     std::stringstream s;
     s << f.rdbuf();
     return s.str();
 }
 
-void WriteAll(const std::string& path, const std::string& text) {
+void WriteAll(const std::string& path, const std::string& text)
+{
     std::ofstream f(path, std::ios::binary);
     f << text;
 }
 
 bool Exists(const std::string& path) { return fs::exists(path); }
 
-std::string Fixture(const std::string& name) {
+std::string Fixture(const std::string& name)
+{
     return ReadAll(std::string(GLYTAB_SOURCE_DIR) + "/tests/fixtures/dump/" + name);
 }
 
-std::string BufferText() {
+std::string BufferText()
+{
     std::string s;
     for (int i = 0; i < DumpBuffer.Count; ++i) {
-        if (i) s += '\n';
+        if (i)
+            s += '\n';
         s += DumpBuffer.Lines[i];
     }
     return s;
 }
 
-std::string Centred(const std::string& text) {
+std::string Centred(const std::string& text)
+{
     int col = (80 - int(text.size())) / 2 + 1;
     return std::string(col > 1 ? col - 1 : 0, ' ') + text;
 }

@@ -9,14 +9,18 @@
 #include "support/testcon.h"
 
 struct DumpScen : ::testing::Test {
-    std::string dir;          // scratch folder, the current directory during the test
+    std::string dir; // scratch folder, the current directory during the test
     std::string oldCwd;
     void SetUp() override;
     void TearDown() override;
     // A fresh test PC within the test (port closed, buffer empty).
     void Restart();
     // Runs f until the program waits for a key the script lacks; true then.
-    template <class F> bool Run(F f) { return TestRunUntilStall(f); }
+    template <class F>
+    bool Run(F f)
+    {
+        return TestRunUntilStall(f);
+    }
 };
 
 std::string ReadAll(const std::string& path);

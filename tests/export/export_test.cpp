@@ -17,15 +17,18 @@ namespace {
 
 std::string FixDir() { return std::string(GLYTAB_SOURCE_DIR) + "/tests/fixtures/export/"; }
 
-std::string Slurp(const std::string& path) {
+std::string Slurp(const std::string& path)
+{
     std::ifstream f(path, std::ios::binary);
     std::ostringstream s;
     s << f.rdbuf();
     return s.str();
 }
 
-std::string Replace(std::string s, const std::string& from, const std::string& to) {
-    for (size_t p; (p = s.find(from)) != std::string::npos;) s.replace(p, from.size(), to);
+std::string Replace(std::string s, const std::string& from, const std::string& to)
+{
+    for (size_t p; (p = s.find(from)) != std::string::npos;)
+        s.replace(p, from.size(), to);
     return s;
 }
 
@@ -34,11 +37,13 @@ struct Result {
     std::string out, err;
 };
 
-Result Export(std::vector<std::string> args, const char* tz = "UTC0") {
+Result Export(std::vector<std::string> args, const char* tz = "UTC0")
+{
     setenv("TZ", tz, 1);
     args.insert(args.begin(), "glytab-export");
     std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
+    for (std::string& a : args)
+        argv.push_back(a.data());
     argv.push_back(nullptr);
     Result r;
     r.status = RunExport(int(args.size()), argv.data(), &r.out, &r.err);
@@ -48,9 +53,9 @@ Result Export(std::vector<std::string> args, const char* tz = "UTC0") {
 struct FixCase {
     const char* dmp;
     std::vector<std::string> opts;
-    const char* tz;       // TZ for the run
-    const char* want;     // expected output file, "" for none
-    const char* err;      // expected standard error, {F} the file's path
+    const char* tz;   // TZ for the run
+    const char* want; // expected output file, "" for none
+    const char* err;  // expected standard error, {F} the file's path
     int status;
 };
 
@@ -60,48 +65,86 @@ const FixCase FixCases[] = {
     // One Touch II, mg/dL, M.D.Y, AM/PM: every kind it has, midnight and
     // noon, 1999 and 2000, a line in the meter's own form with its letter.
     {"ot_mdy_ampm.dmp", {"--tz", "America/New_York"}, "UTC0", "ot_mdy_ampm.csv", "", 0},
-    {"ot_mdy_ampm.dmp", {"--json", "--tz=America/New_York"}, "UTC0", "ot_mdy_ampm.json",
+    {"ot_mdy_ampm.dmp",
+     {"--json", "--tz=America/New_York"},
+     "UTC0",
+     "ot_mdy_ampm.json",
      "{P}: not in the JSON: 1 check-solution, 1 check-strip, 1 check-strip-high, "
-     "2 meter-error, 1 high\n", 0},
+     "2 meter-error, 1 high\n",
+     0},
     // One Touch II, mmol/L, D.M.Y, 24-hour, LF line ends; summer and winter.
     {"ot_dmy_24_mmol.dmp", {"--tz", "Europe/Berlin"}, "UTC0", "ot_dmy_24_mmol.csv", "", 0},
-    {"ot_dmy_24_mmol.dmp", {"--json", "--tz", "Europe/Berlin"}, "UTC0", "ot_dmy_24_mmol.json",
-     "{P}: not in the JSON: 1 check-solution, 1 check-strip, 1 meter-error\n", 0},
+    {"ot_dmy_24_mmol.dmp",
+     {"--json", "--tz", "Europe/Berlin"},
+     "UTC0",
+     "ot_dmy_24_mmol.json",
+     "{P}: not in the JSON: 1 check-solution, 1 check-strip, 1 meter-error\n",
+     0},
     // Profile, mmol/L, D.M.Y, 24-hour: insulin, bolus, carbohydrate, event
     // names, an insulin type without a name.
     {"pr_dmy_24_mmol.dmp", {"--tz", "Europe/London"}, "UTC0", "pr_dmy_24_mmol.csv", "", 0},
-    {"pr_dmy_24_mmol.dmp", {"--json", "--tz", "Europe/London"}, "UTC0", "pr_dmy_24_mmol.json",
-     "{P}: not in the JSON: 1 high\n", 0},
+    {"pr_dmy_24_mmol.dmp",
+     {"--json", "--tz", "Europe/London"},
+     "UTC0",
+     "pr_dmy_24_mmol.json",
+     "{P}: not in the JSON: 1 high\n",
+     0},
     // Profile, mg/dL, M.D.Y, AM/PM as the program rewrites it, zone from TZ.
     {"pr_mdy_ampm_mgdl.dmp", {}, "America/Los_Angeles", "pr_mdy_ampm_mgdl.csv", "", 0},
-    {"pr_mdy_ampm_mgdl.dmp", {"--json"}, "America/Los_Angeles", "pr_mdy_ampm_mgdl.json",
-     "{P}: not in the JSON: 1 check-solution, 1 meter-error\n", 0},
+    {"pr_mdy_ampm_mgdl.dmp",
+     {"--json"},
+     "America/Los_Angeles",
+     "pr_mdy_ampm_mgdl.json",
+     "{P}: not in the JSON: 1 check-solution, 1 meter-error\n",
+     0},
     // A serial number that is no plain text: quoted, kept from being a
     // spreadsheet formula, a byte outside ASCII replaced.
     {"odd_serial.dmp", {}, "UTC0", "odd_serial.csv", "", 0},
     {"odd_serial.dmp", {"--json"}, "UTC0", "odd_serial.json", "", 0},
     // Lines left out, each named with its line number; the rest is written.
-    {"bad_lines.dmp", {"--csv"}, "UTC0", "bad_lines.csv",
+    {"bad_lines.dmp",
+     {"--csv"},
+     "UTC0",
+     "bad_lines.csv",
      "{P}:3: checksum doesn't match: Computed 085B; read 085c.\n"
      "{P}:4: bad dump line\n"
      "{P}:5: bad date \"02/30/96\"\n"
      "{P}:6: bad time \"25:00:00   \"\n"
-     "{P}: 4 lines left out\n", 1},
-    {"short.dmp", {}, "UTC0", "short.csv",
-     "{P}: dump length incorrect: 3 records expected, 2 in the file\n", 1},
+     "{P}: 4 lines left out\n",
+     1},
+    {"short.dmp",
+     {},
+     "UTC0",
+     "short.csv",
+     "{P}: dump length incorrect: 3 records expected, 2 in the file\n",
+     1},
     // A header without a date order needs the option; with it, days over
     // 12 and under are read the same way.
     {"no_order.dmp", {"--date-order", "dmy"}, "UTC0", "no_order.csv", "", 0},
-    {"no_order.dmp", {}, "UTC0", "",
-     "{P}:1: the header's date format \"\" is neither M.D.Y nor D.M.Y: give --date-order\n", 2},
+    {"no_order.dmp",
+     {},
+     "UTC0",
+     "",
+     "{P}:1: the header's date format \"\" is neither M.D.Y nor D.M.Y: give --date-order\n",
+     2},
     // No usable header: nothing on standard output.
     {"no_header.dmp", {"--json"}, "UTC0", "", "{P}: no dump header line\n", 2},
-    {"bad_header.dmp", {}, "UTC0", "",
-     "{P}:1: checksum doesn't match for the header: Computed 0D96; read 0d97.\n", 2},
-    {"missing.dmp", {}, "UTC0", "", "glytab-export: can't open {F}: No such file or directory\n", 2},
+    {"bad_header.dmp",
+     {},
+     "UTC0",
+     "",
+     "{P}:1: checksum doesn't match for the header: Computed 0D96; read 0d97.\n",
+     2},
+    {"missing.dmp",
+     {},
+     "UTC0",
+     "",
+     "glytab-export: can't open {F}: No such file or directory\n",
+     2},
 };
 
-TEST(Export, FixturesGiveTheirCsvJsonMessagesAndStatus) {
+TEST(Export, FixturesGiveTheirCsvJsonMessagesAndStatus)
+{
     for (const FixCase& c : FixCases) {
         std::string path = FixDir() + c.dmp;
         std::vector<std::string> args = c.opts;
@@ -120,14 +163,16 @@ TEST(Export, FixturesGiveTheirCsvJsonMessagesAndStatus) {
     }
 }
 
-TEST(Export, DateOrderOptionOverridesTheHeader) {
+TEST(Export, DateOrderOptionOverridesTheHeader)
+{
     // 05/05/96 reads the same either way; 13/03/96 is no month-first date.
     Result r = Export({"--date-order", "mdy", FixDir() + "ot_dmy_24_mmol.dmp"});
     EXPECT_NE(r.out.find("\n1996-04-05T13:05:00+00:00,"), std::string::npos) << r.out;
     EXPECT_NE(r.err.find(":6: bad date \"13/03/96\""), std::string::npos) << r.err;
 }
 
-TEST(Export, CommandLineErrorsGiveStatus2AndTheUsage) {
+TEST(Export, CommandLineErrorsGiveStatus2AndTheUsage)
+{
     struct {
         std::vector<std::string> args;
         const char* msg;
@@ -149,7 +194,8 @@ TEST(Export, CommandLineErrorsGiveStatus2AndTheUsage) {
     EXPECT_EQ(h.out.rfind("usage: glytab-export", 0), 0u);
 }
 
-TEST(Export, UnknownZoneIsAnErrorNotUtc) {
+TEST(Export, UnknownZoneIsAnErrorNotUtc)
+{
     Result r = Export({"--tz", "Europe/Berlni", FixDir() + "short.dmp"});
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "glytab-export: unknown time zone \"Europe/Berlni\"\n");
@@ -162,32 +208,23 @@ TEST(Export, UnknownZoneIsAnErrorNotUtc) {
     EXPECT_NE(r.out.find("1996-03-05T08:25:00-05:00"), std::string::npos);
 }
 
-TEST(ExportFields, Dates) {
+TEST(ExportFields, Dates)
+{
     struct {
         const char* text;
         int order;
-        int y, mo, d;   // y 0: refused
+        int y, mo, d; // y 0: refused
     } cases[] = {
-        {"03/30/96", OrderMDY, 1996, 3, 30},
-        {"30/03/96", OrderDMY, 1996, 3, 30},
-        {" 3/05/96", OrderMDY, 1996, 3, 5},
-        {" 3/05/96", OrderDMY, 1996, 5, 3},
-        {"12/31/69", OrderMDY, 2069, 12, 31},
-        {"01/01/70", OrderMDY, 1970, 1, 1},
-        {"01/01/00", OrderDMY, 2000, 1, 1},
-        {"12/31/99", OrderMDY, 1999, 12, 31},
-        {"02/29/96", OrderMDY, 1996, 2, 29},
-        {"29/02/00", OrderDMY, 2000, 2, 29},
-        {"02/29/97", OrderMDY, 0, 0, 0},
-        {"30/03/96", OrderMDY, 0, 0, 0},
-        {"04/31/96", OrderMDY, 0, 0, 0},
-        {"00/10/96", OrderMDY, 0, 0, 0},
-        {"03/30", OrderMDY, 0, 0, 0},
-        {"03/30/96/1", OrderMDY, 0, 0, 0},
-        {"003/30/96", OrderMDY, 0, 0, 0},
-        {"03/30/1996", OrderMDY, 0, 0, 0},
-        {"03.30.96", OrderMDY, 0, 0, 0},
-        {"03//96", OrderMDY, 0, 0, 0},
+        {"03/30/96", OrderMDY, 1996, 3, 30},  {"30/03/96", OrderDMY, 1996, 3, 30},
+        {" 3/05/96", OrderMDY, 1996, 3, 5},   {" 3/05/96", OrderDMY, 1996, 5, 3},
+        {"12/31/69", OrderMDY, 2069, 12, 31}, {"01/01/70", OrderMDY, 1970, 1, 1},
+        {"01/01/00", OrderDMY, 2000, 1, 1},   {"12/31/99", OrderMDY, 1999, 12, 31},
+        {"02/29/96", OrderMDY, 1996, 2, 29},  {"29/02/00", OrderDMY, 2000, 2, 29},
+        {"02/29/97", OrderMDY, 0, 0, 0},      {"30/03/96", OrderMDY, 0, 0, 0},
+        {"04/31/96", OrderMDY, 0, 0, 0},      {"00/10/96", OrderMDY, 0, 0, 0},
+        {"03/30", OrderMDY, 0, 0, 0},         {"03/30/96/1", OrderMDY, 0, 0, 0},
+        {"003/30/96", OrderMDY, 0, 0, 0},     {"03/30/1996", OrderMDY, 0, 0, 0},
+        {"03.30.96", OrderMDY, 0, 0, 0},      {"03//96", OrderMDY, 0, 0, 0},
         {"03/30/96", OrderNone, 0, 0, 0},
     };
     for (const auto& c : cases) {
@@ -203,26 +240,17 @@ TEST(ExportFields, Dates) {
     EXPECT_EQ(HdrDateOrder("M.D.Y."), OrderNone);
 }
 
-TEST(ExportFields, Times) {
+TEST(ExportFields, Times)
+{
     struct {
         const char* text;
-        int h, mi, s;   // h -1: refused
+        int h, mi, s; // h -1: refused
     } cases[] = {
-        {"08:25:00   ", 8, 25, 0},
-        {" 8:25:00 AM", 8, 25, 0},
-        {"12:10:00 AM", 0, 10, 0},
-        {"12:14:00 PM", 12, 14, 0},
-        {" 0:30:00 PM", 12, 30, 0},
-        {"11:59:00 PM", 23, 59, 0},
-        {"23:59:59   ", 23, 59, 59},
-        {"08:25:30", 8, 25, 30},
-        {" 8:25 AM", 8, 25, 0},
-        {"24:00:00   ", -1, 0, 0},
-        {"13:05:00 PM", -1, 0, 0},
-        {"08:60:00", -1, 0, 0},
-        {"08:25:61", -1, 0, 0},
-        {"08:25:00 XM", -1, 0, 0},
-        {"", -1, 0, 0},
+        {"08:25:00   ", 8, 25, 0},   {" 8:25:00 AM", 8, 25, 0},  {"12:10:00 AM", 0, 10, 0},
+        {"12:14:00 PM", 12, 14, 0},  {" 0:30:00 PM", 12, 30, 0}, {"11:59:00 PM", 23, 59, 0},
+        {"23:59:59   ", 23, 59, 59}, {"08:25:30", 8, 25, 30},    {" 8:25 AM", 8, 25, 0},
+        {"24:00:00   ", -1, 0, 0},   {"13:05:00 PM", -1, 0, 0},  {"08:60:00", -1, 0, 0},
+        {"08:25:61", -1, 0, 0},      {"08:25:00 XM", -1, 0, 0},  {"", -1, 0, 0},
     };
     for (const auto& c : cases) {
         int h = -1, mi = -1, s = -1;
@@ -234,7 +262,8 @@ TEST(ExportFields, Times) {
     }
 }
 
-TEST(ExportZone, OffsetsAroundClockChanges) {
+TEST(ExportZone, OffsetsAroundClockChanges)
+{
     struct {
         const char* zone;
         int y, mo, d, h, mi;
@@ -275,4 +304,4 @@ TEST(ExportZone, OffsetsAroundClockChanges) {
     EXPECT_EQ(DaysFromCivil(2069, 12, 31), 36524);
 }
 
-}  // namespace
+} // namespace

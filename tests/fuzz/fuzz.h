@@ -14,15 +14,16 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv);
 // A property that must hold for every input. A failure aborts, which the
 // fuzzer reports as a crash and saves the input for; the message goes
 // straight to the descriptor, as the program's stderr is muted.
-#define FUZZ_CHECK(cond)                                                         \
-    do {                                                                         \
-        if (!(cond))                                                             \
-            FuzzFail(__FILE__, __LINE__, #cond);                                 \
+#define FUZZ_CHECK(cond)                                                                           \
+    do {                                                                                           \
+        if (!(cond))                                                                               \
+            FuzzFail(__FILE__, __LINE__, #cond);                                                   \
     } while (0)
 
 [[noreturn]] inline void FuzzFail(const char* file, int line, const char* what)
 {
-    std::string m = std::string(file) + ":" + std::to_string(line) + ": check failed: " + what + "\n";
+    std::string m =
+        std::string(file) + ":" + std::to_string(line) + ": check failed: " + what + "\n";
     ssize_t r = write(2, m.data(), m.size());
     (void)r;
     abort();

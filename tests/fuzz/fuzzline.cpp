@@ -11,7 +11,7 @@ namespace {
 FuzzPeer* Peer = nullptr;
 
 class FuzzLine : public HostLine {
-public:
+  public:
     int Open(std::string*) override { return 0; }
     void Configure(const LineParams&) override {}
     void SetModem(bool, bool) override {}
@@ -45,7 +45,7 @@ public:
         FuzzPeer& p = *Peer;
         for (int i = 0; i < n; i++) {
             p.sent += char(buf[i]);
-            p.quiet = true;             // a command stops the idle text
+            p.quiet = true; // a command stops the idle text
             if (buf[i] == '\r')
                 p.talking = true;
         }

@@ -6,18 +6,18 @@
 #include <string>
 
 struct FuzzPeer {
-    std::string idle;       // repeated until a command starts; "" for none
-    std::string data;       // sent after the command's CR (at once without an idle text)
-    std::string sent;       // everything the program wrote
-    size_t pos = 0;         // next byte of data
+    std::string idle; // repeated until a command starts; "" for none
+    std::string data; // sent after the command's CR (at once without an idle text)
+    std::string sent; // everything the program wrote
+    size_t pos = 0;   // next byte of data
     size_t idlePos = 0;
     bool quiet = false;     // a command has started: no more idle text
     bool talking = false;   // data is being sent
     int readsUntilByte = 0; // reads that find nothing before the next byte (a gap)
     std::string gaps;       // gap lengths, used in turn; "" for none
     size_t gapPos = 0;
-    int quietIdles = 0;     // idles in a row with everything sent
-    bool escSent = false;   // ESC was pressed once everything was taken
+    int quietIdles = 0;   // idles in a row with everything sent
+    bool escSent = false; // ESC was pressed once everything was taken
 };
 
 // Installs peer as COM1's host line (fresh emulated machine) and closes

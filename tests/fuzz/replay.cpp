@@ -31,7 +31,8 @@ int main(int argc, char** argv)
     }
     for (const fs::path& p : files) {
         std::ifstream f(p, std::ios::binary);
-        std::vector<uint8_t> data((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        std::vector<uint8_t> data((std::istreambuf_iterator<char>(f)),
+                                  std::istreambuf_iterator<char>());
         LLVMFuzzerTestOneInput(data.data(), data.size());
     }
     dprintf(1, "%zu inputs replayed\n", files.size());

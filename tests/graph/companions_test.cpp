@@ -55,7 +55,7 @@ std::vector<std::string> Mixed()
 }
 
 class Companions : public ::testing::Test {
-protected:
+  protected:
     std::string path;
     void SetUp() override
     {

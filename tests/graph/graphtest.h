@@ -28,7 +28,8 @@ inline std::string Rec(const char* date, const char* time, const char* reading, 
 inline void LoadDump(const std::vector<std::string>& recs, int meter = 0)
 {
     EraseDump();
-    DumpBuffer.Lines[0] = strdup(" 001 \"X\",\"E\",\" M.D.Y.  \",\"AM/PM \",\"MG/DL \",\"\",\"\" 0000");
+    DumpBuffer.Lines[0] =
+        strdup(" 001 \"X\",\"E\",\" M.D.Y.  \",\"AM/PM \",\"MG/DL \",\"\",\"\" 0000");
     int n = 1;
     for (const std::string& r : recs)
         DumpBuffer.Lines[n++] = strdup(r.c_str());

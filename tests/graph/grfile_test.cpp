@@ -40,7 +40,7 @@ std::vector<std::string> Four()
 }
 
 class GraphFile : public ::testing::Test {
-protected:
+  protected:
     std::string path;
     void SetUp() override
     {
@@ -98,7 +98,9 @@ TEST_F(GraphFile, PagesAndControlStrings)
     TitleExp[0] = '\0';
     std::string f = Write();
     // before-graph bytes first, the after-graph bytes FF ESC '@' last
-    EXPECT_EQ(f.substr(0, 10), "\x1b" "0\x1bt1\x1b" "7\x1bx1");
+    EXPECT_EQ(f.substr(0, 10), "\x1b"
+                               "0\x1bt1\x1b"
+                               "7\x1bx1");
     EXPECT_EQ(f.substr(f.size() - 3), "\f\x1b@");
     // page 1 starts with an empty line, later pages with a form feed line;
     // an empty title leaves "Page  1:  " alone
@@ -121,7 +123,7 @@ TEST_F(GraphFile, PagesAndControlStrings)
     strcpy(TitleExp, "T");
     f = Write();
     EXPECT_EQ(f.substr(10, 17), "\r\n          T\r\n\r\n");
-    EXPECT_EQ(f.find('\f'), f.size() - 3);   // one page: no form feed but the printer's
+    EXPECT_EQ(f.find('\f'), f.size() - 3); // one page: no form feed but the printer's
 }
 
 TEST_F(GraphFile, SeventyOneRecordLinesAPage)
@@ -135,7 +137,7 @@ TEST_F(GraphFile, SeventyOneRecordLinesAPage)
     size_t lines = 0, page2 = f.find("Page  2:");
     for (size_t i = 0; i < page2; i++)
         lines += f[i] == '\n';
-    EXPECT_EQ(lines, 82u + 1u);   // page 1: lpp + 1 lines; then page 2's form feed line
+    EXPECT_EQ(lines, 82u + 1u); // page 1: lpp + 1 lines; then page 2's form feed line
     EXPECT_EQ(f.find("Page  3:"), std::string::npos);
 }
 
@@ -143,7 +145,10 @@ TEST_F(GraphFile, NothingSelectedGivesOnlyTheControlStrings)
 {
     ASSERT_EQ(CfPrinter("printer", "ppds"), 1);
     LoadDump({});
-    EXPECT_EQ(Write(), std::string("\x1b" "0" "\f\x1b[K\x01\x00\x06\x04", 10));
+    EXPECT_EQ(Write(), std::string("\x1b"
+                                   "0"
+                                   "\f\x1b[K\x01\x00\x06\x04",
+                                   10));
     // with no control strings at all the file is empty
     free(Settings.aftergraph);
     free(Settings.beforegraph);
@@ -185,7 +190,7 @@ TEST_F(GraphFile, RawGraphCharacters)
 {
     CfPrinter("printer", "epson");
     LoadDump({Rec("03/30/96", "08:25:00   ", "  100 ")});
-    Settings.bar = 0;          // a NUL bar still lands in the file
+    Settings.bar = 0; // a NUL bar still lands in the file
     Settings.line = 0xB3;
     Settings.intersection = 0xD8;
     std::string f = Write();
@@ -193,7 +198,7 @@ TEST_F(GraphFile, RawGraphCharacters)
     ASSERT_NE(at, std::string::npos);
     // 60 to 250 is not the axis here: lo 70, hi 110, step 40/47
     std::string bar = f.substr(at + 5, f.find('\r', at) - at - 5);
-    EXPECT_EQ(bar.substr(0, 3), std::string("  \xD8", 3));   // gmin at the axis start
+    EXPECT_EQ(bar.substr(0, 3), std::string("  \xD8", 3)); // gmin at the axis start
     EXPECT_EQ(bar[3], '\0');
     EXPECT_EQ(bar.back(), '\xB3');
 }

@@ -14,12 +14,13 @@
 namespace {
 
 class Menu : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         TestStart();
         NoChoices();
-        LoadDump({Rec("03/30/96", "08:25:00   ", "  100 "), Rec("03/30/96", "12:00:00   ", "  150 ", 5),
+        LoadDump({Rec("03/30/96", "08:25:00   ", "  100 "),
+                  Rec("03/30/96", "12:00:00   ", "  150 ", 5),
                   Rec(" 1/05/96", " 8:35:00 AM", "  120 ", 2)});
     }
     void TearDown() override { TestStop(); }
@@ -33,7 +34,10 @@ TEST_F(Menu, Screen)
     Run("");
     const char* rows[] = {
         " One Touch 2",
-        "", "", "", "",
+        "",
+        "",
+        "",
+        "",
         "       A - skip After date and time",
         "       D - Disable event, group, ignore, range, and skip filters",
         "       E - define Event to graph",
@@ -102,11 +106,16 @@ TEST_F(Menu, DisableAndTitleRules)
     Settings.EvtTitle[5] = strdup("Five");
     CfEvtgrp("evtgrp=1 2,Grp", "1 2,Grp");
     CfRange("range=7-9,Morning", "7-9,Morning");
-    Run("e5x" "g0x" "r1x");
-    EXPECT_EQ(TestRowTrim(11), "       I - Ignore events:");   // the group cleared them
+    Run("e5x"
+        "g0x"
+        "r1x");
+    EXPECT_EQ(TestRowTrim(11), "       I - Ignore events:"); // the group cleared them
     EXPECT_EQ(TestRowTrim(16), "         \"Morning\"");
 
-    Run("e5x" "g0x" "r1x" "d");
+    Run("e5x"
+        "g0x"
+        "r1x"
+        "d");
     EXPECT_EQ(TestRowTrim(8), "       E - define Event to graph");
     EXPECT_EQ(TestRowTrim(10), "       G - define Group of events");
     EXPECT_EQ(TestRowTrim(11), "       I - Ignore events:");
@@ -116,7 +125,7 @@ TEST_F(Menu, DisableAndTitleRules)
     // leaving brings the configured ignores back
     Run("");
     EXPECT_EQ(TestRowTrim(11), "       I - Ignore events: 3 4");
-    Run("ie\x1b");   // the ignore menu's E; ESC leaves it
+    Run("ie\x1b"); // the ignore menu's E; ESC leaves it
     EXPECT_EQ(TestRowTrim(11), "       I - Ignore events:");
     Run("");
     EXPECT_EQ(TestRowTrim(11), "       I - Ignore events: 3 4");
@@ -130,17 +139,20 @@ TEST_F(Menu, DisableAndTitleRules)
 TEST_F(Menu, TitleKey)
 {
     struct Case {
-        const char* cfTitle;   // nullptr: none configured
+        const char* cfTitle; // nullptr: none configured
         const char* keys;
-        const char* title;     // GraphTitle afterwards
-        const char* line;      // row 16
+        const char* title; // GraphTitle afterwards
+        const char* line;  // row 16
     } cases[] = {
         {nullptr, "t\x1b", "Old", "\"Old\""},
-        {nullptr, "t\x15\r", "Old", "\"Old\""},          // empty answer: reset, nothing to reset to
+        {nullptr, "t\x15\r", "Old", "\"Old\""}, // empty answer: reset, nothing to reset to
         {"Cf", "t\x1b", "Cf", "\"Cf\""},
         {nullptr, "t\x15New $$1\r", "New $$1", "\"New $1\""},
         {nullptr, "t\x15$zz\r", "$zz", "Error: unrecognized title macro, starting at \"$zz\""},
-        {nullptr, "t\x15\r" "t\x15x\r", "x", "\"x\""},
+        {nullptr,
+         "t\x15\r"
+         "t\x15x\r",
+         "x", "\"x\""},
     };
     for (const Case& c : cases) {
         free(Settings.CfTitle);

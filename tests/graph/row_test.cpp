@@ -14,7 +14,7 @@
 namespace {
 
 class Rows : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         TestStart();
@@ -82,13 +82,13 @@ TEST_F(Rows, Companions)
     LoadDump(
         {
             Rec("03/30/96", " 8:25:00 AM", "  134 ", 2, "Sat"),
-            Rec("03/30/96", " 8:25:00 AM", "I 045 ", 0, "Sat"),   // carbohydrate
-            Rec("03/30/96", " 8:25:00 AM", "I  12 ", 1, "Sat"),   // insulin NPH
-            Rec("03/30/96", " 8:25:00 AM", "I  20 ", 1, "Sat"),   // a third: passed over
+            Rec("03/30/96", " 8:25:00 AM", "I 045 ", 0, "Sat"), // carbohydrate
+            Rec("03/30/96", " 8:25:00 AM", "I  12 ", 1, "Sat"), // insulin NPH
+            Rec("03/30/96", " 8:25:00 AM", "I  20 ", 1, "Sat"), // a third: passed over
             Rec("03/30/96", " 9:00:00 AM", "  150 ", 9, "Sat"),
-            Rec("03/30/96", " 9:00:00 AM", "I  2.5 ", 0, "Sat"),  // bolus
+            Rec("03/30/96", " 9:00:00 AM", "I  2.5 ", 0, "Sat"), // bolus
             Rec("03/30/96", " 9:30:00 AM", "   90 ", 0, "Sat"),
-            Rec("03/30/96", " 9:30:00 AM", "I  08 ", 13, "Sat"),  // insulin type 13
+            Rec("03/30/96", " 9:30:00 AM", "I  08 ", 13, "Sat"), // insulin type 13
         },
         2);
     ASSERT_EQ(PrepareGraph(), 0);
@@ -98,7 +98,10 @@ TEST_F(Rows, Companions)
     EXPECT_EQ(GraphScale.L, 54);
     EXPECT_EQ(GraphScale.compStart, 30);
     int P;
-    struct { int i; const char* row; } cases[] = {
+    struct {
+        int i;
+        const char* row;
+    } cases[] = {
         {0, "Sat 03/30/96  8:25 AM PB 134.0   45 Carb.   12 NPH    "},
         {1, "Sat 03/30/96  9:00 AM BT 150.0  2.5 Bolus             "},
         {2, "Sat 03/30/96  9:30 AM     90.0    8 13                "},
@@ -123,8 +126,8 @@ TEST_F(Rows, AbsurdCompanionAmountsAreHeld)
     LoadDump(
         {
             Rec("03/30/96", " 8:25:00 AM", "  134 ", 2, "Sat"),
-            Rec("03/30/96", " 8:25:00 AM", "I 1999999999999", 0, "Sat"),  // carbohydrate
-            Rec("03/30/96", " 8:25:00 AM", "I 2999999999999", 1, "Sat"),  // insulin NPH
+            Rec("03/30/96", " 8:25:00 AM", "I 1999999999999", 0, "Sat"), // carbohydrate
+            Rec("03/30/96", " 8:25:00 AM", "I 2999999999999", 1, "Sat"), // insulin NPH
         },
         2);
     ASSERT_EQ(PrepareGraph(), 0);
@@ -138,8 +141,9 @@ TEST_F(Rows, AbsurdCompanionAmountsAreHeld)
 TEST_F(Rows, FindCompanionsKeepsTheRecord)
 {
     Settings.meter = 2;
-    LoadDump({Rec("03/30/96", "08:25:00   ", "  134 ", 2), Rec("03/30/96", "08:25:00   ", "I  2.5 "),
-              Rec("03/30/96", "08:25:00   ", "I  3.5 "), Rec("03/30/96", "08:25:00   ", "I  4.5 ")},
+    LoadDump({Rec("03/30/96", "08:25:00   ", "  134 ", 2),
+              Rec("03/30/96", "08:25:00   ", "I  2.5 "), Rec("03/30/96", "08:25:00   ", "I  3.5 "),
+              Rec("03/30/96", "08:25:00   ", "I  4.5 ")},
              2);
     ParseDumpLine(DumpBuffer.Lines[1], 0, 0);
     EXPECT_EQ(FindCompanions(0), 2);

@@ -10,7 +10,7 @@
 namespace {
 
 class Scale : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         TestStart();
@@ -31,15 +31,17 @@ TEST_F(Scale, Examples)
 {
     struct Case {
         std::vector<std::string> dump;
-        double gmin, gmax;    // 0, 0: unit defaults
+        double gmin, gmax; // 0, 0: unit defaults
         double lo, hi, step;
         int colMin, colMax;
         const char* scaleText;
     } cases[] = {
-        {Readings({"   60 ", "  250 "}), 0, 0, 60, 250, 190.0 / 47, 33, 43, "4.043 mg/dL per column"},
+        {Readings({"   60 ", "  250 "}), 0, 0, 60, 250, 190.0 / 47, 33, 43,
+         "4.043 mg/dL per column"},
         {Readings({"   80 ", "  100 ", "   90 "}), 0, 0, 70, 110, 40.0 / 47, 31, 78,
          "0.851 mg/dL per column"},
-        {Readings({"MM 5.0 ", "MM10.0 "}), 5, 10, 5, 10, 5.0 / 47, 31, 78, "0.106 mmol/L per column"},
+        {Readings({"MM 5.0 ", "MM10.0 "}), 5, 10, 5, 10, 5.0 / 47, 31, 78,
+         "0.106 mmol/L per column"},
         {Readings({"MM 5.5 ", "MM 5.8 "}), 5, 6, 5, 6, 0.1, 31, 41, "0.100 mmol/L per column"},
         // no Regular reading: the axis is the levels
         {Readings({"C 140 "}), 0, 0, 70, 110, 40.0 / 47, 31, 78, "0.851 mg/dL per column"},
@@ -115,9 +117,9 @@ TEST_F(Scale, LevelsShownOnlyWhenGivenAndInside)
         double gmin, gmax;
         bool minShown, maxShown;
     } cases[] = {
-        {80, 0, true, false},       // gmax not given
-        {0, 200, false, true},      // gmin not given
-        {400, 0, false, false},     // beyond the axis
+        {80, 0, true, false},   // gmax not given
+        {0, 200, false, true},  // gmin not given
+        {400, 0, false, false}, // beyond the axis
         {80, 200, true, true},
     };
     for (const Case& c : cases) {

@@ -38,7 +38,7 @@ std::vector<std::string> Regular(int n, int from = 100)
 }
 
 class Screen : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         TestStart();
@@ -52,7 +52,10 @@ protected:
     }
     void TearDown() override { TestStop(); }
 
-    void Graph(const char* keys) { RunKeys([] { DrawGraph(GraphToScreen); }, keys); }
+    void Graph(const char* keys)
+    {
+        RunKeys([] { DrawGraph(GraphToScreen); }, keys);
+    }
     // Keys with extended ones: 'U' 'D' 'u' 'd' stand for the arrows and
     // the page keys, others for themselves.
     void GraphKeys(const char* keys)
@@ -134,8 +137,7 @@ TEST_F(Screen, MetricsRowsAndPrompt)
         for (int x = 0; x < VgaW; x++)
             ASSERT_EQ(f.px[y][x], Back) << x << "," << y;
     EXPECT_EQ(PromptOf(f), "(1 of 50) Press ESC or X to exit; Page Up/Down; Arrow Up/Down.");
-    EXPECT_EQ(TestVgaCount(f, Prompt) + TestVgaCount(f, Text) + TestVgaCount(f, Back),
-              VgaW * VgaH);
+    EXPECT_EQ(TestVgaCount(f, Prompt) + TestVgaCount(f, Text) + TestVgaCount(f, Back), VgaW * VgaH);
     // left on ESC: the text screen is back
     EXPECT_EQ(GraphActive, 0);
     EXPECT_FALSE(VgaActive());
@@ -153,22 +155,22 @@ TEST_F(Screen, PagingKeysAndBells)
         bool bell;
         int first;
     } steps[] = {
-        {"U", 0, true, 1},                // Up at j = 0
-        {"u", 0, false, 1},               // Page Up on the first page: redrawn
+        {"U", 0, true, 1},  // Up at j = 0
+        {"u", 0, false, 1}, // Page Up on the first page: redrawn
         {"DDDDDDDDD", 9, false, 1},
         {"D", 10, false, 2},
         {"U", 9, false, 1},
         {"d", 45, false, 37},
-        {"d", 45, true, 37},              // 45 + 36 >= 59: the last page
+        {"d", 45, true, 37}, // 45 + 36 >= 59: the last page
         {"DDDDDDDDDDDDD", 58, false, 50},
-        {"D", 58, true, 50},              // the last row at the top
+        {"D", 58, true, 50}, // the last row at the top
         {"u", 22, false, 14},
         {"u", 0, false, 1},
-        {"Q", 36, false, 28},             // H I P Q: the arrows and pages
+        {"Q", 36, false, 28}, // H I P Q: the arrows and pages
         {"P", 37, false, 29},
         {"H", 36, false, 28},
         {"I", 0, false, 1},
-        {"a", 0, true, 1},                // any other key
+        {"a", 0, true, 1}, // any other key
         {"\r", 0, true, 1},
     };
     std::string keys;
@@ -219,20 +221,24 @@ TEST_F(Screen, LeavingKeys)
 
 TEST_F(Screen, ReadingLine)
 {
-    Settings.line = ' ';     // level marks out of the way
+    Settings.line = ' '; // level marks out of the way
     struct Case {
         std::vector<std::string> recs;
         const char* keys;
-        int from, to;        // the rows joined (record numbers), -1 none
+        int from, to; // the rows joined (record numbers), -1 none
     } cases[] = {
         {{Rec("03/30/96", "08:00:00   ", "  100 ")}, "", -1, -1},
         {{Rec("03/30/96", "08:00:00   ", "  100 "), Rec("03/30/96", "08:01:00   ", "C 110 "),
           Rec("03/30/96", "08:02:00   ", "! 120 "), Rec("03/30/96", "08:03:00   ", "  150 ")},
-         "", 0, 3},
+         "",
+         0,
+         3},
         // the line starts again on every page: record 0 is above this one
         {{Rec("03/30/96", "08:00:00   ", "  100 "), Rec("03/30/96", "08:01:00   ", "   80 "),
           Rec("03/30/96", "08:02:00   ", "  150 ")},
-         "DDDDDDDDDD", 1, 2},
+         "DDDDDDDDDD",
+         1,
+         2},
     };
     for (const Case& c : cases) {
         LoadDump(c.recs);
@@ -264,8 +270,8 @@ TEST_F(Screen, LevelMarks)
         double gmin, gmax;
         bool minMarked, maxMarked;
     } cases[] = {
-        {70, 110, true, true},     // gmin at the axis start: column L
-        {0, 110, false, true},     // a level of 0 is never marked
+        {70, 110, true, true}, // gmin at the axis start: column L
+        {0, 110, false, true}, // a level of 0 is never marked
         {70, 0, true, false},
         {0, 0, false, false},
     };
@@ -273,7 +279,8 @@ TEST_F(Screen, LevelMarks)
         Settings.gmin = c.gmin;
         Settings.gmax = c.gmax;
         // check solution rows only: no reading line
-        LoadDump({Rec("03/30/96", "08:00:00   ", "C 100 "), Rec("03/30/96", "08:01:00   ", "C 120 ")});
+        LoadDump(
+            {Rec("03/30/96", "08:00:00   ", "C 100 "), Rec("03/30/96", "08:01:00   ", "C 120 ")});
         TestVgaUse();
         Graph("x");
         const TestFrame& f = Frame(0);
@@ -305,7 +312,7 @@ TEST_F(Screen, EmptySelection)
     EXPECT_EQ(ShownFrom(Frame(0)), 0);
     EXPECT_EQ(PromptOf(Frame(0)).substr(0, 9), "(1 of 0) ");
     EXPECT_EQ(ShownFrom(Frame(1)), 1);
-    EXPECT_EQ(TestBells(), 1);       // Page Down: nowhere to go
+    EXPECT_EQ(TestBells(), 1); // Page Down: nowhere to go
     for (int y = 4 + 9 * 9; y < 338; y++)
         for (int x = 0; x < VgaW; x++)
             ASSERT_EQ(Frame(0).px[y][x], Back);
@@ -317,14 +324,14 @@ TEST_F(Screen, BadLinesInTextMode)
     recs.insert(recs.begin() + 1, "\"SAT\",\"03/30/96\",\"zz\" 0000");
     recs.push_back("garbage");
     struct Case {
-        int opens;           // the display's opens, -1 any
+        int opens; // the display's opens, -1 any
         const char* keys;
         int opensWanted;
-        bool noVga;          // the no-VGA message follows
+        bool noVga; // the no-VGA message follows
     } cases[] = {
-        {-1, "  ", 3, false},      // both bad lines answered, no graph
-        {-1, "\x1b", 1, false},    // ESC ends at once
-        {1, " ", 1, true},         // entering again fails
+        {-1, "  ", 3, false},   // both bad lines answered, no graph
+        {-1, "\x1b", 1, false}, // ESC ends at once
+        {1, " ", 1, true},      // entering again fails
     };
     for (const Case& c : cases) {
         LoadDump(recs);
@@ -345,7 +352,7 @@ TEST_F(Screen, BadLinesInTextMode)
         EXPECT_TRUE(textMode) << c.keys;
         EXPECT_EQ(TestVgaOpens(), c.opensWanted) << c.keys;
         EXPECT_EQ(TestVgaCloses(), c.opensWanted) << c.keys;
-        EXPECT_EQ(Frames(), 0) << c.keys;     // the graph is not drawn
+        EXPECT_EQ(Frames(), 0) << c.keys; // the graph is not drawn
         EXPECT_EQ(GraphActive, 0);
     }
 }

@@ -86,7 +86,7 @@ TEST(ScreenPng, GoldenPages)
 {
     struct Case {
         const char* name;
-        int meter;              // 0: read from the e2e dump file
+        int meter; // 0: read from the e2e dump file
         int pages;
         const char* title;
     } cases[] = {

@@ -12,12 +12,10 @@ TEST(Stats, LinesAndDeviation)
     ResetStats();
     for (double v : {100.0, 120.0, 140.0})
         AddStat(0, v);
-    EXPECT_EQ(StatsLine(0),
-              "          Regular                  3  120.0    16.33  100.0  140.0");
+    EXPECT_EQ(StatsLine(0), "          Regular                  3  120.0    16.33  100.0  140.0");
     EXPECT_EQ(StatsLine(1), "");
     AddStat(1, 5.6);
-    EXPECT_EQ(StatsLine(1),
-              "          Check Solution (C)       1    5.6     0.00    5.6    5.6");
+    EXPECT_EQ(StatsLine(1), "          Check Solution (C)       1    5.6     0.00    5.6    5.6");
 
     // Equal values whose squares round below the square of the mean.
     ResetStats();
@@ -25,7 +23,10 @@ TEST(Stats, LinesAndDeviation)
         AddStat(0, 0.1);
     EXPECT_EQ(StdDev(CatStats[0]), 0.0);
 
-    struct { int meter; const char* head; } cases[] = {
+    struct {
+        int meter;
+        const char* head;
+    } cases[] = {
         {0, "                              Number   Mean  Std Dev    Min    Max"},
         {1, "One Touch 2                   Number   Mean  Std Dev    Min    Max"},
         {2, "Profile                       Number   Mean  Std Dev    Min    Max"},

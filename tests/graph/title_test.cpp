@@ -24,13 +24,13 @@ time_t At(int y, int mo, int d, int h, int mi, int s)
 }
 
 class Title : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         setenv("TZ", "UTC0", 1);
         tzset();
         InitSettings();
-        ClkUseFake(At(1996, 3, 30, 8, 5, 9));     // a Saturday
+        ClkUseFake(At(1996, 3, 30, 8, 5, 9)); // a Saturday
     }
     void TearDown() override
     {
@@ -77,8 +77,8 @@ TEST_F(Title, Expansions)
     struct {
         const char* title;
         const char* exp;
-    } jan[] = {{"$dY", " 5"}, {"$dy", "05"}, {"$mO", " 1"}, {"$mo", "01"}, {"$yr", "01"},
-               {"$Dy $Mo", "Fri Jan"}, {"$Hr $hr", "23 23"}};
+    } jan[] = {{"$dY", " 5"}, {"$dy", "05"},          {"$mO", " 1"},       {"$mo", "01"},
+               {"$yr", "01"}, {"$Dy $Mo", "Fri Jan"}, {"$Hr $hr", "23 23"}};
     for (auto& c : jan) {
         SetTitle(c.title);
         EXPECT_EQ(ExpandTitle(), 0) << c.title;
@@ -93,7 +93,7 @@ TEST_F(Title, Errors)
     struct {
         std::string title;
         std::string err;
-        std::string partial;     // TitleExp after the error
+        std::string partial; // TitleExp after the error
     } cases[] = {
         {"ab$5", "variable 5 undefined", "ab"},
         {"x${PATH", "unterminated environment variable, \"PATH...\"", "x"},
@@ -101,7 +101,8 @@ TEST_F(Title, Errors)
         {"1$x", "unrecognized title macro, starting at \"$x\"", "1"},
         {"end$", "unrecognized title macro, starting at \"$\"", "end"},
         {"$d", "unrecognized title macro, starting at \"$d\"", ""},
-        {"$zz 123456789012345678", "unrecognized title macro, starting at \"$zz 123456789012\"", ""},
+        {"$zz 123456789012345678", "unrecognized title macro, starting at \"$zz 123456789012\"",
+         ""},
         {s63 + "$Yr", "title expansion too large", s63 + "199"},
         {"[${GLYTAB_LONG_VAR}]", "title expansion too large", "[" + std::string(65, 'v')},
     };

@@ -35,7 +35,7 @@ std::string Selected()
 }
 
 class Walk : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         TestStart();
@@ -48,7 +48,7 @@ protected:
 TEST_F(Walk, SkipBounds)
 {
     struct Case {
-        const char* until;   // date of the until record, or nullptr
+        const char* until; // date of the until record, or nullptr
         const char* after;
         const char* selected;
     } cases[] = {
@@ -69,7 +69,8 @@ TEST_F(Walk, SkipBounds)
         if (c.after)
             SetSkip(SkipAfter, c.after, "");
         EXPECT_EQ(SelectRecords(), 0);
-        EXPECT_EQ(Selected(), c.selected) << (c.until ? c.until : "-") << " " << (c.after ? c.after : "-");
+        EXPECT_EQ(Selected(), c.selected)
+            << (c.until ? c.until : "-") << " " << (c.after ? c.after : "-");
     }
 }
 
@@ -96,14 +97,14 @@ TEST_F(Walk, EventTests)
     struct Case {
         int event;
         std::vector<int> ignore;
-        std::vector<int> group;   // empty: no group in use
+        std::vector<int> group; // empty: no group in use
         const char* selected;
     } cases[] = {
-        {0, {1, 2, 3}, {}, "4 8 12 16 20 24 28"},     // event 0 is never ignored
+        {0, {1, 2, 3}, {}, "4 8 12 16 20 24 28"}, // event 0 is never ignored
         {2, {}, {}, "2 6 10 14 18 22 26 30"},
         {2, {2}, {}, ""},
         {0, {}, {3, 3, 1}, "1 3 5 7 9 11 13 15 17 19 21 23 25 27 29"},
-        {1, {}, {3}, ""},                              // filter and group both hold
+        {1, {}, {3}, ""}, // filter and group both hold
         {0, {}, {2}, "2 6 10 14 18 22 26 30"},
     };
     for (const Case& c : cases) {
@@ -166,7 +167,8 @@ TEST_F(Walk, KindsAndStatistics)
 TEST_F(Walk, UnitsFromEveryValidReading)
 {
     // the decimal reading is skipped by the until bound, yet sets the units
-    LoadDump({Rec("03/01/96", "08:00:00   ", "MM 5.6 "), Rec("03/02/96", "08:00:00   ", "C  5.2 ")});
+    LoadDump(
+        {Rec("03/01/96", "08:00:00   ", "MM 5.6 "), Rec("03/02/96", "08:00:00   ", "C  5.2 ")});
     SetSkip(SkipUntil, "03/02", "");
     SelectRecords();
     EXPECT_TRUE(mmol);
@@ -175,8 +177,8 @@ TEST_F(Walk, UnitsFromEveryValidReading)
 
 TEST_F(Walk, EveryBadLineIsReported)
 {
-    LoadDump({Rec("03/01/96", "08:00:00   ", "  100 "), "garbage one", Rec("03/02/96", "08:00:00   ", "  1x2 "),
-              Rec("03/03/96", "08:00:00   ", "  110 ")});
+    LoadDump({Rec("03/01/96", "08:00:00   ", "  100 "), "garbage one",
+              Rec("03/02/96", "08:00:00   ", "  1x2 "), Rec("03/03/96", "08:00:00   ", "  110 ")});
     TestKeysWhenShown("garbage one", " ");
     TestKeysWhenShown("1x2", " ");
     EXPECT_EQ(SelectRecords(), 1);

@@ -32,12 +32,12 @@ TEST_F(Exchange, LineFraming)
     ASSERT_EQ(SendCmd("DMX", 'X'), 1);
     EXPECT_EQ(RdLine(ReplyBuf, ReplySize), 255);
     EXPECT_EQ(std::string(ReplyBuf), a255);
-    EXPECT_EQ(RdLine(ReplyBuf, ReplySize), 4);      // the 256th character is lost
+    EXPECT_EQ(RdLine(ReplyBuf, ReplySize), 4); // the 256th character is lost
     EXPECT_STREQ(ReplyBuf, "cdef");
-    EXPECT_EQ(RdLine(ReplyBuf, ReplySize), 4);      // CR LF ends one line
+    EXPECT_EQ(RdLine(ReplyBuf, ReplySize), 4); // CR LF ends one line
     EXPECT_STREQ(ReplyBuf, " one");
     EXPECT_EQ(RdLine(ReplyBuf, ReplySize), 3);
-    EXPECT_EQ(RdLine(ReplyBuf, ReplySize), 0);      // CR CR: an empty line
+    EXPECT_EQ(RdLine(ReplyBuf, ReplySize), 0); // CR CR: an empty line
     EXPECT_STREQ(ReplyBuf, "");
 }
 
@@ -60,7 +60,7 @@ TEST_F(Exchange, EscDuringReplyWaitIsSilent)
     strcpy(ReplyBuf, "kept");
     EscAfterUs(2000000);
     std::string before = TestScreen();
-    EXPECT_EQ(SendCmd("DMF", 'F'), 0);       // the peer never answers DMF
+    EXPECT_EQ(SendCmd("DMF", 'F'), 0); // the peer never answers DMF
     EXPECT_EQ(TestScreen(), before);
     EXPECT_STREQ(ReplyBuf, "kept");
 }
@@ -86,7 +86,7 @@ TEST(CheckEsc, OtherKeysRingTheBell)
     EXPECT_EQ(CheckEsc(), 0);
     EXPECT_EQ(TestBells(), 2);
     EXPECT_EQ(CheckEsc(), 1);
-    EXPECT_EQ(CheckEsc(), 0);                // nothing waiting
+    EXPECT_EQ(CheckEsc(), 0); // nothing waiting
     EXPECT_EQ(TestBells(), 2);
     MeterTestStop();
 }
@@ -99,7 +99,7 @@ TEST_F(Exchange, SendErrorsAreShownCentred)
     EXPECT_EQ(SendCmd("DMF", 'F'), 0);
     EXPECT_STREQ(ReplyBuf, "COM1 send time out error");
 
-    ClosePort();                             // a port that is not open
+    ClosePort(); // a port that is not open
     TestKeysWhenShown("not initialized", " ");
     bool stalled = RunUntilStall([] { SendCmd("DMF", 'F'); });
     EXPECT_FALSE(stalled);
@@ -152,18 +152,18 @@ TEST(Trace, WrapsAtTheEdgeAndAboveThePromptLine)
 {
     MeterTestStart();
     TraceChar(TraceRestart);
-    TraceChar(TraceRestart);          // either way: a fresh row 1 next
+    TraceChar(TraceRestart); // either way: a fresh row 1 next
     for (int i = 0; i < 78; i++)
         TraceChar('a');
-    TraceChar(0x7f);                  // 4 wide: does not fit in 79-80
+    TraceChar(0x7f); // 4 wide: does not fit in 79-80
     EXPECT_EQ(TestRowTrim(1), std::string(78, 'a'));
     EXPECT_EQ(TestRowTrim(2), "0x7f");
-    for (int i = 0; i < 76 + 22 * 80; i++)   // rows 2 to 24 full
+    for (int i = 0; i < 76 + 22 * 80; i++) // rows 2 to 24 full
         TraceChar('b');
     EXPECT_EQ(TestRowTrim(24), std::string(80, 'b'));
     std::string prompt = TestRow(25);
     TraceChar(1);
-    EXPECT_EQ(TestRowTrim(1), "^A");  // back to the top, row cleared
+    EXPECT_EQ(TestRowTrim(1), "^A"); // back to the top, row cleared
     EXPECT_EQ(TestRow(25), prompt);
     MeterTestStop();
 }
@@ -189,25 +189,27 @@ TEST_P(WaitMeterCases, RecognisesTheIdleText)
 
 static const char ProfLine[] = "1,\"\",3,\"INSERT STRIP\r\n";
 
-INSTANTIATE_TEST_SUITE_P(Lines, WaitMeterCases, ::testing::Values(
-    WaitCase{"LowerCaseInsert", "insert\r\n", 1, 0, 1, 1},
-    WaitCase{"InsertSpaceRefused", "INSERT \r\n", 1, 0, 0, 0},
-    WaitCase{"ProfileLine", ProfLine, 1, 0, 1, 2},
-    WaitCase{"ProfileFirstDigit4", "4,\"\",3,\"INSERT STRIP\r\n", 1, 0, 0, 0},
-    WaitCase{"ProfileEightAt6", "1,\"\",8,\"INSERT STRIP\r\n", 1, 0, 0, 0},
-    WaitCase{"OnlyProfileSkipsOneTouch", "INSERT\r\n", 1, 2, 0, 2},
-    WaitCase{"OnlyOneTouchSkipsProfile", ProfLine, 1, 1, 0, 1},
-    WaitCase{"AnyModelWithFlag0", "INSERT\r\n", 0, 2, 1, 1},
-    WaitCase{"ProfileWithFlag0", ProfLine, 0, 1, 1, 2},
-    WaitCase{"NoiseIsSkipped", "x\r\n\r\nINSERT\r\n", 1, 0, 1, 1},
-    WaitCase{"OverlongLineEndsTheWait",
-             "INSERT                                                            \r\n",
-             1, 0, 0, 0}),
+INSTANTIATE_TEST_SUITE_P(
+    Lines, WaitMeterCases,
+    ::testing::Values(WaitCase{"LowerCaseInsert", "insert\r\n", 1, 0, 1, 1},
+                      WaitCase{"InsertSpaceRefused", "INSERT \r\n", 1, 0, 0, 0},
+                      WaitCase{"ProfileLine", ProfLine, 1, 0, 1, 2},
+                      WaitCase{"ProfileFirstDigit4", "4,\"\",3,\"INSERT STRIP\r\n", 1, 0, 0, 0},
+                      WaitCase{"ProfileEightAt6", "1,\"\",8,\"INSERT STRIP\r\n", 1, 0, 0, 0},
+                      WaitCase{"OnlyProfileSkipsOneTouch", "INSERT\r\n", 1, 2, 0, 2},
+                      WaitCase{"OnlyOneTouchSkipsProfile", ProfLine, 1, 1, 0, 1},
+                      WaitCase{"AnyModelWithFlag0", "INSERT\r\n", 0, 2, 1, 1},
+                      WaitCase{"ProfileWithFlag0", ProfLine, 0, 1, 1, 2},
+                      WaitCase{"NoiseIsSkipped", "x\r\n\r\nINSERT\r\n", 1, 0, 1, 1},
+                      WaitCase{
+                          "OverlongLineEndsTheWait",
+                          "INSERT                                                            \r\n",
+                          1, 0, 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Exchange, WaitScreenAndEscAfterRecognition)
 {
-    peer->idle = "INSERT\r\nINS";       // the next line never completes
+    peer->idle = "INSERT\r\nINS"; // the next line never completes
     peer->idleEveryUs = 1000000000;
     EscAfterUs(3000000);
     EXPECT_EQ(WaitMeter(1), 0);
@@ -222,7 +224,7 @@ TEST_F(Exchange, SilentMeterWaitsIdlyUntilEsc)
     long long t0 = ClkNowUs();
     EscAfterUs(120000000);
     EXPECT_EQ(WaitMeter(1), 0);
-    EXPECT_GE(ClkNowUs() - t0, 120000000);   // time moved: the wait idled
+    EXPECT_GE(ClkNowUs() - t0, 120000000); // time moved: the wait idled
 }
 
 TEST_F(Exchange, LinkLostDuringTheWait)

@@ -14,7 +14,11 @@ void EscAfterUs(long long us);
 
 // Runs f until the program waits for a key the script lacks (or f returns);
 // true when it stopped on such a wait.
-template <class F> bool RunUntilStall(F f) { return TestRunUntilStall(f); }
+template <class F>
+bool RunUntilStall(F f)
+{
+    return TestRunUntilStall(f);
+}
 
 struct PeerTest : ::testing::Test {
     ScriptPeer* peer = nullptr;

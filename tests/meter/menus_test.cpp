@@ -18,10 +18,7 @@ namespace {
 
 struct SimTest : ::testing::Test {
     MeterSim* sim = nullptr;
-    void Attach(int model)
-    {
-        sim = SimAttach(0, model);
-    }
+    void Attach(int model) { sim = SimAttach(0, model); }
     void SetUp() override { MeterTestStart(); }
     void TearDown() override
     {
@@ -96,7 +93,9 @@ TEST_P(ClockTest, SetSendsTheEntryAndReturnsToTheMenu)
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, ClockTest, ::testing::Values(SimOneTouch, SimProfile),
-                         [](const auto& i) { return i.param == SimOneTouch ? "OneTouch" : "Profile"; });
+                         [](const auto& i) {
+                             return i.param == SimOneTouch ? "OneTouch" : "Profile";
+                         });
 
 TEST_F(SimTest, ClockEntryRefusedIsOfferedAgain)
 {
@@ -230,8 +229,8 @@ TEST_F(SimTest, InspectOneTouchItems)
     LeaveStatus();
     StatusMenu();
     EXPECT_EQ(TestBells(), 6);
-    for (const char* c : {"DMSB?", "DMSL?", "DMSS?", "DMSD?", "DMSC?", "DMSP?", "DMSR?",
-                          "DMST?", "DMSU?"})
+    for (const char* c :
+         {"DMSB?", "DMSL?", "DMSS?", "DMSD?", "DMSC?", "DMSP?", "DMSR?", "DMST?", "DMSU?"})
         EXPECT_TRUE(Sent(c)) << c;
     EXPECT_EQ((int)sim->cmdLog.size(), 9);
     ShowStatus("Inspect meter status", "Press ESC to exit.", 0);
@@ -264,7 +263,7 @@ TEST_F(SimTest, InspectReadFailureReturnsToTheStatusMenu)
     TestKeysWhenShown("Waiting on meter", "\x1b");
     TestKeysWhenShown("I - Inspect meter status", "x");
     StatusMenu();
-    EXPECT_STREQ(MeterStatus.Beeper, "");     // emptied before the read
+    EXPECT_STREQ(MeterStatus.Beeper, ""); // emptied before the read
 }
 
 TEST_F(SimTest, CommandFailedOffersRetry)
@@ -325,7 +324,7 @@ TEST_F(SimTest, ChangeQuestions)
     TestKeysWhenShown("mg/dL or mmol/L?", "MMOL/L\r");
     LeaveStatus();
     StatusMenu();
-    EXPECT_EQ(TestBells(), 1);            // "maybe"
+    EXPECT_EQ(TestBells(), 1); // "maybe"
     for (const char* c : {"DMSB1", "DMSD1", "DMSE1", "DMSI1", "DMSP1", "DMST1", "DMSU1"})
         EXPECT_TRUE(Sent(c)) << c;
     EXPECT_EQ(sim->set.beeper, 1);
@@ -344,16 +343,17 @@ TEST_F(SimTest, ChangeScreenLayoutAndFixedItems)
     Attach(SimOneTouch);
     Settings.meter = MeterOneTouch;
     TestKeys("C");
-    StatusKeys("EIK");                     // Profile only: bells
+    StatusKeys("EIK"); // Profile only: bells
     StatusKeys("M");
     TestKeysWhenShown("communications mode is not permitted", " ");
     StatusKeys("R");
     TestKeysWhenShown("baud rate is not permitted", " ");
     bool sawM = false, sawR = false;
     TestOnIdle([&] {
-        sawM |= TestRowTrim(12) == std::string(13, ' ') +
-                                   "Changing the communications mode is not permitted.";
-        sawR |= TestRowTrim(12) == std::string(18, ' ') + "Changing the baud rate is not permitted.";
+        sawM |= TestRowTrim(12) ==
+                std::string(13, ' ') + "Changing the communications mode is not permitted.";
+        sawR |=
+            TestRowTrim(12) == std::string(18, ' ') + "Changing the baud rate is not permitted.";
     });
     LeaveStatus();
     StatusMenu();
@@ -415,7 +415,7 @@ TEST_F(SimTest, ChangeMarker)
 TEST_F(SimTest, ChangeLanguageProfile)
 {
     Attach(SimProfile);
-    Settings.meter = MeterUnknown;          // an undetermined type lists all
+    Settings.meter = MeterUnknown; // an undetermined type lists all
     strcpy(MeterStatus.Punct, "COMMA ");
     strcpy(MeterStatus.CalCode, "10");
     strcpy(MeterStatus.Beeper, "BEEP");
@@ -434,7 +434,7 @@ TEST_F(SimTest, ChangeLanguageProfile)
     LeaveStatus();
     StatusMenu();
     EXPECT_TRUE(listed);
-    EXPECT_EQ(TestBells(), 2);              // I and Home
+    EXPECT_EQ(TestBells(), 2); // I and Home
     EXPECT_TRUE(Sent("DMSLH"));
     EXPECT_EQ(sim->set.lang, 'H');
     EXPECT_STREQ(MeterStatus.Language, "PRCCK. ");
@@ -453,8 +453,8 @@ TEST_F(SimTest, ChangeLanguageOneTouch)
     bool listed = false;
     TestOnIdle([&] {
         if (TestShows("Change Language"))
-            listed |= TestRowTrim(12) == std::string(23, ' ') + "8 - Symbolic" &&
-                      TestRowTrim(14).empty();
+            listed |=
+                TestRowTrim(12) == std::string(23, ' ') + "8 - Symbolic" && TestRowTrim(14).empty();
     });
     TestKeysWhenShown("Change Language", "97");
     LeaveStatus();
@@ -475,7 +475,7 @@ TEST_F(SimTest, ChangeAbandonedReturnsToTheStatusMenu)
     TestKeysWhenShown("Beep or nobeep?", "\x1b");
     TestKeysWhenShown("I - Inspect meter status", "C");
     StatusKeys("L");
-    TestKeysWhenShown("Change Language", "\x1b");   // ESC: counts as done
+    TestKeysWhenShown("Change Language", "\x1b"); // ESC: counts as done
     StatusKeys("x");
     TestKeysWhenShown("I - Inspect meter status", "x");
     StatusMenu();
@@ -508,12 +508,17 @@ TEST_P(ZeroTest, OnlyUpperCaseYZeroes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, ZeroTest, ::testing::Values(SimOneTouch, SimProfile),
-                         [](const auto& i) { return i.param == SimOneTouch ? "OneTouch" : "Profile"; });
+                         [](const auto& i) {
+                             return i.param == SimOneTouch ? "OneTouch" : "Profile";
+                         });
 
 TEST(Zero, ReplyMustBe005A)
 {
-    struct { const char* reply; bool ok; } cases[] = {
-        {"Z 005A\r\n", true}, {"Z 005a\r\n", true}, {"Z 005A!\r\n", false},
+    struct {
+        const char* reply;
+        bool ok;
+    } cases[] = {
+        {"Z 005A\r\n", true}, {"Z 005a\r\n", true},  {"Z 005A!\r\n", false},
         {"Z005A\r\n", false}, {"Z 005B\r\n", false},
     };
     for (auto& c : cases) {
@@ -521,7 +526,7 @@ TEST(Zero, ReplyMustBe005A)
         ScriptPeer& peer = UseScriptPeer();
         peer.replies["DMZ"] = c.reply;
         TestKeys("Y");
-        TestKeysWhenShown("may have failed", "r");     // one retry
+        TestKeysWhenShown("may have failed", "r"); // one retry
         TestKeysWhenShown("Press ESC to exit; any other key to retry.", "\x1b");
         ZeroDatalog();
         EXPECT_EQ((int)peer.cmds.size(), c.ok ? 1 : 2) << c.reply;

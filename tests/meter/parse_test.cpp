@@ -12,10 +12,12 @@
 
 TEST(MeterIdle, OneTouchWholeLineAnyCase)
 {
-    struct { const char* line; int ok; } cases[] = {
-        {"INSERT", 1}, {"insert", 1}, {"Insert.", 1}, {"INSER. ", 1},
-        {"IN    ", 1}, {"einleg", 1}, {")))   ", 1}, {"INSERT ", 0},
-        {"INSER.", 0}, {"IN", 0}, {"", 0}, {")))", 0},
+    struct {
+        const char* line;
+        int ok;
+    } cases[] = {
+        {"INSERT", 1}, {"insert", 1},  {"Insert.", 1}, {"INSER. ", 1}, {"IN    ", 1}, {"einleg", 1},
+        {")))   ", 1}, {"INSERT ", 0}, {"INSER.", 0},  {"IN", 0},      {"", 0},       {")))", 0},
     };
     for (auto& c : cases)
         EXPECT_EQ(IsOneTouchIdle(c.line), c.ok) << '"' << c.line << '"';
@@ -23,21 +25,26 @@ TEST(MeterIdle, OneTouchWholeLineAnyCase)
 
 TEST(MeterIdle, ProfileLayoutAndPrefixes)
 {
-    struct { const char* line; int ok; } cases[] = {
+    struct {
+        const char* line;
+        int ok;
+    } cases[] = {
         {"1,\"\",3,\"INSERT STRIP", 1},
         {"0,\"\",0,\"insert", 1},
-        {"3,\"\",7,\"W<OZYC\"", 1},       // punctuation compared byte for byte
+        {"3,\"\",7,\"W<OZYC\"", 1}, // punctuation compared byte for byte
         {"3,\"\",7,\"w<ozyc", 1},
         {"2,\"\",5,\"  IN  \"", 1},
         {"2,\"\",5,\")))", 1},
         {"2,\"\",5,\"BA^TE", 1},
-        {"2,\"\",5,\"BA^T", 0},           // shorter than the prefix
-        {"4,\"\",3,\"INSERT STRIP", 0},   // first digit 4
-        {"1,\"\",8,\"INSERT STRIP", 0},   // 8 in position 6
+        {"2,\"\",5,\"BA^T", 0},         // shorter than the prefix
+        {"4,\"\",3,\"INSERT STRIP", 0}, // first digit 4
+        {"1,\"\",8,\"INSERT STRIP", 0}, // 8 in position 6
         {"1,\"\"3,\"INSERT", 0},
         {"1,\"\",3,INSERT", 0},
         {"1,\"\",3,\"STRIP", 0},
-        {"INSERT", 0}, {"1", 0}, {"", 0},
+        {"INSERT", 0},
+        {"1", 0},
+        {"", 0},
     };
     for (auto& c : cases)
         EXPECT_EQ(IsProfileIdle(c.line), c.ok) << c.line;
@@ -55,7 +62,10 @@ TEST(MeterClock, ScanDecIsSixteenBit)
 
 TEST(MeterClock, DateTimeEntries)
 {
-    struct { const char* text; const char* cmd; } cases[] = {
+    struct {
+        const char* text;
+        const char* cmd;
+    } cases[] = {
         {"2/29/00 12:00", "DMT02/29/00 12:00:00"},
         {"2/29/01 12:00", nullptr},
         {"2/30/96 8:00", nullptr},
@@ -72,7 +82,7 @@ TEST(MeterClock, DateTimeEntries)
         {"1/5/96 :05", "DMT01/05/96 00:05:00"},
         {"1/5/96 8:", "DMT01/05/96 08:00:00"},
         {"1/5/96 8:05:", "DMT01/05/96 08:05:00"},
-        {"1/5/96  8:05", nullptr},          // two spaces
+        {"1/5/96  8:05", nullptr}, // two spaces
         {"1/5/96 8:05 ", nullptr},
         {"1/5/96 24:00", nullptr},
         {"1/5/96 8:60", nullptr},
@@ -154,17 +164,16 @@ TEST(MeterStatus, AllOptionsOddValues)
 
 TEST(MeterStatus, MarkerReplies)
 {
-    struct { const char* reply; int ok; const char* marker; } cases[] = {
-        {"   25", 1, "25"},
-        {" 2 5", 1, "2"},
-        {" 250", 1, "250"},
-        {"25", 1, ""},
-        {"\"25\"", 1, ""},
-        {"", 1, ""},
-        {"  ", 1, ""},
-        {" 12x", 0, ""},
-        {" x", 0, ""},
-        {" 1234567890123456789", 1, "123456789012345"},
+    struct {
+        const char* reply;
+        int ok;
+        const char* marker;
+    } cases[] = {
+        {"   25", 1, "25"}, {" 2 5", 1, "2"},
+        {" 250", 1, "250"}, {"25", 1, ""},
+        {"\"25\"", 1, ""},  {"", 1, ""},
+        {"  ", 1, ""},      {" 12x", 0, ""},
+        {" x", 0, ""},      {" 1234567890123456789", 1, "123456789012345"},
     };
     for (auto& c : cases) {
         strcpy(MeterStatus.DataMarker, "99");
@@ -194,11 +203,13 @@ TEST(MeterStatus, LanguageNamesAndQuotedCopies)
 
 TEST(MeterChange, AnswerNumbers)
 {
-    struct { const char* text; int n; } cases[] = {
-        {"10", 10}, {" 16", 16}, {"-1", -1}, {"+7", 7}, {"abc", 0}, {"", 0},
-        {"12a", 12},
+    struct {
+        const char* text;
+        int n;
+    } cases[] = {
+        {"10", 10}, {" 16", 16}, {"-1", -1}, {"+7", 7}, {"abc", 0}, {"", 0}, {"12a", 12},
     };
     for (auto& c : cases)
         EXPECT_EQ(AnswerNum(c.text), c.n) << c.text;
-    EXPECT_GT(AnswerNum("99999999999999"), 250);     // no overflow into range
+    EXPECT_GT(AnswerNum("99999999999999"), 250); // no overflow into range
 }

@@ -12,9 +12,12 @@ using Replies = PeerTest;
 
 TEST_F(Replies, ClockLineShown)
 {
-    struct { const char* reply; const char* shown; } cases[] = {
+    struct {
+        const char* reply;
+        const char* shown;
+    } cases[] = {
         {"F \"SAT\",\"03/30/96\",\"08:30:00\"\r", " SAT,03/30/96,08:30:00"},
-        {"FF \"SAT\"\r", "SAT"},            // a second F and its space go
+        {"FF \"SAT\"\r", "SAT"}, // a second F and its space go
         {"FFSAT\r", "SAT"},
         {"F\"A\"B\"\r", "AB"},
         {"F\r", ""},

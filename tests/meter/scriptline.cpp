@@ -7,10 +7,10 @@
 namespace {
 
 std::unique_ptr<ScriptPeer> Peer;
-const long long ByteUs = 1042;      // one character at 9600 baud
+const long long ByteUs = 1042; // one character at 9600 baud
 
 class ScriptLine : public HostLine {
-public:
+  public:
     int Open(std::string*) override { return 0; }
     void Configure(const LineParams&) override {}
     void SetModem(bool, bool) override {}
@@ -43,7 +43,7 @@ public:
         for (int i = 0; i < n; i++) {
             if (buf[i] != '\r') {
                 if (p.rx.empty())
-                    p.pending.clear();      // a command stops the idle text
+                    p.pending.clear(); // a command stops the idle text
                 p.rx += (char)buf[i];
                 p.nextIdleUs = ClkNowUs() + 10 * p.idleEveryUs;
                 continue;

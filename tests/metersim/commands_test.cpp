@@ -11,7 +11,7 @@ namespace {
 struct CmdCase {
     int model;
     const char* cmd;
-    const char* reply;     // first reply line; "" for no answer
+    const char* reply; // first reply line; "" for no answer
 };
 
 const int OT = SimOneTouch, PR = SimProfile;
@@ -68,7 +68,7 @@ struct SetCase {
     int model;
     const char* cmd;
     const char* reply;
-    const char* readCmd;   // a read that shows the new state, or nullptr
+    const char* readCmd; // a read that shows the new state, or nullptr
     const char* readReply;
 };
 
@@ -111,7 +111,7 @@ TEST(MeterSimCommands, SettingsChangeAndReadBack)
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_EQ(lines[0], c.reply);
         if (c.readCmd) {
-            r.m.clockAtUs = r.t;   // DMF below reads 08:30:00
+            r.m.clockAtUs = r.t; // DMF below reads 08:30:00
             lines = ReplyLines(r.m, r.Cmd(c.readCmd));
             ASSERT_EQ(lines.size(), 1u);
             EXPECT_EQ(lines[0], c.readReply);
@@ -133,12 +133,15 @@ struct ClockCase {
 };
 
 const ClockCase ClockCases[] = {
-    {"DMT01/05/96 08:05:00", true},  {"DMT12/31/99 23:59:59", true}, {"DMT02/29/00 12:00:00", true},
-    {"DMT02/29/96 08:00:00", true},  {"DMT01/01/14 00:00:00", true}, {"DMT02/29/01 12:00:00", false},
-    {"DMT02/30/96 08:00:00", false}, {"DMT04/31/96 08:00:00", false}, {"DMT13/01/96 08:00:00", false},
-    {"DMT00/10/96 08:00:00", false}, {"DMT01/05/96 24:00:00", false}, {"DMT01/05/96 08:60:00", false},
-    {"DMT01/05/96 08:05:60", false}, {"DMT01/05/1996 08:05:00", false}, {"DMT01/05/96  08:05:00", false},
-    {"DMT01/05/96 08:05", false},    {"DMT1/5/96 8:05:00", false},
+    {"DMT01/05/96 08:05:00", true},   {"DMT12/31/99 23:59:59", true},
+    {"DMT02/29/00 12:00:00", true},   {"DMT02/29/96 08:00:00", true},
+    {"DMT01/01/14 00:00:00", true},   {"DMT02/29/01 12:00:00", false},
+    {"DMT02/30/96 08:00:00", false},  {"DMT04/31/96 08:00:00", false},
+    {"DMT13/01/96 08:00:00", false},  {"DMT00/10/96 08:00:00", false},
+    {"DMT01/05/96 24:00:00", false},  {"DMT01/05/96 08:60:00", false},
+    {"DMT01/05/96 08:05:60", false},  {"DMT01/05/1996 08:05:00", false},
+    {"DMT01/05/96  08:05:00", false}, {"DMT01/05/96 08:05", false},
+    {"DMT1/5/96 8:05:00", false},
 };
 
 TEST(MeterSimClock, SetValidatesAndRunsFromTheSetting)
@@ -154,7 +157,8 @@ TEST(MeterSimClock, SetValidatesAndRunsFromTheSetting)
         if (c.ok) {
             // A space and a double quote, then the clock as just set.
             EXPECT_EQ(lines[0].substr(0, 3), "T \"");
-            EXPECT_NE(lines[0].find(arg.substr(0, 8) + "\",\"" + arg.substr(9)), std::string::npos) << lines[0];
+            EXPECT_NE(lines[0].find(arg.substr(0, 8) + "\",\"" + arg.substr(9)), std::string::npos)
+                << lines[0];
             EXPECT_EQ(r.m.eventLog.back(), "clock set to " + arg);
         } else {
             EXPECT_EQ(lines[0], "T?");
@@ -169,7 +173,7 @@ TEST(MeterSimClock, RunsOnAndReadsInTheDisplayFormats)
     SimRun r(PR);
     r.Settle();
     r.Cmd("DMT02/28/96 23:59:30", 1000000);
-    r.Listen(64000000);   // 65 s after the setting, give or take the reply
+    r.Listen(64000000); // 65 s after the setting, give or take the reply
     std::vector<std::string> lines = ReplyLines(r.m, r.Cmd("DMF"));
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0], "F \"THU\",\"02/29/96\",\"12:00:35 AM\"");
@@ -197,15 +201,15 @@ TEST(MeterSimCommands, ZeroClearsTheReadings)
 // The eight whole-line texts a One Touch II shows, and the seventeen
 // prefixes a Profile's text begins with.
 const char* const OneTouchWords[] = {"INSERT", "INSERT.", "INSER. ", "IN    ",
-                                     "INSIRA", "SATTIN", "EINLEG", ")))   "};
-const char* const ProfileWords[] = {"INSERT", "PONGA", "INSER.", "CSIKOT", "  IN", "SETT I",
-                                    "W<OZYC", "INSIRA", "BBE;J", "ASETA", "SATTIN", "BANTI",
-                                    ")))", " VLOZ", "INDS[T", "EINLEG", "BA^TE"};
+                                     "INSIRA", "SATTIN",  "EINLEG",  ")))   "};
+const char* const ProfileWords[] = {"INSERT", "PONGA",  "INSER.", "CSIKOT", "  IN",   "SETT I",
+                                    "W<OZYC", "INSIRA", "BBE;J",  "ASETA",  "SATTIN", "BANTI",
+                                    ")))",    " VLOZ",  "INDS[T", "EINLEG", "BA^TE"};
 
 bool ProfileIdle(const std::string& l)
 {
-    if (l.size() < 9 || l.size() >= 64 || l[0] < '0' || l[0] > '3' || l.compare(1, 4, ",\"\",") != 0 ||
-        l[5] < '0' || l[5] > '7' || l.compare(6, 2, ",\"") != 0)
+    if (l.size() < 9 || l.size() >= 64 || l[0] < '0' || l[0] > '3' ||
+        l.compare(1, 4, ",\"\",") != 0 || l[5] < '0' || l[5] > '7' || l.compare(6, 2, ",\"") != 0)
         return false;
     for (const char* w : ProfileWords)
         if (l.compare(8, strlen(w), w) == 0)
@@ -228,7 +232,9 @@ TEST(MeterSimIdle, TextsOfEveryLanguageAreRecognisable)
         std::vector<std::string> lines = SplitLines(ot.Listen(1200000));
         ASSERT_FALSE(lines.empty());
         for (const std::string& l : lines)
-            EXPECT_TRUE(std::find(std::begin(OneTouchWords), std::end(OneTouchWords), l) != std::end(OneTouchWords)) << l;
+            EXPECT_TRUE(std::find(std::begin(OneTouchWords), std::end(OneTouchWords), l) !=
+                        std::end(OneTouchWords))
+                << l;
     }
 }
 
@@ -295,7 +301,7 @@ TEST(MeterSimPacing, BytesDueAreAllTakenAtOnceAfterALongStep)
     SimRun r(OT);
     r.Settle();
     SimFeed(r.m, (const uint8_t*)"DMF\r", 4, r.t);
-    r.t += 200000;   // 20 ms delay, then about 180 characters' time
+    r.t += 200000; // 20 ms delay, then about 180 characters' time
     uint8_t buf[512];
     int n = SimTake(r.m, buf, sizeof buf, r.t);
     std::string got((const char*)buf, n);
@@ -303,4 +309,4 @@ TEST(MeterSimPacing, BytesDueAreAllTakenAtOnceAfterALongStep)
     EXPECT_NE(got.find("\r\n"), std::string::npos);
 }
 
-}  // namespace
+} // namespace

@@ -9,7 +9,8 @@ namespace {
 
 const int OT = SimOneTouch, PR = SimProfile;
 
-SimReading Rd(int y, int mo, int d, int h, int mi, int kind, int value, int event = 0, bool high = false)
+SimReading Rd(int y, int mo, int d, int h, int mi, int kind, int value, int event = 0,
+              bool high = false)
 {
     SimReading r;
     r.year = y, r.month = mo, r.day = d, r.hour = h, r.minute = mi, r.second = 0;
@@ -31,8 +32,9 @@ TEST(MeterSimDump, KnownLineHasTheKnownChecksum)
     std::vector<std::string> lines = DumpOf(r, "DMP");
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[1], "P \"SAT\",\"03/30/96\",\"08:25:00   \",\"  134 \", 00 0826");
-    EXPECT_EQ(lines[0].substr(0, lines[0].size() - 5),
-              "P 001,\"OT20341157\",\"ENGL.  \",\" M.D.Y.  \",\"24:00 \",\"MG/DL \",\"000\",\"0000\"");
+    EXPECT_EQ(
+        lines[0].substr(0, lines[0].size() - 5),
+        "P 001,\"OT20341157\",\"ENGL.  \",\" M.D.Y.  \",\"24:00 \",\"MG/DL \",\"000\",\"0000\"");
     EXPECT_TRUE(CksumOk(lines[0]));
 }
 
@@ -40,27 +42,44 @@ struct FieldCase {
     int model;
     int dateFmt, timeFmt, units;
     SimReading rd;
-    const char* line;    // the record line without its checksum
+    const char* line; // the record line without its checksum
 };
 
 const FieldCase FieldCases[] = {
-    {OT, 0, 0, 0, Rd(1996, 3, 30, 8, 25, SimGlucose, 134, 3), "P \"SAT\",\"03/30/96\",\" 8:25:00 AM\",\"  134 \", 03"},
-    {OT, 1, 1, 0, Rd(1996, 3, 30, 13, 5, SimGlucose, 90), "P \"SAT\",\"30/03/96\",\"13:05:00   \",\"   90 \", 00"},
-    {OT, 0, 0, 0, Rd(1996, 3, 30, 12, 5, SimGlucose, 90), "P \"SAT\",\"03/30/96\",\"12:05:00 PM\",\"   90 \", 00"},
-    {OT, 0, 0, 0, Rd(1996, 3, 31, 0, 30, SimGlucose, 90), "P \"SUN\",\"03/31/96\",\"12:30:00 AM\",\"   90 \", 00"},
-    {OT, 0, 1, 1, Rd(2000, 2, 29, 7, 0, SimGlucose, 126, 15), "P \"TUE\",\"02/29/00\",\"07:00:00   \",\"MM 7.0 \", 15"},
-    {OT, 0, 1, 0, Rd(1996, 3, 30, 8, 0, SimGlucose, 0, 8, true), "P \"SAT\",\"03/30/96\",\"08:00:00   \",\" HIGH \", 08"},
-    {OT, 0, 1, 0, Rd(1996, 3, 30, 8, 0, SimCheckSol, 112), "P \"SAT\",\"03/30/96\",\"08:00:00   \",\"C 112 \", 00"},
-    {OT, 0, 1, 1, Rd(1996, 3, 30, 8, 0, SimCheckSol, 100), "P \"SAT\",\"03/30/96\",\"08:00:00   \",\"C  5.6 \", 00"},
-    {OT, 0, 1, 0, Rd(1996, 3, 30, 8, 0, SimCheckStrip, 130), "P \"SAT\",\"03/30/96\",\"08:00:00   \",\"! 130 \", 00"},
-    {OT, 0, 1, 0, Rd(1996, 3, 30, 8, 0, SimCheckStrip, 0, 0, true), "P \"SAT\",\"03/30/96\",\"08:00:00   \",\"! HIGH\", 00"},
-    {OT, 0, 1, 0, Rd(1996, 3, 30, 8, 0, SimMeterErr, 123), "P \"SAT\",\"03/30/96\",\"08:00:00   \",\"  123?\", 00"},
-    {OT, 0, 1, 1, Rd(1996, 3, 30, 8, 0, SimMeterErr, 123), "P \"SAT\",\"03/30/96\",\"08:00:00   \",\"MM 6.8?\", 00"},
-    {OT, 0, 1, 0, Rd(1996, 3, 30, 8, 0, SimMeterErr, -1), "P \"SAT\",\"03/30/96\",\"08:00:00   \",\"  ??? \", 00"},
-    {PR, 0, 1, 0, Rd(1996, 3, 30, 8, 0, SimBolus, 25), "I \"SAT\",\"03/30/96\",\"08:00:00   \",\"I  2.5 \", 00"},
-    {PR, 0, 1, 0, Rd(1996, 3, 30, 8, 0, SimInsulin, 12, 1), "I \"SAT\",\"03/30/96\",\"08:00:00   \",\"I  12 \", 01"},
-    {PR, 0, 1, 0, Rd(1996, 3, 30, 8, 0, SimCarb, 45), "I \"SAT\",\"03/30/96\",\"08:00:00   \",\"I 045 \", 00"},
-    {PR, 0, 1, 1, Rd(1996, 3, 30, 8, 0, SimCarb, 120), "I \"SAT\",\"03/30/96\",\"08:00:00   \",\"I 120 \", 00"},
+    {OT, 0, 0, 0, Rd(1996, 3, 30, 8, 25, SimGlucose, 134, 3),
+     "P \"SAT\",\"03/30/96\",\" 8:25:00 AM\",\"  134 \", 03"},
+    {OT, 1, 1, 0, Rd(1996, 3, 30, 13, 5, SimGlucose, 90),
+     "P \"SAT\",\"30/03/96\",\"13:05:00   \",\"   90 \", 00"},
+    {OT, 0, 0, 0, Rd(1996, 3, 30, 12, 5, SimGlucose, 90),
+     "P \"SAT\",\"03/30/96\",\"12:05:00 PM\",\"   90 \", 00"},
+    {OT, 0, 0, 0, Rd(1996, 3, 31, 0, 30, SimGlucose, 90),
+     "P \"SUN\",\"03/31/96\",\"12:30:00 AM\",\"   90 \", 00"},
+    {OT, 0, 1, 1, Rd(2000, 2, 29, 7, 0, SimGlucose, 126, 15),
+     "P \"TUE\",\"02/29/00\",\"07:00:00   \",\"MM 7.0 \", 15"},
+    {OT, 0, 1, 0, Rd(1996, 3, 30, 8, 0, SimGlucose, 0, 8, true),
+     "P \"SAT\",\"03/30/96\",\"08:00:00   \",\" HIGH \", 08"},
+    {OT, 0, 1, 0, Rd(1996, 3, 30, 8, 0, SimCheckSol, 112),
+     "P \"SAT\",\"03/30/96\",\"08:00:00   \",\"C 112 \", 00"},
+    {OT, 0, 1, 1, Rd(1996, 3, 30, 8, 0, SimCheckSol, 100),
+     "P \"SAT\",\"03/30/96\",\"08:00:00   \",\"C  5.6 \", 00"},
+    {OT, 0, 1, 0, Rd(1996, 3, 30, 8, 0, SimCheckStrip, 130),
+     "P \"SAT\",\"03/30/96\",\"08:00:00   \",\"! 130 \", 00"},
+    {OT, 0, 1, 0, Rd(1996, 3, 30, 8, 0, SimCheckStrip, 0, 0, true),
+     "P \"SAT\",\"03/30/96\",\"08:00:00   \",\"! HIGH\", 00"},
+    {OT, 0, 1, 0, Rd(1996, 3, 30, 8, 0, SimMeterErr, 123),
+     "P \"SAT\",\"03/30/96\",\"08:00:00   \",\"  123?\", 00"},
+    {OT, 0, 1, 1, Rd(1996, 3, 30, 8, 0, SimMeterErr, 123),
+     "P \"SAT\",\"03/30/96\",\"08:00:00   \",\"MM 6.8?\", 00"},
+    {OT, 0, 1, 0, Rd(1996, 3, 30, 8, 0, SimMeterErr, -1),
+     "P \"SAT\",\"03/30/96\",\"08:00:00   \",\"  ??? \", 00"},
+    {PR, 0, 1, 0, Rd(1996, 3, 30, 8, 0, SimBolus, 25),
+     "I \"SAT\",\"03/30/96\",\"08:00:00   \",\"I  2.5 \", 00"},
+    {PR, 0, 1, 0, Rd(1996, 3, 30, 8, 0, SimInsulin, 12, 1),
+     "I \"SAT\",\"03/30/96\",\"08:00:00   \",\"I  12 \", 01"},
+    {PR, 0, 1, 0, Rd(1996, 3, 30, 8, 0, SimCarb, 45),
+     "I \"SAT\",\"03/30/96\",\"08:00:00   \",\"I 045 \", 00"},
+    {PR, 0, 1, 1, Rd(1996, 3, 30, 8, 0, SimCarb, 120),
+     "I \"SAT\",\"03/30/96\",\"08:00:00   \",\"I 120 \", 00"},
 };
 
 TEST(MeterSimDump, RecordLinesInEveryFormat)
@@ -83,7 +102,8 @@ TEST(MeterSimDump, EveryLineOfTheDefaultDumpsChecksOut)
         for (int fmt = 0; fmt < 8; fmt++) {
             SCOPED_TRACE(model * 10 + fmt);
             SimRun r(model);
-            r.m.set.dateFmt = fmt & 1, r.m.set.timeFmt = (fmt >> 1) & 1, r.m.set.units = (fmt >> 2) & 1;
+            r.m.set.dateFmt = fmt & 1, r.m.set.timeFmt = (fmt >> 1) & 1,
+            r.m.set.units = (fmt >> 2) & 1;
             std::vector<std::string> lines = DumpOf(r, model == PR ? "DMI" : "DMP");
             const char letter = model == PR ? 'I' : 'P';
             size_t recs = SimDumpOrder(r.m).size();
@@ -96,7 +116,8 @@ TEST(MeterSimDump, EveryLineOfTheDefaultDumpsChecksOut)
                 EXPECT_TRUE(CksumOk(l)) << l;
                 EXPECT_LT(l.size(), 256u);
             }
-            EXPECT_NE(lines[0].find(model == PR ? "\"PRF4711028\"" : "\"OT20341157\""), std::string::npos);
+            EXPECT_NE(lines[0].find(model == PR ? "\"PRF4711028\"" : "\"OT20341157\""),
+                      std::string::npos);
         }
 }
 
@@ -113,7 +134,8 @@ TEST(MeterSimDump, DefaultReadingsCoverEveryKindOverTwoWeeks)
             high |= x.kind == SimGlucose && x.high;
             stripHigh |= x.kind == SimCheckStrip && x.high;
         }
-        EXPECT_TRUE(seen[SimGlucose] && seen[SimCheckSol] && seen[SimCheckStrip] && seen[SimMeterErr]);
+        EXPECT_TRUE(seen[SimGlucose] && seen[SimCheckSol] && seen[SimCheckStrip] &&
+                    seen[SimMeterErr]);
         EXPECT_TRUE(high && stripHigh);
         const bool prof = model == PR;
         EXPECT_EQ(seen[SimBolus] && seen[SimInsulin] && seen[SimCarb], prof);
@@ -132,7 +154,8 @@ TEST(MeterSimDump, ProfileWritesItsDumpInTheFormatsItIsTold)
     std::vector<std::string> lines = DumpOf(r, "DMI");
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_NE(lines[0].find("\" D.M.Y.  \",\"24:00 \",\"MMOL/L\""), std::string::npos) << lines[0];
-    EXPECT_EQ(lines[1].substr(0, lines[1].size() - 5), "I \"SAT\",\"30/03/96\",\"13:05:00   \",\"MM 7.4 \", 00");
+    EXPECT_EQ(lines[1].substr(0, lines[1].size() - 5),
+              "I \"SAT\",\"30/03/96\",\"13:05:00   \",\"MM 7.4 \", 00");
     // Its settings stay as they were.
     lines = ReplyLines(r.m, r.Cmd("DMS?"));
     EXPECT_EQ(lines[0], "S?,B0,C1,D0,E0,I0,L0,P0,R3,S9,T0,U0,X0");
@@ -149,7 +172,7 @@ TEST(MeterSimDump, ProfileAnswersTheOneTouchDumpToo)
 
 TEST(MeterSimFaults, DumpFaults)
 {
-    const size_t recs = 49;   // the One Touch II's default readings
+    const size_t recs = 49; // the One Touch II's default readings
     {
         SimRun r(OT);
         r.m.faults.badCksumLine = 2;
@@ -288,4 +311,4 @@ TEST(MeterSimFaults, SpeedMismatchGarblesBothWays)
     EXPECT_GE((unsigned char)out[0], 0x80);
 }
 
-}  // namespace
+} // namespace

@@ -64,11 +64,14 @@ const BadCase BadCases[] = {
     {"1996-03-30 08:25 glucose 134 1 x\n", "line 1: unexpected"},
     {"PROFILE:\n", "line 1: no dump header"},
     {" 001,\"A\",\"ENGL.  \"\n", "line 1: dump header"},
-    {" 001,\"A\",\"ENGL.  \",\" M.D.Y.  \",\"AM/PM \",\"MG/DL \",\"\",\"\" 0000\n\"SAT\",\"13/30/96\",\" 8:25:00 AM\",\"  134 \", 00 0000\n",
+    {" 001,\"A\",\"ENGL.  \",\" M.D.Y.  \",\"AM/PM \",\"MG/DL \",\"\",\"\" "
+     "0000\n\"SAT\",\"13/30/96\",\" 8:25:00 AM\",\"  134 \", 00 0000\n",
      "line 2: bad date"},
-    {" 001,\"A\",\"ENGL.  \",\" M.D.Y.  \",\"AM/PM \",\"MG/DL \",\"\",\"\" 0000\n\"SAT\",\"03/30/96\",\"13:25:00 PM\",\"  134 \", 00 0000\n",
+    {" 001,\"A\",\"ENGL.  \",\" M.D.Y.  \",\"AM/PM \",\"MG/DL \",\"\",\"\" "
+     "0000\n\"SAT\",\"03/30/96\",\"13:25:00 PM\",\"  134 \", 00 0000\n",
      "line 2: bad time"},
-    {" 001,\"A\",\"ENGL.  \",\" M.D.Y.  \",\"AM/PM \",\"MG/DL \",\"\",\"\" 0000\n\"SAT\",\"03/30/96\",\" 8:25:00 AM\",\"X 134 \", 00 0000\n",
+    {" 001,\"A\",\"ENGL.  \",\" M.D.Y.  \",\"AM/PM \",\"MG/DL \",\"\",\"\" "
+     "0000\n\"SAT\",\"03/30/96\",\" 8:25:00 AM\",\"X 134 \", 00 0000\n",
      "line 2: bad reading"},
 };
 
@@ -104,7 +107,8 @@ TEST(MeterSimLoad, RawDumpFileGivesBackTheSameDump)
         for (int fmt : {0, 7, 2, 5}) {
             SCOPED_TRACE(model * 10 + fmt);
             SimRun a(model);
-            a.m.set.dateFmt = fmt & 1, a.m.set.timeFmt = (fmt >> 1) & 1, a.m.set.units = (fmt >> 2) & 1;
+            a.m.set.dateFmt = fmt & 1, a.m.set.timeFmt = (fmt >> 1) & 1,
+            a.m.set.units = (fmt >> 2) & 1;
             a.m.serial = "X1234567";
             a.m.set.lang = '2';
             a.Settle();
@@ -129,12 +133,13 @@ TEST(MeterSimLoad, RawDumpWithTheProgramsOwnLayout)
     MeterSim m;
     SimInit(m, PR);
     std::string err;
-    ASSERT_TRUE(SimLoadReadings(m,
-                                "PROFILE:\n"
-                                "   2,\"P1\",\"ENGL.  \",\" M.D.Y.  \",\"AM/PM \",\"MG/DL \",\"000\",\"0000\" 1234\n"
-                                "\"Sat\",\" 3/30/96\",\" 0:15:00 PM\",\"  134 \",  0 0000\n"
-                                "\"Sat\",\" 3/30/96\",\" 1:05:00 PM\",\"I  12 \",  4 0000\n",
-                                &err))
+    ASSERT_TRUE(SimLoadReadings(
+        m,
+        "PROFILE:\n"
+        "   2,\"P1\",\"ENGL.  \",\" M.D.Y.  \",\"AM/PM \",\"MG/DL \",\"000\",\"0000\" 1234\n"
+        "\"Sat\",\" 3/30/96\",\" 0:15:00 PM\",\"  134 \",  0 0000\n"
+        "\"Sat\",\" 3/30/96\",\" 1:05:00 PM\",\"I  12 \",  4 0000\n",
+        &err))
         << err;
     ASSERT_EQ(m.readings.size(), 2u);
     // Newest first in the file; the readings keep the oldest first.
@@ -144,7 +149,7 @@ TEST(MeterSimLoad, RawDumpWithTheProgramsOwnLayout)
     EXPECT_EQ(a.kind, SimInsulin);
     EXPECT_EQ(a.event, 4);
     const SimReading& b = m.readings[1];
-    EXPECT_EQ(b.hour * 100 + b.minute, 1215);   // 0 PM is noon
+    EXPECT_EQ(b.hour * 100 + b.minute, 1215); // 0 PM is noon
     EXPECT_EQ(b.kind, SimGlucose);
     EXPECT_EQ(b.value, 134);
 }
@@ -158,4 +163,4 @@ TEST(MeterSimLoad, FileThatIsMissing)
     EXPECT_NE(err.find("/nonexistent/readings.txt"), std::string::npos);
 }
 
-}  // namespace
+} // namespace

@@ -35,7 +35,7 @@ TEST(SimLineAdapter, PacedAtTheProgramsClock)
     l->Configure({9600, 8, ParNone, 1});
     EXPECT_EQ(m.lineBaud, 9600);
 
-    EXPECT_EQ(ReadAll(*l), "");          // the first idle line starts now
+    EXPECT_EQ(ReadAll(*l), ""); // the first idle line starts now
     ClkAdvanceUs(3 * 1042);
     EXPECT_EQ(ReadAll(*l), "INS");
     ClkAdvanceUs(100000);
@@ -87,7 +87,7 @@ TEST(SimLineAdapter, AttachedBehindComOne)
     }
     EXPECT_EQ(got, "INSERT\r\n");
     EXPECT_EQ(m->lineBaud, 9600);
-    EXPECT_EQ(inp(0x3FE) & 0x20, 0x20);   // DSR
+    EXPECT_EQ(inp(0x3FE) & 0x20, 0x20); // DSR
     UartRelease(0x3F8);
 
     SimDetachAll();
@@ -95,4 +95,4 @@ TEST(SimLineAdapter, AttachedBehindComOne)
     ClkUseReal();
 }
 
-}  // namespace
+} // namespace

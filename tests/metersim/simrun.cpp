@@ -73,5 +73,6 @@ std::string TestCksum(const std::string& line)
 
 bool CksumOk(const std::string& line)
 {
-    return line.size() > 5 && line[line.size() - 5] == ' ' && line.substr(line.size() - 4) == TestCksum(line);
+    return line.size() > 5 && line[line.size() - 5] == ' ' &&
+           line.substr(line.size() - 4) == TestCksum(line);
 }

@@ -10,8 +10,8 @@
 
 struct SimRun {
     MeterSim m;
-    int64_t t = 1000000;           // the driver's clock, microseconds
-    bool gone = false;             // SimTake reported the dropped link
+    int64_t t = 1000000; // the driver's clock, microseconds
+    bool gone = false;   // SimTake reported the dropped link
 
     explicit SimRun(int model) { SimInit(m, model); }
 

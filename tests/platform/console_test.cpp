@@ -31,7 +31,7 @@ TEST_F(Console, ModeFollowsTheHostSize)
         int rows, cols, mode, height, width;
     } cases[] = {
         {25, 80, ModeC80, 25, 80},
-        {50, 132, ModeC80, 25, 80},     // the top-left 80x25 is the screen
+        {50, 132, ModeC80, 25, 80}, // the top-left 80x25 is the screen
         {24, 80, ModeHost, 24, 80},
         {25, 40, ModeHost, 25, 40},
     };
@@ -57,7 +57,7 @@ TEST_F(Console, TextWrapsAndScrollsAtTheEdges)
     EXPECT_EQ(ConCellAttr(2, 1), 0x1e);
 
     ConGoto(25, 80);
-    ConPuts("x");          // the last cell: the screen moves up one row
+    ConPuts("x"); // the last cell: the screen moves up one row
     EXPECT_EQ(ConCellChar(24, 80), 'x');
     EXPECT_EQ(ConCellChar(1, 1), 'c');
 }
@@ -102,7 +102,7 @@ TEST_F(Console, ResizedWindowTakenByTheNextScreen)
         EXPECT_FALSE(ConKbhit());
         ConState st;
         ConGetState(&st);
-        EXPECT_EQ(st.height, 25);           // the old screen until the next one
+        EXPECT_EQ(st.height, 25); // the old screen until the next one
         EXPECT_EQ(ConCellChar(3, 3), 'k');
         EXPECT_TRUE(ConFollowResize());
         ConGetState(&st);
@@ -156,14 +156,14 @@ TEST_F(Console, PushedKeysComeFirstAndKeepPairsWhole)
     ConPushKey(KeyPgDn);
     EXPECT_EQ(ConGetch(), 0);
     EXPECT_EQ(ConGetch(), KeyPgDn);
-    EXPECT_EQ(ConGetch(), 0);          // the terminal's Down begins
+    EXPECT_EQ(ConGetch(), 0); // the terminal's Down begins
     ConPushKey(27);
     EXPECT_EQ(ConGetch(), KeyDown);
     EXPECT_EQ(ConGetch(), 27);
     EXPECT_EQ(ConGetch(), 'b');
     EXPECT_FALSE(ConKbhit());
     ConPushKey('x');
-    ConUseMemory(25, 80);              // a new console starts with no keys
+    ConUseMemory(25, 80); // a new console starts with no keys
     EXPECT_FALSE(ConKbhit());
 }
 

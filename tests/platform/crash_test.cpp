@@ -40,7 +40,7 @@ TEST(Crash, SignalsGiveTheLineBackAndKeepTheirStatus)
         ASSERT_EQ(grantpt(master), 0);
         ASSERT_EQ(unlockpt(master), 0);
         std::string slave = ptsname(master);
-        int keep = open(slave.c_str(), O_RDWR | O_NOCTTY);   // keeps the pty's settings
+        int keep = open(slave.c_str(), O_RDWR | O_NOCTTY); // keeps the pty's settings
         ASSERT_GE(keep, 0);
         struct termios before;
         ASSERT_EQ(tcgetattr(keep, &before), 0);
@@ -67,7 +67,7 @@ TEST(Crash, SignalsGiveTheLineBackAndKeepTheirStatus)
         }
         close(pipefd[1]);
         char ok = 0;
-        EXPECT_EQ(read(pipefd[0], &ok, 1), 1);   // the line was open and changed
+        EXPECT_EQ(read(pipefd[0], &ok, 1), 1); // the line was open and changed
         close(pipefd[0]);
         int status = 0;
         ASSERT_EQ(waitpid(pid, &status, 0), pid);

@@ -82,7 +82,10 @@ TEST(DosFile, OpenInTakesOnlyRegularFiles)
         std::string path;
         int err;
     } cases[] = {
-        {file, 0}, {fifo, DosNotFile}, {dir, DosNotFile}, {"/dev/null", DosNotFile},
+        {file, 0},
+        {fifo, DosNotFile},
+        {dir, DosNotFile},
+        {"/dev/null", DosNotFile},
         {TempPath("none"), ENOENT},
     };
     for (auto& c : cases) {
@@ -94,7 +97,7 @@ TEST(DosFile, OpenInTakesOnlyRegularFiles)
         if (f) {
             char buf[32];
             ASSERT_NE(DosGets(buf, sizeof buf, f), nullptr);
-            EXPECT_STREQ(buf, "a line\n");     // reads block as usual again
+            EXPECT_STREQ(buf, "a line\n"); // reads block as usual again
             fclose(f);
         }
     }

@@ -13,14 +13,14 @@
 namespace {
 
 struct Tree {
-    std::vector<int> uarts;                 // ttyS with a UART; ttyS0-3 exist either way
-    std::vector<std::string> ttys;          // ttyUSB*, ttyACM* nodes
-    std::vector<std::pair<std::string, std::string>> links;   // by-id name, tty
-    std::vector<std::pair<int, std::string>> env;             // GLYTAB_COMn (1-4), path under dev
+    std::vector<int> uarts;        // ttyS with a UART; ttyS0-3 exist either way
+    std::vector<std::string> ttys; // ttyUSB*, ttyACM* nodes
+    std::vector<std::pair<std::string, std::string>> links; // by-id name, tty
+    std::vector<std::pair<int, std::string>> env;           // GLYTAB_COMn (1-4), path under dev
 };
 
 class HostMapTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         char tmpl[] = "/tmp/glytab-mapXXXXXX";
@@ -36,12 +36,17 @@ protected:
         std::string cmd = "rm -rf '" + root + "'";
         EXPECT_EQ(system(cmd.c_str()), 0);
     }
-    void Touch(const std::string& p) { FILE* f = fopen(p.c_str(), "w"); ASSERT_TRUE(f); fclose(f); }
+    void Touch(const std::string& p)
+    {
+        FILE* f = fopen(p.c_str(), "w");
+        ASSERT_TRUE(f);
+        fclose(f);
+    }
     void Build(const Tree& t)
     {
         std::string dev = root + "/dev", sys = root + "/sys";
-        for (const char* d : {"/dev", "/dev/serial", "/dev/serial/by-id", "/sys", "/sys/class",
-                              "/sys/class/tty"})
+        for (const char* d :
+             {"/dev", "/dev/serial", "/dev/serial/by-id", "/sys", "/sys/class", "/sys/class/tty"})
             mkdir((root + d).c_str(), 0755);
         for (int i = 0; i < 4; i++) {
             Touch(dev + "/ttyS" + std::to_string(i));
@@ -55,9 +60,12 @@ protected:
         for (const std::string& n : t.ttys)
             Touch(dev + "/" + n);
         for (const auto& l : t.links)
-            ASSERT_EQ(symlink(("../../" + l.second).c_str(), (dev + "/serial/by-id/" + l.first).c_str()), 0);
+            ASSERT_EQ(
+                symlink(("../../" + l.second).c_str(), (dev + "/serial/by-id/" + l.first).c_str()),
+                0);
         for (const auto& e : t.env)
-            setenv(("GLYTAB_COM" + std::to_string(e.first)).c_str(), (dev + "/" + e.second).c_str(), 1);
+            setenv(("GLYTAB_COM" + std::to_string(e.first)).c_str(), (dev + "/" + e.second).c_str(),
+                   1);
         SetHostRoots(dev.c_str(), sys.c_str());
         SetHostLineFactory(nullptr);
     }
@@ -78,25 +86,36 @@ protected:
 TEST_F(HostMapTest, PortsFromVariablesUartsAndAdapters)
 {
     const std::string usbA = "usb-A_Serial_1-if00-port0", usbB = "usb-B_Serial_2-if00-port0";
-    const struct { const char* what; Tree tree; std::vector<std::string> com; } cases[] = {
+    const struct {
+        const char* what;
+        Tree tree;
+        std::vector<std::string> com;
+    } cases[] = {
         {"nothing", {}, {"-", "-", "-", "-"}},
         {"ttyS0 with a UART", {{0}, {}, {}, {}}, {"ttyS0", "-", "-", "-"}},
         {"ttyS1 only", {{1}, {}, {}, {}}, {"-", "ttyS1", "-", "-"}},
-        {"one adapter", {{}, {"ttyUSB0"}, {{usbA, "ttyUSB0"}}, {}},
+        {"one adapter",
+         {{}, {"ttyUSB0"}, {{usbA, "ttyUSB0"}}, {}},
          {"serial/by-id/" + usbA, "-", "-", "-"}},
         {"an adapter without a link", {{}, {"ttyACM0"}, {}, {}}, {"ttyACM0", "-", "-", "-"}},
         {"three adapters around a UART",
          {{0}, {"ttyUSB0", "ttyUSB1", "ttyACM0"}, {{usbB, "ttyUSB0"}, {usbA, "ttyUSB1"}}, {}},
          {"ttyS0", "serial/by-id/" + usbA, "serial/by-id/" + usbB, "ttyACM0"}},
-        {"numbers in order", {{}, {"ttyUSB10", "ttyUSB2", "ttyACM1"}, {}, {}},
+        {"numbers in order",
+         {{}, {"ttyUSB10", "ttyUSB2", "ttyACM1"}, {}, {}},
          {"ttyUSB2", "ttyUSB10", "ttyACM1", "-"}},
         {"a variable takes its port",
-         {{}, {"ttyUSB0", "ttyUSB1", "pts-x"}, {{usbA, "ttyUSB0"}, {usbB, "ttyUSB1"}}, {{2, "pts-x"}}},
+         {{},
+          {"ttyUSB0", "ttyUSB1", "pts-x"},
+          {{usbA, "ttyUSB0"}, {usbB, "ttyUSB1"}},
+          {{2, "pts-x"}}},
          {"serial/by-id/" + usbA, "pts-x", "serial/by-id/" + usbB, "-"}},
         {"an adapter named by a variable is not used twice",
          {{}, {"ttyUSB0", "ttyUSB1"}, {{usbA, "ttyUSB0"}, {usbB, "ttyUSB1"}}, {{1, "ttyUSB0"}}},
          {"ttyUSB0", "serial/by-id/" + usbB, "-", "-"}},
-        {"a variable over a UART", {{0, 1}, {}, {}, {{1, "missing"}}}, {"missing", "ttyS1", "-", "-"}},
+        {"a variable over a UART",
+         {{0, 1}, {}, {}, {{1, "missing"}}},
+         {"missing", "ttyS1", "-", "-"}},
     };
     for (const auto& c : cases) {
         TearDown();
@@ -123,4 +142,4 @@ TEST_F(HostMapTest, AdapterKeepsItsLink)
     EXPECT_EQ(HostStableLink(dev + "/none"), "");
 }
 
-}  // namespace
+} // namespace

@@ -20,16 +20,21 @@ namespace {
 
 struct SafeFileTest : ::testing::Test {
     std::string dir;
-    void SetUp() override {
+    void SetUp() override
+    {
         char t[] = "/tmp/safefile.XXXXXX";
         dir = mkdtemp(t);
     }
     void TearDown() override { fs::remove_all(dir); }
     std::string P(const char* name) { return dir + "/" + name; }
-    int Entries() { return int(std::distance(fs::directory_iterator(dir), fs::directory_iterator())); }
+    int Entries()
+    {
+        return int(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
+    }
 };
 
-std::string Read(const std::string& p) {
+std::string Read(const std::string& p)
+{
     std::ifstream f(p, std::ios::binary);
     std::stringstream s;
     s << f.rdbuf();
@@ -38,26 +43,28 @@ std::string Read(const std::string& p) {
 
 void Put(const std::string& p, const std::string& t) { std::ofstream(p, std::ios::binary) << t; }
 
-TEST_F(SafeFileTest, CommitReplacesAndWritesDosLines) {
+TEST_F(SafeFileTest, CommitReplacesAndWritesDosLines)
+{
     Put(P("f.txt"), "old");
     chmod(P("f.txt").c_str(), 0640);
     SafeFile sf;
     ASSERT_EQ(SafeOpen(&sf, P("f.txt").c_str()), 0);
     EXPECT_TRUE(SafeIsOpen(&sf));
-    EXPECT_EQ(Read(P("f.txt")), "old");             // untouched while writing
+    EXPECT_EQ(Read(P("f.txt")), "old"); // untouched while writing
     EXPECT_EQ(SafePuts(&sf, "a\nb\n"), 0);
     EXPECT_EQ(SafePrintf(&sf, "%s,%6.2f\n", "x", 1.5), 0);
-    EXPECT_EQ(SafeWrite(&sf, "\x1b\n", 2), 0);      // raw bytes stay raw
+    EXPECT_EQ(SafeWrite(&sf, "\x1b\n", 2), 0); // raw bytes stay raw
     EXPECT_EQ(SafeCommit(&sf), 0);
     EXPECT_FALSE(SafeIsOpen(&sf));
     EXPECT_EQ(Read(P("f.txt")), "a\r\nb\r\nx,  1.50\r\n\x1b\n");
     struct stat st;
     stat(P("f.txt").c_str(), &st);
-    EXPECT_EQ(st.st_mode & 0777, 0640u);             // the old file's mode
-    EXPECT_EQ(Entries(), 1);                        // no temporary left
+    EXPECT_EQ(st.st_mode & 0777, 0640u); // the old file's mode
+    EXPECT_EQ(Entries(), 1);             // no temporary left
 }
 
-TEST_F(SafeFileTest, AbandonLeavesTargetAsItWas) {
+TEST_F(SafeFileTest, AbandonLeavesTargetAsItWas)
+{
     Put(P("f.txt"), "old");
     SafeFile sf;
     ASSERT_EQ(SafeOpen(&sf, P("f.txt").c_str()), 0);
@@ -68,11 +75,12 @@ TEST_F(SafeFileTest, AbandonLeavesTargetAsItWas) {
     ASSERT_EQ(SafeOpen(&sf, P("g.txt").c_str()), 0);
     SafeAbandon(&sf);
     EXPECT_FALSE(fs::exists(P("g.txt")));
-    SafeAbandon(&sf);                               // harmless on an empty slot
+    SafeAbandon(&sf); // harmless on an empty slot
     EXPECT_EQ(SafeCommit(&sf), EBADF);
 }
 
-TEST_F(SafeFileTest, ThroughSymlinkReplacesTheFileItNames) {
+TEST_F(SafeFileTest, ThroughSymlinkReplacesTheFileItNames)
+{
     Put(P("real.txt"), "old");
     fs::create_symlink(P("real.txt"), P("link.txt"));
     SafeFile sf;
@@ -83,7 +91,8 @@ TEST_F(SafeFileTest, ThroughSymlinkReplacesTheFileItNames) {
     EXPECT_EQ(Read(P("real.txt")), "new\r\n");
 }
 
-TEST_F(SafeFileTest, OpenFailures) {
+TEST_F(SafeFileTest, OpenFailures)
+{
     SafeFile sf;
     EXPECT_EQ(SafeOpen(&sf, P("nodir/f.txt").c_str()), ENOENT);
     // a folder or a FIFO is never replaced by a file
@@ -96,7 +105,8 @@ TEST_F(SafeFileTest, OpenFailures) {
     EXPECT_EQ(Entries(), 0);
 }
 
-TEST_F(SafeFileTest, WriteErrorReportedAtCommit) {
+TEST_F(SafeFileTest, WriteErrorReportedAtCommit)
+{
     Put(P("f.txt"), "old");
     signal(SIGXFSZ, SIG_IGN);
     struct rlimit old, lim;
@@ -107,7 +117,7 @@ TEST_F(SafeFileTest, WriteErrorReportedAtCommit) {
     ASSERT_EQ(SafeOpen(&sf, P("f.txt").c_str()), 0);
     setrlimit(RLIMIT_FSIZE, &lim);
     std::string big(5000, 'x');
-    SafePuts(&sf, big.c_str());                     // buffered: may fail now or at commit
+    SafePuts(&sf, big.c_str()); // buffered: may fail now or at commit
     int rc = SafeCommit(&sf);
     setrlimit(RLIMIT_FSIZE, &old);
     EXPECT_EQ(rc, EFBIG);
@@ -115,4 +125,4 @@ TEST_F(SafeFileTest, WriteErrorReportedAtCommit) {
     EXPECT_EQ(Entries(), 1);
 }
 
-}  // namespace
+} // namespace

@@ -18,11 +18,11 @@ TEST(SdlLoad, MissingLibraryOrFunction)
 {
     struct Case {
         const char* lib;
-        const char* starts;     // the reason's beginning
-        const char* names;      // and what it names
+        const char* starts; // the reason's beginning
+        const char* names;  // and what it names
     } cases[] = {
         {"libglytab-none.so.0", "SDL2 is not installed (", "libglytab-none.so.0"},
-        {"libc.so.6", "SDL2 cannot be used: ", "SDL_CreateRenderer"},   // the first looked up
+        {"libc.so.6", "SDL2 cannot be used: ", "SDL_CreateRenderer"}, // the first looked up
     };
     if (Sdl.GetError)
         GTEST_SKIP() << "SDL2 already loaded in this process";
@@ -70,7 +70,7 @@ TEST(SdlLoad, OnlyWhenAskedThenEveryFunction)
     GLYTAB_SDL_FUNCTIONS(GLYTAB_SDL_CHECK)
     GLYTAB_SDL_CHECK(GetWindowWMInfo)
 #undef GLYTAB_SDL_CHECK
-    EXPECT_EQ(SdlLoad(), nullptr);      // once loaded, stays
+    EXPECT_EQ(SdlLoad(), nullptr); // once loaded, stays
 }
 
 } // namespace

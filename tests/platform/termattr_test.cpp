@@ -49,11 +49,11 @@ TEST(TermAttr, PairsGivenOnceAndNeverMoreThanTheTerminalHas)
 {
     TermPalette pal;
     pal.colours = 8;
-    pal.pairs = 64;     // pair 0 is the terminal's own: 63 to give
+    pal.pairs = 64; // pair 0 is the terminal's own: 63 to give
     TermLook a = TermLookOf(&pal, 0x1e, 0x1e);
     EXPECT_TRUE(a.fresh);
     EXPECT_EQ(a.pair, 1);
-    TermLook b = TermLookOf(&pal, 0x16, 0x1e);     // same pair, no bold
+    TermLook b = TermLookOf(&pal, 0x16, 0x1e); // same pair, no bold
     EXPECT_FALSE(b.fresh);
     EXPECT_EQ(b.pair, 1);
     EXPECT_FALSE(b.bold);
@@ -71,7 +71,7 @@ TEST(TermAttr, PairsGivenOnceAndNeverMoreThanTheTerminalHas)
     int defaults = 0;
     for (int attr = 0; attr < 128; attr += 1)
         defaults += TermLookOf(&pal, attr, 0x1e).pair == 0;
-    EXPECT_EQ(defaults, 2);     // its normal and its bright foreground
+    EXPECT_EQ(defaults, 2); // its normal and its bright foreground
 
     TermPalette p16;
     p16.colours = 16;

@@ -18,7 +18,7 @@
 
 namespace {
 
-const char Mark[] = "@@";   // written by the child just before the way out
+const char Mark[] = "@@"; // written by the child just before the way out
 
 // Runs the console on a fresh pty with the given TERM and ends it by
 // ConClose or by TermEmergencyRestore; returns what the terminal got after
@@ -69,7 +69,7 @@ std::string RunOnPty(const char* term, bool emergency, int* status)
         char buf[4096];
         ssize_t n = read(m, buf, sizeof buf);
         if (n <= 0)
-            break;          // EIO: the child has gone
+            break; // EIO: the child has gone
         out.append(buf, (size_t)n);
     }
     int ws = 0;
@@ -90,7 +90,7 @@ TEST(TermConsole, WaysOutPutTheTerminalBack)
     struct {
         const char* term;
         bool emergency;
-        std::vector<std::string> inOrder;   // pieces the output holds, in this order
+        std::vector<std::string> inOrder; // pieces the output holds, in this order
         std::string end;
     } cases[] = {
         // the shell's screen back, cursor shown

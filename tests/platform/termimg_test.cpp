@@ -20,7 +20,8 @@ TEST(TermReplies, QueriesAnswersAndKeysBetween)
     } cases[] = {
         {"kitty, size, DA1", "\x1b_Gi=31;OK\x1b\\\x1b[4;700;1280t\x1b[?62;22c", true, true, false,
          1280, 700, ""},
-        {"sixel among the DA1 parameters", "\x1b[?63;1;2;4;6;9;15;22c", true, false, true, 0, 0, ""},
+        {"sixel among the DA1 parameters", "\x1b[?63;1;2;4;6;9;15;22c", true, false, true, 0, 0,
+         ""},
         {"kitty refuses", "\x1b_Gi=31;ENOTSUPPORTED:no\x1b\\\x1b[?62;c", true, false, false, 0, 0,
          ""},
         {"a parameter 14 or 44 is not 4", "\x1b[?64;14;44c", true, false, false, 0, 0, ""},
@@ -63,12 +64,11 @@ TEST(TermReplies, ScaleFitsAboveTheLastRow)
     struct {
         int pxW, pxH, rows, want;
     } cases[] = {
-        {0, 0, 25, 1},              // size unknown
-        {640, 350, 25, 1},          // too small even at 1: still 1
-        {1280, 728, 26, 2},         // 700 fit above the last row of 28 px
-        {1280, 720, 25, 1},         // 720 - 28.8: 700 does not fit
-        {1920, 1080, 40, 3},
-        {3840, 1100, 50, 3},        // the height decides
+        {0, 0, 25, 1},                            // size unknown
+        {640, 350, 25, 1},                        // too small even at 1: still 1
+        {1280, 728, 26, 2},                       // 700 fit above the last row of 28 px
+        {1280, 720, 25, 1},                       // 720 - 28.8: 700 does not fit
+        {1920, 1080, 40, 3}, {3840, 1100, 50, 3}, // the height decides
     };
     for (auto& c : cases) {
         TermCaps t = {};
@@ -86,7 +86,7 @@ TEST(VgaChoice, ForcedThenPngThenTerminalThenWindow)
         bool png, kitty, sixel, display;
         const char* want;
     } cases[] = {
-        {"window", false, true, true, false, "window"},   // forced: what is there does not matter
+        {"window", false, true, true, false, "window"}, // forced: what is there does not matter
         {"sixel", true, true, false, true, "sixel"},
         {"kitty", false, false, false, false, "kitty"},
         {"png", false, false, false, false, "png"},

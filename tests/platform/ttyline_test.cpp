@@ -16,7 +16,7 @@
 namespace {
 
 class TtyLineTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         master = posix_openpt(O_RDWR | O_NOCTTY);
@@ -66,7 +66,7 @@ TEST_F(TtyLineTest, RawLineAtTheProgrammedSpeed)
     EXPECT_EQ(t.c_oflag & OPOST, 0u);
     EXPECT_EQ(t.c_iflag & (ICRNL | IXON | ISTRIP), 0u);
     EXPECT_EQ(line->GetModem(), (unsigned)(ModemDSR | ModemCTS | ModemDCD));
-    line->SetModem(false, false);      // a pty has no lines to drive
+    line->SetModem(false, false); // a pty has no lines to drive
     EXPECT_EQ(line->GetModem(), (unsigned)(ModemDSR | ModemCTS | ModemDCD));
 
     // every byte value passes unchanged both ways
@@ -85,7 +85,10 @@ TEST_F(TtyLineTest, RawLineAtTheProgrammedSpeed)
 
 TEST_F(TtyLineTest, SpeedsFromTheDivisor)
 {
-    const struct { long baud; speed_t sp; } cases[] = {
+    const struct {
+        long baud;
+        speed_t sp;
+    } cases[] = {
         {9600, B9600}, {1200, B1200}, {300, B300}, {115200, B115200}, {14400, B9600}, {10, B50},
     };
     for (const auto& c : cases)
@@ -101,7 +104,7 @@ TEST_F(TtyLineTest, SecondUserIsRefused)
     EXPECT_EQ(err, slave + ": in use by another program");
     // the refused open leaves the holder's exclusive use alone
     int peek = open(slave.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (peek >= 0) {                   // root may look; others are kept out
+    if (peek >= 0) { // root may look; others are kept out
         int excl = 0;
         EXPECT_EQ(ioctl(peek, TIOCGEXCL, &excl), 0);
         EXPECT_NE(excl, 0);
@@ -121,7 +124,11 @@ TEST_F(TtyLineTest, RefusedDevicesNameTheReason)
     FILE* f = fopen(file.c_str(), "w");
     ASSERT_TRUE(f);
     fclose(f);
-    const struct { std::string path; int err; const char* why; } cases[] = {
+    const struct {
+        std::string path;
+        int err;
+        const char* why;
+    } cases[] = {
         {std::string(dir) + "/none", ENOENT, "does not exist"},
         {dir, EISDIR, "is a folder, not a serial device"},
         {file, ENOTTY, "not a serial device"},
@@ -152,7 +159,8 @@ TEST_F(TtyLineTest, PermissionDeniedAsAnotherUser)
     ASSERT_GE(pid, 0);
     if (pid == 0) {
         close(fds[0]);
-        if (getuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+        if (getuid() == 0 &&
+            (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
             _exit(2);
         std::unique_ptr<HostLine> l(NewTtyLine(slave));
         std::string err;
@@ -170,14 +178,15 @@ TEST_F(TtyLineTest, PermissionDeniedAsAnotherUser)
     waitpid(pid, &ws, 0);
     ASSERT_TRUE(WIFEXITED(ws) && WEXITSTATUS(ws) == 0) << "no unprivileged user";
     EXPECT_EQ(std::string(buf, n > 0 ? n : 0),
-              std::to_string(EACCES) + " " + slave + ": permission denied; add yourself to the group " +
-              group + " and log in again");
+              std::to_string(EACCES) + " " + slave +
+                  ": permission denied; add yourself to the group " + group + " and log in again");
 }
 
 TEST_F(TtyLineTest, PermissionHintDefaultsToDialout)
 {
-    EXPECT_EQ(TtyErrorText("/dev/glytab-none", EACCES),
-              "/dev/glytab-none: permission denied; add yourself to the group dialout and log in again");
+    EXPECT_EQ(
+        TtyErrorText("/dev/glytab-none", EACCES),
+        "/dev/glytab-none: permission denied; add yourself to the group dialout and log in again");
     EXPECT_EQ(TtyErrorText("/dev/ttyS7", EIO), "/dev/ttyS7: no such device");
 }
 
@@ -193,8 +202,8 @@ TEST_F(TtyLineTest, EmergencyRestorePutsTheLineBack)
     EXPECT_EQ(t.c_lflag, orig.c_lflag);
     EXPECT_EQ(cfgetospeed(&t), cfgetospeed(&orig));
     std::unique_ptr<HostLine> other(NewTtyLine(slave));
-    EXPECT_EQ(other->Open(&err), 0) << err;   // exclusive use and lock are gone
-    other.reset();         // before line's own Close, which would reach its descriptor
+    EXPECT_EQ(other->Open(&err), 0) << err; // exclusive use and lock are gone
+    other.reset(); // before line's own Close, which would reach its descriptor
 }
 
 TEST_F(TtyLineTest, HangUpIsGone)
@@ -223,4 +232,4 @@ TEST_F(TtyLineTest, CloseRestoresTheSettings)
     EXPECT_EQ(cfgetospeed(&t), cfgetospeed(&orig));
 }
 
-}  // namespace
+} // namespace

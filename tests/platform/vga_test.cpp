@@ -18,7 +18,7 @@
 namespace {
 
 class Vga : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         TestStart();
@@ -63,7 +63,7 @@ TEST_F(Vga, GeometryAndEnter)
 
 TEST_F(Vga, ClearToBackground)
 {
-    VgaSetBkColor(9 + 16);   // only the four low bits count
+    VgaSetBkColor(9 + 16); // only the four low bits count
     VgaSetColor(14);
     VgaMoveTo(100, 100);
     VgaClear();
@@ -79,13 +79,13 @@ TEST_F(Vga, TextAtColumnsAndTransparent)
     VgaClear();
     VgaSetColor(4);
     VgaMoveTo(0, 13);
-    VgaLineTo(639, 13);             // through the middle of the text row
+    VgaLineTo(639, 13); // through the middle of the text row
     VgaSetColor(14);
     VgaMoveTo(3 * 8, 9);
     VgaOutText("Ab");
-    VgaOutText("9");                // the position moved past "Ab"
+    VgaOutText("9"); // the position moved past "Ab"
     VgaOutTextXY(10 * 8, 9, "\xb3\xcd\xd8\xdb");
-    VgaOutText("x");                // OutTextXY leaves the position alone
+    VgaOutText("x"); // OutTextXY leaves the position alone
     EXPECT_EQ(TestVgaText(Now(), 0, 9, 10, 14), "   Ab9x   ");
     // only the glyphs' pixels are drawn: the line shows between them, the
     // background around them
@@ -106,14 +106,14 @@ TEST_F(Vga, Lines)
     struct Case {
         int x0, y0, x1, y1;
     } cases[] = {
-        {10, 10, 40, 17},    // shallow
-        {40, 17, 10, 10},    // the same, drawn backwards
-        {100, 5, 104, 60},   // steep
-        {200, 50, 180, 20},  // steep, up and to the left
-        {300, 30, 330, 30},  // horizontal
-        {300, 40, 300, 41},  // two pixels
-        {5, 5, 5, 5},        // a point
-        {0, 0, 639, 349},    // corner to corner
+        {10, 10, 40, 17},   // shallow
+        {40, 17, 10, 10},   // the same, drawn backwards
+        {100, 5, 104, 60},  // steep
+        {200, 50, 180, 20}, // steep, up and to the left
+        {300, 30, 330, 30}, // horizontal
+        {300, 40, 300, 41}, // two pixels
+        {5, 5, 5, 5},       // a point
+        {0, 0, 639, 349},   // corner to corner
     };
     for (const Case& c : cases) {
         VgaClear();
@@ -129,8 +129,9 @@ TEST_F(Vga, Lines)
         for (auto [x, y] : px) {
             // each pixel lies within half a pixel of the true segment,
             // measured along the shorter side
-            double d = dx >= dy ? (dx ? c.y0 + (double)(c.y1 - c.y0) * (x - c.x0) / (c.x1 - c.x0) - y : 0)
-                                : c.x0 + (double)(c.x1 - c.x0) * (y - c.y0) / (c.y1 - c.y0) - x;
+            double d =
+                dx >= dy ? (dx ? c.y0 + (double)(c.y1 - c.y0) * (x - c.x0) / (c.x1 - c.x0) - y : 0)
+                         : c.x0 + (double)(c.x1 - c.x0) * (y - c.y0) / (c.y1 - c.y0) - x;
             EXPECT_LE(std::fabs(d), 0.5) << x << "," << y;
         }
         // the position moved to the end: the next segment starts there
@@ -153,9 +154,9 @@ TEST_F(Vga, LinesOffTheScreenAreCut)
 TEST_F(Vga, FramesShownOnlyAfterDrawing)
 {
     VgaFlush();
-    ASSERT_EQ(TestVgaFrames().size(), 1u);   // the cleared picture
+    ASSERT_EQ(TestVgaFrames().size(), 1u); // the cleared picture
     VgaFlush();
-    VgaSetColor(3);                          // no drawing: nothing new
+    VgaSetColor(3); // no drawing: nothing new
     VgaMoveTo(5, 5);
     VgaFlush();
     EXPECT_EQ(TestVgaFrames().size(), 1u);
@@ -172,7 +173,7 @@ TEST_F(Vga, FramesShownOnlyAfterDrawing)
     VgaLeave();
     EXPECT_FALSE(VgaActive());
     EXPECT_EQ(TestVgaCloses(), 1);
-    VgaLineTo(10, 10);                       // not in the mode: nothing
+    VgaLineTo(10, 10); // not in the mode: nothing
     EXPECT_EQ(VgaResult(), VgaErrNotActive);
     VgaFlush();
     EXPECT_EQ(TestVgaFrames().size(), 3u);
@@ -193,7 +194,7 @@ class Env {
     std::vector<std::pair<std::string, std::string>> saved;
     std::vector<std::string> unset;
 
-public:
+  public:
     void Set(const char* name, const char* value)
     {
         const char* old = getenv(name);
@@ -220,13 +221,10 @@ TEST(VgaPick, ByEnvironment)
     struct Case {
         const char* vga;
         const char* png;
-        const char* want;   // presenter name, nullptr none
+        const char* want; // presenter name, nullptr none
     } cases[] = {
-        {"png", nullptr, "png"},
-        {nullptr, "/tmp/x", "png"},
-        {"none", "/tmp/x", nullptr},
-        {"teletype", nullptr, nullptr},
-        {"", "", nullptr},
+        {"png", nullptr, "png"},        {nullptr, "/tmp/x", "png"}, {"none", "/tmp/x", nullptr},
+        {"teletype", nullptr, nullptr}, {"", "", nullptr},
     };
     for (const Case& c : cases) {
         Env env;
@@ -296,7 +294,7 @@ TEST(VgaPng, PagesDecodeToTheFramebuffer)
     TestFrame first;
     memcpy(first.px, VgaFb, sizeof first.px);
     VgaFlush();
-    VgaFlush();          // nothing new: no page
+    VgaFlush(); // nothing new: no page
     VgaSetBkColor(9);
     VgaClear();
     VgaFlush();

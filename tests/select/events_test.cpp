@@ -10,7 +10,7 @@
 namespace {
 
 class Events : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         TestStart();
@@ -38,10 +38,9 @@ TEST_F(Events, GetEvtNumTyped)
         int result;
         bool message;
     } cases[] = {
-        {"f\r", 15, false}, {"F\r", 15, false}, {"15\r", 15, false}, {"9\r", 9, false},
-        {"0\r \x1b", 0, true}, {"16\r\x1b", 0, true}, {"g\r\x1b", 0, true},
-        {"\r", 0, false},   {"\x1b", 0, false},
-        {"0\r 7\r", 7, true},   // any key but ESC asks again
+        {"f\r", 15, false},    {"F\r", 15, false},    {"15\r", 15, false},  {"9\r", 9, false},
+        {"0\r \x1b", 0, true}, {"16\r\x1b", 0, true}, {"g\r\x1b", 0, true}, {"\r", 0, false},
+        {"\x1b", 0, false},    {"0\r 7\r", 7, true}, // any key but ESC asks again
     };
     bool shown = false;
     for (const Case& c : cases) {
@@ -50,7 +49,9 @@ TEST_F(Events, GetEvtNumTyped)
         TestKeys(c.keys);
         int n = -1;
         shown = false;
-        TestOnIdle([&] { shown = shown || TestShows("An event number must be 1 - 9, 10 - 15, or a - f."); });
+        TestOnIdle([&] {
+            shown = shown || TestShows("An event number must be 1 - 9, 10 - 15, or a - f.");
+        });
         try {
             n = GetEvtNum(20);
         } catch (const ScriptEnd& e) {
@@ -64,7 +65,8 @@ TEST_F(Events, GetEvtNumTyped)
     TestKeys("0\r");
     TestKeysWhenShown("An event", "\x1b");
     GetEvtNum(20);
-    EXPECT_EQ(TestRowTrim(12), std::string(15, ' ') + "An event number must be 1 - 9, 10 - 15, or a - f.");
+    EXPECT_EQ(TestRowTrim(12),
+              std::string(15, ' ') + "An event number must be 1 - 9, 10 - 15, or a - f.");
 }
 
 TEST_F(Events, GetEvtNumProfile)
@@ -85,8 +87,8 @@ TEST_F(Events, RecordTests)
 {
     struct Case {
         int curEvent;
-        bool group;       // group {3, 5} in use
-        int ignored;      // 0: none
+        bool group;  // group {3, 5} in use
+        int ignored; // 0: none
         int e;
         bool pass;
     } cases[] = {
@@ -110,20 +112,28 @@ TEST_F(Events, RecordTests)
 TEST_F(Events, FilterMenu)
 {
     strcpy(Settings.GraphTitle, "Graph");
-    Run(EvtFilterMenu, "n4\r\x15" "Four\r" "n5\r\x15\r" "n4\r\x15Vier\r" "x");
-    EXPECT_STREQ(Settings.EvtTitle[4], "Vier");   // replaced
+    Run(EvtFilterMenu, "n4\r\x15"
+                       "Four\r"
+                       "n5\r\x15\r"
+                       "n4\r\x15Vier\r"
+                       "x");
+    EXPECT_STREQ(Settings.EvtTitle[4], "Vier"); // replaced
     EXPECT_STREQ(Settings.EvtTitle[5], "");
     EXPECT_EQ(CurEvent, 4);
     EXPECT_STREQ(Settings.GraphTitle, "Vier");
     // digits of events without a filter do nothing; S without one rings
-    Run(EvtFilterMenu, "9" "5" "x");
+    Run(EvtFilterMenu, "9"
+                       "5"
+                       "x");
     EXPECT_EQ(TestBells(), 0);
     EXPECT_EQ(CurEvent, 5);
     EXPECT_STREQ(Settings.GraphTitle, "");
-    Run(EvtFilterMenu, "s" "s" "\x1b");
+    Run(EvtFilterMenu, "s"
+                       "s"
+                       "\x1b");
     EXPECT_EQ(TestBells(), 1);
     EXPECT_EQ(CurEvent, 0);
-    EXPECT_STREQ(Settings.GraphTitle, "");   // no configured title
+    EXPECT_STREQ(Settings.GraphTitle, ""); // no configured title
     const char* rows[] = {
         "   Use one of these event filters by typing its number:",
         "     4. Vier",
@@ -155,13 +165,16 @@ TEST_F(Events, GroupMenu)
     Settings.EvtTitle[5] = strdup("Five");
     CurEvent = 5;
     Settings.IgnoreList[2] = 1;
-    Run(EvtGroupMenu, "n3\r3\r7\r\r\x15Trio\r" "n1\r\r\x15\r" "x");
+    Run(EvtGroupMenu, "n3\r3\r7\r\r\x15Trio\r"
+                      "n1\r\r\x15\r"
+                      "x");
     EXPECT_EQ(Members(0), " 3 3 7");
     EXPECT_EQ(Members(1), " 1");
     EXPECT_EQ(CurGroup, 1);
     EXPECT_EQ(CurEvent, 0);
     EXPECT_EQ(Settings.IgnoreList[2], 0);
-    Run(EvtGroupMenu, "0" "x");
+    Run(EvtGroupMenu, "0"
+                      "x");
     EXPECT_EQ(CurGroup, 0);
     EXPECT_STREQ(Settings.GraphTitle, "Trio");
     EXPECT_EQ(TestRowTrim(4), "     > 0.  3 3 7 \"Trio\"");
@@ -169,12 +182,18 @@ TEST_F(Events, GroupMenu)
     EXPECT_EQ(TestRowTrim(8), "     S - Stop using event group 0");
 
     // deleting the group in use leaves no group in use, the title alone
-    Run(EvtGroupMenu, "d0\r" "x");
+    Run(EvtGroupMenu, "d0\r"
+                      "x");
     EXPECT_EQ(CurGroup, -1);
     EXPECT_STREQ(Settings.GraphTitle, "Trio");
     EXPECT_EQ(Settings.EvtGroups[0].members, nullptr);
     // deleting a free slot or a number out of range rings; S never does
-    Run(EvtGroupMenu, "d0\r" "d12\r" "5" "s" "s" "x");
+    Run(EvtGroupMenu, "d0\r"
+                      "d12\r"
+                      "5"
+                      "s"
+                      "s"
+                      "x");
     EXPECT_EQ(TestBells(), 3);
 
     // an empty list is refused
@@ -187,10 +206,13 @@ TEST_F(Events, GroupMenu)
 TEST_F(Events, GroupDeleteNeedsANumber)
 {
     ASSERT_EQ(CfEvtgrp("evtgrp=1", "1"), 1);
-    Run(EvtGroupMenu, "dx\r" "d \r" "x");
+    Run(EvtGroupMenu, "dx\r"
+                      "d \r"
+                      "x");
     EXPECT_NE(Settings.EvtGroups[0].members, nullptr);
     EXPECT_EQ(TestBells(), 2);
-    Run(EvtGroupMenu, "d 0\r" "x");
+    Run(EvtGroupMenu, "d 0\r"
+                      "x");
     EXPECT_EQ(Settings.EvtGroups[0].members, nullptr);
 }
 
@@ -212,7 +234,9 @@ TEST_F(Events, GroupSlotsRunOut)
 
 TEST_F(Events, IgnoreMenu)
 {
-    Run(IgnoreMenu, "i3\r" "ia\r" "x");
+    Run(IgnoreMenu, "i3\r"
+                    "ia\r"
+                    "x");
     EXPECT_EQ(TestRowTrim(4), std::string(19, ' ') + "X = eXit");
     EXPECT_EQ(TestRowTrim(6), std::string(23, ' ') + "3 (3)");
     EXPECT_EQ(TestRowTrim(7), std::string(23, ' ') + "a (10)");
@@ -222,7 +246,9 @@ TEST_F(Events, IgnoreMenu)
     WatchRow(9, "Press ENTER");
     Run(IgnoreMenu, "x");
     EXPECT_EQ(captured, "Press ENTER to end the event group list.");
-    Run(IgnoreMenu, "e" "q" "x");
+    Run(IgnoreMenu, "e"
+                    "q"
+                    "x");
     EXPECT_EQ(TestBells(), 1);
     EXPECT_EQ(TestRowTrim(6), "");
     Settings.meter = 2;

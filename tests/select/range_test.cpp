@@ -9,7 +9,7 @@
 namespace {
 
 class Ranges : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         TestStart();
@@ -27,10 +27,10 @@ TEST_F(Ranges, InRange)
         int start, end, t;
         bool in;
     } cases[] = {
-        {1320, 360, 1320, true}, {1320, 360, 1395, true}, {1320, 360, 30, true},
-        {1320, 360, 359, true},  {1320, 360, 360, false}, {1320, 360, 720, false},
-        {1320, 360, 1319, false}, {420, 630, 420, true},  {420, 630, 629, true},
-        {420, 630, 630, false},  {420, 630, 419, false},  {0, 1440, 1439, true},
+        {1320, 360, 1320, true},  {1320, 360, 1395, true}, {1320, 360, 30, true},
+        {1320, 360, 359, true},   {1320, 360, 360, false}, {1320, 360, 720, false},
+        {1320, 360, 1319, false}, {420, 630, 420, true},   {420, 630, 629, true},
+        {420, 630, 630, false},   {420, 630, 419, false},  {0, 1440, 1439, true},
         {0, 1440, 0, true},
     };
     for (const Case& c : cases) {
@@ -47,7 +47,9 @@ TEST_F(Ranges, InRange)
 TEST_F(Ranges, DefineUseStopDelete)
 {
     strcpy(Settings.GraphTitle, "Before");
-    Run("n10pm-6am\r\x15Nights\r" "n7-9\r\x15\r" "x");
+    Run("n10pm-6am\r\x15Nights\r"
+        "n7-9\r\x15\r"
+        "x");
     EXPECT_EQ(CurRange, 2);
     EXPECT_STREQ(Settings.GraphTitle, "");
     const char* rows[] = {
@@ -71,28 +73,37 @@ TEST_F(Ranges, DefineUseStopDelete)
     EXPECT_EQ(Settings.Ranges[0].end, 360);
 
     // deleting the range in use: none in use, the title stays
-    Run("d1\r" "x");
+    Run("d1\r"
+        "x");
     EXPECT_EQ(CurRange, 0);
     EXPECT_STREQ(Settings.GraphTitle, "Nights");
     EXPECT_EQ(Settings.Ranges[0].text, nullptr);
     // S with no range in use, free or wrong numbers ring; only the first
     // character of the answer counts
-    Run("s" "d1\r" "d7\r" "d0\r" "1" "d\x1b" "x");
+    Run("s"
+        "d1\r"
+        "d7\r"
+        "d0\r"
+        "1"
+        "d\x1b"
+        "x");
     EXPECT_EQ(TestBells(), 5);
     // the answer has room for one character: the '1' rings in the editor
-    Run("d21\r" "x");
+    Run("d21\r"
+        "x");
     EXPECT_EQ(Settings.Ranges[1].text, nullptr);
     EXPECT_EQ(TestBells(), 6);
-    Run("d" "x");   // nothing to delete
+    Run("d"
+        "x"); // nothing to delete
     EXPECT_EQ(TestBells(), 7);
 }
 
 TEST_F(Ranges, StopGivesTheConfiguredTitle)
 {
     ASSERT_EQ(CfGraphTitle("gttl=Cf", "Cf"), 1);
-    ASSERT_EQ(CfRange("range=6-8", "6-8"), 1);   // no comma: no title
+    ASSERT_EQ(CfRange("range=6-8", "6-8"), 1); // no comma: no title
     Run("1x");
-    EXPECT_EQ(TestRowTrim(5), "     D - Delete range");   // no title line
+    EXPECT_EQ(TestRowTrim(5), "     D - Delete range"); // no title line
     EXPECT_STREQ(Settings.GraphTitle, "");
     Run("sx");
     EXPECT_EQ(CurRange, 0);

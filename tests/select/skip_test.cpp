@@ -8,15 +8,15 @@
 namespace {
 
 class Skip : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         TestStart();
         NoChoices();
         LoadDump({
             Rec(" 1/05/96", " 8:30:00 AM", " HIGH "),
-            Rec(" 1/05/96", " 8:31:00 AM", "I  12 ", 1),      // insulin: the walk never meets it
-            Rec(" 1/05/96", " 8:32:00 AM", "  12? "),        // meter error: likewise
+            Rec(" 1/05/96", " 8:31:00 AM", "I  12 ", 1), // insulin: the walk never meets it
+            Rec(" 1/05/96", " 8:32:00 AM", "  12? "),    // meter error: likewise
             Rec(" 1/05/96", " 8:35:00 AM", "  120 "),
             Rec("10/05/96", "18:00:00 AM", "C 115 "),
         });
@@ -50,7 +50,7 @@ TEST_F(Skip, Answers)
 {
     struct Case {
         const char* keys;
-        const char* gate;    // a message to answer, or nullptr
+        const char* gate; // a message to answer, or nullptr
         const char* answer;
         int result;
         const char* date;
@@ -63,7 +63,7 @@ TEST_F(Skip, Answers)
         // any key at "No record" asks again
         {"2\r2\r", "No record has", " 1\r1\r ", 1, "1"},
         {"\x1b", nullptr, "", 0, ""},
-        {"1\r\r", nullptr, "", 0, ""},   // an empty time gives up
+        {"1\r\r", nullptr, "", 0, ""}, // an empty time gives up
         {"1\r\x1b", nullptr, "", 0, ""},
     };
     for (const Case& c : cases) {
@@ -71,7 +71,7 @@ TEST_F(Skip, Answers)
         if (c.gate)
             TestKeysWhenShown(c.gate, c.answer);
         EXPECT_EQ(Ask(""), c.result) << c.keys;
-        TestStart();   // a fresh script for the next case
+        TestStart(); // a fresh script for the next case
         if (c.result) {
             EXPECT_STREQ(date, c.date) << c.keys;
         }
@@ -95,8 +95,9 @@ TEST_F(Skip, MatchTexts)
         const char* time;
         bool match;
     } cases[] = {
-        {" 1/05", " 8:3", true}, {" 1/05/96", " 8:35:00 AM", true}, {"01/05", "", false},
-        {"", " 8:36", false}, {"", "", true},
+        {" 1/05", " 8:3", true}, {" 1/05/96", " 8:35:00 AM", true},
+        {"01/05", "", false},    {"", " 8:36", false},
+        {"", "", true},
     };
     for (const Case& c : cases) {
         SkipPoint p{};

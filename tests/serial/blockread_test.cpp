@@ -15,7 +15,7 @@
 namespace {
 
 class BlockRead : public SerialTest {
-protected:
+  protected:
     void SetUp() override
     {
         SerialTest::SetUp();
@@ -69,33 +69,33 @@ protected:
         return n == 1 && fds[0].events == POLLIN;
     }
     int master = -1, spy = -1;
-    const int64_t charUs = 12 * 10 * 1000000LL / 115200;   // 9600 baud
+    const int64_t charUs = 12 * 10 * 1000000LL / 115200; // 9600 baud
 };
 
 TEST_F(BlockRead, HoldsGrowWithTheBlocksAndARunEndsOnTheDescriptor)
 {
     int c;
-    EXPECT_EQ(ComGetc(&c), ComNoChar);       // the program reads the line
+    EXPECT_EQ(ComGetc(&c), ComNoChar); // the program reads the line
     EXPECT_TRUE(Waited());
-    EXPECT_EQ(HwNextDueUs(), -1);            // nothing due: no timeout
+    EXPECT_EQ(HwNextDueUs(), -1); // nothing due: no timeout
 
     Send("0123456789");
-    PlatIdle();                               // the descriptor woke it: one read
+    PlatIdle(); // the descriptor woke it: one read
     EXPECT_EQ(Ring(), "0123456789");
     EXPECT_FALSE(Waited());
     int64_t hold = HwNextDueUs() - ClkNowUs();
     EXPECT_GT(hold, 0);
-    EXPECT_LE(hold, 20 * charUs);             // twice the block
+    EXPECT_LE(hold, 20 * charUs); // twice the block
 
     Send("abcdefghij");
-    HwPoll();                                 // held: not read yet
+    HwPoll(); // held: not read yet
     EXPECT_EQ(ComPort.RxCount, 0);
     ClkAdvanceUs(hold);
     HwPoll();
     EXPECT_EQ(Ring(), "abcdefghij");
-    EXPECT_LE(HwNextDueUs() - ClkNowUs(), 32 * charUs);   // at most the cap
+    EXPECT_LE(HwNextDueUs() - ClkNowUs(), 32 * charUs); // at most the cap
 
-    Send("xy");                               // much less than the hold: the run ends
+    Send("xy"); // much less than the hold: the run ends
     ClkAdvanceUs(32 * charUs);
     HwPoll();
     EXPECT_EQ(Ring(), "xy");
@@ -108,15 +108,15 @@ TEST_F(BlockRead, DropInputTakesWhatCameAndTheLineIsNotWaitedOn)
     int c;
     EXPECT_EQ(ComGetc(&c), ComNoChar);
     Send("stale idle text\r\n");
-    DropInput();                               // a menu: nobody reads the line
+    DropInput(); // a menu: nobody reads the line
     struct pollfd fds[4];
     ASSERT_EQ(HwPollFds(fds, 4), 1);
-    EXPECT_EQ(fds[0].events, 0);               // only a hang-up wakes the idle call
+    EXPECT_EQ(fds[0].events, 0); // only a hang-up wakes the idle call
     for (int i = 0; i < 3; i++)
         PlatIdle();
     EXPECT_EQ(ComPort.RxCount, 0);
 
-    EXPECT_EQ(ComGetc(&c), ComNoChar);         // the program reads again
+    EXPECT_EQ(ComGetc(&c), ComNoChar); // the program reads again
     EXPECT_TRUE(Waited());
     Send("F \"SAT\"\r\n");
     PlatIdle();

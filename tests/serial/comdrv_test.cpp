@@ -25,7 +25,7 @@ class ComOpenChecks : public SerialTest {};
 TEST_F(ComOpenChecks, FailingChecksInOrderTouchNothing)
 {
     const OpenCase cases[] = {
-        {0, 0, 0, 1234, 0, 1, 6, ComBadFrame},     // frame size before everything
+        {0, 0, 0, 1234, 0, 1, 6, ComBadFrame}, // frame size before everything
         {9, 6, 0, 1234, 7, 3, 5, ComBadFrame},
         {9, 6, 0, 1234, 7, 3, 7, ComBadStop},
         {9, 6, 0, 1234, 7, 2, 8, ComBadParity},
@@ -33,7 +33,7 @@ TEST_F(ComOpenChecks, FailingChecksInOrderTouchNothing)
         {0, 0, 0, 4800, 0, 1, 8, ComBadBaud},
         {9, 6, 0, 300, 2, 2, 8, ComNoPort},
         {-1, 0, 0, 9600, 0, 1, 8, ComNoPort},
-        {2, 6, 0, 9600, 0, 1, 8, ComNoPort},        // no COM3 in the BIOS table
+        {2, 6, 0, 9600, 0, 1, 8, ComNoPort}, // no COM3 in the BIOS table
         {0, 6, 0, 9600, 0, 1, 8, ComBadIrq},
         {0, 2, 0, 9600, 0, 1, 8, ComBadIrq},
         {1, 8, 0, 9600, 0, 1, 8, ComBadIrq},
@@ -52,8 +52,11 @@ TEST_F(ComOpenChecks, FailingChecksInOrderTouchNothing)
 
 TEST_F(ComOpenChecks, UsualLineAndVectorForIrqZero)
 {
-    const struct { int port, irq, vector, maskBit; } cases[] = {
-        {0, 4, 0x0c, 4}, {1, 3, 0x0b, 3},
+    const struct {
+        int port, irq, vector, maskBit;
+    } cases[] = {
+        {0, 4, 0x0c, 4},
+        {1, 3, 0x0b, 3},
     };
     for (const auto& c : cases) {
         ASSERT_EQ(ComOpen(c.port, 0, 0, 9600, 0, 1, 8), ComOk);
@@ -76,27 +79,23 @@ TEST_F(ComOpenChecks, ExplicitAddressOpensWhereTheBiosListsNone)
 TEST_F(ComOpenChecks, RegisterSequence)
 {
     TraceOn();
-    ASSERT_EQ(ComOpen(1, 0, 0, 1200, 2, 2, 7), ComOk);   // COM2, 7 odd 2
+    ASSERT_EQ(ComOpen(1, 0, 0, 1200, 2, 2, 7), ComOk); // COM2, 7 odd 2
     TraceOff();
     const unsigned b = 0x2f8;
     const std::vector<PortAccess> want = {
-        {false, 0x21, 0xb8},                       // mask
-        {false, b + 3, 0x03},                      // LCR as the BIOS left it
-        {false, b + 4, 0x00},                      // MCR
-        {false, b + 1, 0x00},                      // IER
-        {true, b + 3, 0x83},
-        {false, b + 0, 48}, {false, b + 1, 0},     // divisor 2400
-        {true, b + 0, 96}, {true, b + 1, 0},       // 1200
-        {true, b + 3, 0x0e},                       // 7 bits, odd, 2 stop
-        {false, b + 5, 0x60},
-        {false, b + 0, 0x00},
-        {true, 0x21, 0xb0},                        // IRQ 3 unmasked
-        {true, b + 1, 0x01},
-        {true, b + 4, 0x0b},
+        {false, 0x21, 0xb8},                                            // mask
+        {false, b + 3, 0x03},                                           // LCR as the BIOS left it
+        {false, b + 4, 0x00},                                           // MCR
+        {false, b + 1, 0x00},                                           // IER
+        {true, b + 3, 0x83},  {false, b + 0, 48},   {false, b + 1, 0},  // divisor 2400
+        {true, b + 0, 96},    {true, b + 1, 0},                         // 1200
+        {true, b + 3, 0x0e},                                            // 7 bits, odd, 2 stop
+        {false, b + 5, 0x60}, {false, b + 0, 0x00}, {true, 0x21, 0xb0}, // IRQ 3 unmasked
+        {true, b + 1, 0x01},  {true, b + 4, 0x0b},
     };
     EXPECT_EQ(Trace, want);
     EXPECT_TRUE(IntEnabled());
-    ASSERT_EQ(Fake.configs.size(), 1u);     // the host line hears the result once
+    ASSERT_EQ(Fake.configs.size(), 1u); // the host line hears the result once
     EXPECT_EQ(Fake.configs[0].baud, 1200);
     EXPECT_EQ(Fake.configs[0].dataBits, 7);
     EXPECT_EQ(Fake.configs[0].parity, ParOdd);
@@ -105,10 +104,15 @@ TEST_F(ComOpenChecks, RegisterSequence)
 
 TEST_F(ComOpenChecks, LineControlValues)
 {
-    const struct { int parity, stop, frame, lcr; } cases[] = {
+    const struct {
+        int parity, stop, frame, lcr;
+    } cases[] = {
         {0, 1, 8, 0x03}, {0, 1, 7, 0x02}, {1, 1, 8, 0x1b}, {2, 1, 7, 0x0a}, {1, 2, 7, 0x1e},
     };
-    const struct { long baud; int divisor; } rates[] = {{300, 384}, {1200, 96}, {2400, 48}, {9600, 12}};
+    const struct {
+        long baud;
+        int divisor;
+    } rates[] = {{300, 384}, {1200, 96}, {2400, 48}, {9600, 12}};
     for (const auto& c : cases)
         for (const auto& r : rates) {
             TraceOn();
@@ -121,7 +125,7 @@ TEST_F(ComOpenChecks, LineControlValues)
             ASSERT_EQ(w.size(), 5u);
             EXPECT_EQ(w[1].value | w[2].value << 8, r.divisor);
             EXPECT_EQ(w[3].value, c.lcr);
-            EXPECT_EQ(w[4].value, 0x01);      // IER
+            EXPECT_EQ(w[4].value, 0x01); // IER
             ComClose();
         }
 }
@@ -162,7 +166,7 @@ TEST_F(ComOpenChecks, CloseRestoresEverythingOnce)
 }
 
 class ComRing : public SerialTest {
-protected:
+  protected:
     void SetUp() override
     {
         SerialTest::SetUp();
@@ -227,7 +231,7 @@ TEST_F(ComRing, OverflowUntilDropInput)
     EXPECT_EQ(ComPort.RxCount, 256);
     EXPECT_EQ(Take(1), ComOk);
     UartWire(0x3f8, 'b');
-    UartWire(0x3f8, 'c');           // the 257th unread
+    UartWire(0x3f8, 'c'); // the 257th unread
     EXPECT_TRUE(ComPort.Overrun);
     EXPECT_EQ(ComPort.RxCount, 256);
     int c;
@@ -306,16 +310,16 @@ TEST_F(ComSend, DsrNeverAssertedTimesOut)
 TEST_F(ComSend, WaitsForAFullTransmitter)
 {
     Fake.writeBlocked = true;
-    EXPECT_EQ(ComPutc('A'), ComOk);       // sits in the holding register
+    EXPECT_EQ(ComPutc('A'), ComOk); // sits in the holding register
     int64_t t0 = ClkNowUs();
-    EXPECT_EQ(ComPutc('B'), ComTimeout);  // the host takes nothing for 10 s
+    EXPECT_EQ(ComPutc('B'), ComTimeout); // the host takes nothing for 10 s
     EXPECT_GE(ClkNowUs() - t0, 10000000);
     Fake.writeBlocked = false;
     EXPECT_EQ(ComPutc('C'), ComOk);
     EXPECT_EQ(Fake.out, "AC");
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -332,13 +336,13 @@ TEST_F(ComRing, LostLineNoticeInTheWaits)
     EXPECT_EQ(TestRowTrim(24), shown);
     Fake.readErr = 0;
     ClkAdvanceUs(1000000);
-    HwPoll();                               // the wait's idle: the line is back
+    HwPoll(); // the wait's idle: the line is back
     EXPECT_EQ(RxCount(), 0);
     EXPECT_EQ(TestRowTrim(24), "");
-    Fake.readErr = EIO;                     // and again, through RxCount
+    Fake.readErr = EIO; // and again, through RxCount
     HwPoll();
     EXPECT_EQ(RxCount(), 0);
     EXPECT_EQ(TestRowTrim(24), shown);
 }
 
-}  // namespace
+} // namespace

@@ -12,7 +12,7 @@
 namespace {
 
 class CommMenuTest : public SerialTest {
-protected:
+  protected:
     // One visit of the menu: the keys, then X.
     void Visit(const char* keys)
     {
@@ -34,7 +34,10 @@ protected:
 TEST_F(CommMenuTest, DefaultScreen)
 {
     Visit("");
-    const struct { int row; const char* text; } rows[] = {
+    const struct {
+        int row;
+        const char* text;
+    } rows[] = {
         {2, "Communications parameters:"},
         {4, "A - Port Address: 0x03f8"},
         {6, "B - Baud rate: 9600"},
@@ -58,21 +61,33 @@ TEST_F(CommMenuTest, DefaultScreen)
 // screen shows the row's new text.
 TEST_F(CommMenuTest, KeysCycleTheSettings)
 {
-    const struct { const char* key; int row; std::vector<std::string> shown; } cases[] = {
+    const struct {
+        const char* key;
+        int row;
+        std::vector<std::string> shown;
+    } cases[] = {
         {"i", 14, {"I - IRQ: 3", "I - IRQ: 4", "I - IRQ: 5", "I - IRQ: 7", "I - IRQ: 3"}},
-        {"B", 6, {"B - Baud rate: 2400", "B - Baud rate: 1200", "B - Baud rate: 300",
-                  "B - Baud rate: 9600"}},
-        {"d", 10, {"D - start waiting for DSR (currently not waiting)",
-                   "D - stop waiting for DSR (currently waiting)"}},
+        {"B",
+         6,
+         {"B - Baud rate: 2400", "B - Baud rate: 1200", "B - Baud rate: 300",
+          "B - Baud rate: 9600"}},
+        {"d",
+         10,
+         {"D - start waiting for DSR (currently not waiting)",
+          "D - stop waiting for DSR (currently waiting)"}},
         {"F", 12, {"F - Frame size: 7", "F - Frame size: 8"}},
         {"p", 16, {"P - Parity: even", "P - Parity: odd", "P - Parity: none"}},
         {"s", 18, {"S - Start/stop bits: 2", "S - Start/stop bits: 1"}},
         {"c", 8, {"C - COM port: 2", "C - COM port: 3", "C - COM port: 4", "C - COM port: 1"}},
-        {"c", 4, {"A - Port Address: 0x02f8", "A - Port Address: (none)",
-                  "A - Port Address: (none)", "A - Port Address: 0x03f8"}},
+        {"c",
+         4,
+         {"A - Port Address: 0x02f8", "A - Port Address: (none)", "A - Port Address: (none)",
+          "A - Port Address: 0x03f8"}},
         {"c", 14, {"I - IRQ: 3", "I - IRQ: 4", "I - IRQ: 3", "I - IRQ: 4"}},
-        {"c", 5, {"    device: /dev/fake1", "    device: none", "    device: none",
-                  "    device: /dev/fake0"}},
+        {"c",
+         5,
+         {"    device: /dev/fake1", "    device: none", "    device: none",
+          "    device: /dev/fake0"}},
     };
     for (const auto& c : cases) {
         Settings.irq = 0;
@@ -104,7 +119,7 @@ TEST_F(CommMenuTest, LeavingAndStrayKeys)
         EXPECT_EQ(TestKeysLeft(), 0);
     }
     TestKeys("q7");
-    TestExt(KeyPgUp);                 // 73, the code of 'I', is thrown away
+    TestExt(KeyPgUp); // 73, the code of 'I', is thrown away
     TestKeys("x");
     CommMenu();
     EXPECT_EQ(TestBells(), 3);
@@ -121,8 +136,14 @@ TEST_F(CommMenuTest, ProfileLocksTheLineSettings)
     EXPECT_EQ(At20(18), "Start/stop bits: 1");
     EXPECT_EQ(TestRowTrim(1), " Profile");
 
-    const struct { const char* key; const char* item; } locked[] = {
-        {"b", "baud rate."}, {"F", "frame size."}, {"p", "parity."}, {"S", "start/stop bits."},
+    const struct {
+        const char* key;
+        const char* item;
+    } locked[] = {
+        {"b", "baud rate."},
+        {"F", "frame size."},
+        {"p", "parity."},
+        {"S", "start/stop bits."},
     };
     for (const auto& [key, item] : locked) {
         std::string shown = std::string("Can't change Profile ") + item;
@@ -137,7 +158,7 @@ TEST_F(CommMenuTest, ProfileLocksTheLineSettings)
         CommMenu();
         TestOnIdle(nullptr);
         EXPECT_EQ(row11, std::string(19, ' ') + shown);
-        EXPECT_EQ(At20(20), "X - eXit");          // the whole menu again
+        EXPECT_EQ(At20(20), "X - eXit"); // the whole menu again
     }
     EXPECT_EQ(Settings.baudrate, 0);
     EXPECT_EQ(Settings.framesize, 8);
@@ -152,14 +173,19 @@ TEST_F(CommMenuTest, ProfileLocksTheLineSettings)
 
 TEST_F(CommMenuTest, AddressEntry)
 {
-    Settings.comport = 2;      // COM3: the BIOS lists none
-    const struct { const char* answer; unsigned addr; const char* row4; bool bad; } cases[] = {
+    Settings.comport = 2; // COM3: the BIOS lists none
+    const struct {
+        const char* answer;
+        unsigned addr;
+        const char* row4;
+        bool bad;
+    } cases[] = {
         {"3f8\r", 0x3f8, "A - Port Address: 0x03f8", false},
-        {"\r", 0x3f8, "A - Port Address: 0x03f8", false},        // empty: nothing changes
+        {"\r", 0x3f8, "A - Port Address: 0x03f8", false}, // empty: nothing changes
         {"3g8\r", 0x3f8, "A - Port Address: 0x03f8", true},
-        {"2E8\x1b", 0x3f8, "A - Port Address: 0x03f8", false},   // ESC
-        {"0\r", 0, "A - Port Address: (none)", false},           // back to the BIOS's
-        {"12345\r", 0x1234, "A - Port Address: 0x1234", false},  // at most 4 characters
+        {"2E8\x1b", 0x3f8, "A - Port Address: 0x03f8", false},  // ESC
+        {"0\r", 0, "A - Port Address: (none)", false},          // back to the BIOS's
+        {"12345\r", 0x1234, "A - Port Address: 0x1234", false}, // at most 4 characters
         {"FFFF\r", 0xffff, "A - Port Address: 0xffff", false},
     };
     for (const auto& c : cases) {
@@ -184,7 +210,7 @@ TEST_F(CommMenuTest, AddressEntry)
 }
 
 class OpenPortTest : public SerialTest {
-protected:
+  protected:
     // Runs f, which must end the program after a screen; returns row 12
     // (and row 14, the host's reason, in *why).
     std::string FailScreen(void (*f)(), const char* text, std::string* why = nullptr)
@@ -215,7 +241,11 @@ protected:
 
 TEST_F(OpenPortTest, FailureScreens)
 {
-    const struct { int status; void (*set)(); const char* text; } cases[] = {
+    const struct {
+        int status;
+        void (*set)();
+        const char* text;
+    } cases[] = {
         {-1, [] {}, "No space available for COM input buffer."},
         {1, [] { Settings.comport = 2; }, "COM3 is not available."},
         {2, [] { Settings.baudrate = 1; }, "2400 baud is not supported."},
@@ -231,8 +261,7 @@ TEST_F(OpenPortTest, FailureScreens)
         TestStart();
         c.set();
         status = c.status;
-        EXPECT_EQ(FailScreen([] { ShowOpenFail(status); }, c.text),
-                  std::string(24, ' ') + c.text);
+        EXPECT_EQ(FailScreen([] { ShowOpenFail(status); }, c.text), std::string(24, ' ') + c.text);
     }
 }
 
@@ -240,11 +269,24 @@ TEST_F(OpenPortTest, FailureScreens)
 // without one names the reason under the message, centred on row 14.
 TEST_F(OpenPortTest, SettingsThatComOpenRefuses)
 {
-    const struct { void (*set)(); const char* text; const char* why; int opens; } cases[] = {
+    const struct {
+        void (*set)();
+        const char* text;
+        const char* why;
+        int opens;
+    } cases[] = {
         {[] { Settings.comport = 2; }, "COM3 is not available.", "/dev/fake2: does not exist", 0},
         {[] { Fake.openErr = EBUSY; }, "COM1 is not available.", "fake: 16", 1},
-        {[] { Settings.framesize = 6; Settings.startstop = 3; }, "Can't set frame size to 6 bits.", "", 0},
-        {[] { Settings.irq = 6; Fake.openErr = EBUSY; }, "Illegal IRQ number: 6", "", 0},
+        {[] {
+             Settings.framesize = 6;
+             Settings.startstop = 3;
+         },
+         "Can't set frame size to 6 bits.", "", 0},
+        {[] {
+             Settings.irq = 6;
+             Fake.openErr = EBUSY;
+         },
+         "Illegal IRQ number: 6", "", 0},
     };
     for (const auto& c : cases) {
         TestStart();
@@ -258,8 +300,7 @@ TEST_F(OpenPortTest, SettingsThatComOpenRefuses)
         int col = (80 - (int)strlen(c.why)) / 2;
         EXPECT_EQ(why, *c.why ? std::string(col, ' ') + c.why : "") << c.text;
         // the same line on stderr once the screen is gone
-        EXPECT_EQ(err, *c.why ? std::string(ProgName) + ": " + c.why + "\n" : "")
-            << c.text;
+        EXPECT_EQ(err, *c.why ? std::string(ProgName) + ": " + c.why + "\n" : "") << c.text;
         EXPECT_FALSE(PortOpened);
         EXPECT_FALSE(ComPort.IsOpen);
         EXPECT_EQ(Fake.opens, c.opens);
@@ -277,7 +318,7 @@ TEST_F(OpenPortTest, OpensOnceWithTheSettings)
     EXPECT_EQ(Fake.configs[0].baud, 1200);
     EXPECT_EQ(Fake.configs[0].parity, ParEven);
     EXPECT_EQ(Fake.configs[0].dataBits, 7);
-    Settings.baudrate = 0;          // later changes do not reach the open port
+    Settings.baudrate = 0; // later changes do not reach the open port
     EXPECT_EQ(OpenPort(), 1);
     EXPECT_EQ(Fake.configs.size(), 1u);
     ClosePort();
@@ -285,7 +326,7 @@ TEST_F(OpenPortTest, OpensOnceWithTheSettings)
     EXPECT_FALSE(ComPort.IsOpen);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -295,7 +336,8 @@ TEST_F(CommMenuTest, LongDeviceNamesFitTheirRow)
 {
     char tmpl[] = "/tmp/glytab-longXXXXXX";
     ASSERT_TRUE(mkdtemp(tmpl));
-    std::string dev = std::string(tmpl) + "/usb-Prolific_Technology_Inc._USB-Serial_Controller_D-if00-port0";
+    std::string dev =
+        std::string(tmpl) + "/usb-Prolific_Technology_Inc._USB-Serial_Controller_D-if00-port0";
     FILE* f = fopen(dev.c_str(), "w");
     ASSERT_TRUE(f);
     fclose(f);
@@ -317,4 +359,4 @@ TEST_F(CommMenuTest, LongDeviceNamesFitTheirRow)
     rmdir(tmpl);
 }
 
-}  // namespace
+} // namespace

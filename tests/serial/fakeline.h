@@ -8,15 +8,15 @@
 #include <vector>
 
 struct FakeLineState {
-    std::deque<uint8_t> in;          // bytes the other side has sent
-    std::string out;                 // bytes written to the line
+    std::deque<uint8_t> in; // bytes the other side has sent
+    std::string out;        // bytes written to the line
     unsigned modem = ModemDSR | ModemCTS | ModemDCD;
-    int openErr = 0;                 // errno for Open
-    int readErr = 0;                 // Read fails with -readErr once in is empty
-    bool writeBlocked = false;       // Write takes nothing
-    int writeErr = 0;                // Write fails with -writeErr
+    int openErr = 0;           // errno for Open
+    int readErr = 0;           // Read fails with -readErr once in is empty
+    bool writeBlocked = false; // Write takes nothing
+    int writeErr = 0;          // Write fails with -writeErr
     std::vector<LineParams> configs;
-    std::vector<std::pair<bool, bool>> modemSets;   // {dtr, rts}
+    std::vector<std::pair<bool, bool>> modemSets; // {dtr, rts}
     int opens = 0, closes = 0, reads = 0, modemGets = 0;
     bool exists[4] = {true, true, false, false};
 };
@@ -24,7 +24,7 @@ struct FakeLineState {
 extern FakeLineState Fake;
 
 class FakeLine : public HostLine {
-public:
+  public:
     int Open(std::string* err) override
     {
         Fake.opens++;

@@ -18,7 +18,7 @@
 namespace {
 
 class PtyTest : public SerialTest {
-protected:
+  protected:
     void SetUp() override
     {
         SerialTest::SetUp();
@@ -128,7 +128,7 @@ TEST_F(PtyTest, FastSenderSlowReaderLosesNothing)
         ASSERT_EQ(st, ComOk);
         idleRounds = 0;
         got += (char)c;
-        HwPoll();                       // the handler keeps filling meanwhile
+        HwPoll(); // the handler keeps filling meanwhile
         maxHeld = std::max<int>(maxHeld, ComPort.RxCount);
     }
     writer.join();
@@ -169,7 +169,7 @@ TEST_F(PtyTest, PeerGoneStopsTheLine)
     EXPECT_TRUE(UartLineLost(0x3f8));
     struct pollfd fds[4];
     EXPECT_EQ(HwPollFds(fds, 4), 0);
-    EXPECT_EQ(ComPutc('A'), ComTimeout);     // on the tests' clock
+    EXPECT_EQ(ComPutc('A'), ComTimeout); // on the tests' clock
     int c;
     EXPECT_EQ(ComGetc(&c), ComNoChar);
 }
@@ -190,14 +190,14 @@ TEST_F(PtyTest, LineBackAtTheSameLinkIsReopened)
 {
     std::string link = UseLink();
     ASSERT_EQ(ComOpen(0, 0, 0, 2400, 0, 1, 8), ComOk);
-    close(master);                          // unplugged: the pty and its link go
+    close(master); // unplugged: the pty and its link go
     master = -1;
     unlink(link.c_str());
-    PlatIdle();                             // the idle call sees the hang-up
+    PlatIdle(); // the idle call sees the hang-up
     ASSERT_TRUE(UartLineLost(0x3f8));
     ClkAdvanceUs(1000000);
     HwPoll();
-    EXPECT_TRUE(UartLineLost(0x3f8));       // not there yet
+    EXPECT_TRUE(UartLineLost(0x3f8)); // not there yet
     master = posix_openpt(O_RDWR | O_NOCTTY);
     ASSERT_GE(master, 0);
     ASSERT_EQ(grantpt(master), 0);
@@ -209,7 +209,7 @@ TEST_F(PtyTest, LineBackAtTheSameLinkIsReopened)
     EXPECT_FALSE(UartLineLost(0x3f8));
     struct termios t;
     ASSERT_EQ(tcgetattr(master, &t), 0);
-    EXPECT_EQ(cfgetospeed(&t), (speed_t)B2400);   // the registers' speed again
+    EXPECT_EQ(cfgetospeed(&t), (speed_t)B2400); // the registers' speed again
     ASSERT_EQ(write(master, "A", 1), 1);
     int c = 0, st = ComNoChar;
     for (int i = 0; i < 100 && st == ComNoChar; i++) {
@@ -228,4 +228,4 @@ TEST_F(PtyTest, NoDeviceNoPort)
     EXPECT_EQ(ComOpen(0, 0, 0, 9600, 0, 1, 8), ComNoPort);
 }
 
-}  // namespace
+} // namespace

@@ -25,7 +25,7 @@ void TraceOff();
 void Pump();
 
 class SerialTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         TestStart();

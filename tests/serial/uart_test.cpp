@@ -28,7 +28,7 @@ void Handler()
 }
 
 class UartTest : public SerialTest {
-protected:
+  protected:
     void SetUp() override
     {
         SerialTest::SetUp();
@@ -53,14 +53,18 @@ TEST_F(UartTest, BiosTableAndUnmappedPorts)
     EXPECT_EQ(peekw(0x40, 2), 0x2f8);
     EXPECT_EQ(peekw(0x40, 4), 0);
     EXPECT_EQ(peekw(0x40, 6), 0);
-    EXPECT_EQ(inp(0x3e8 + 5), 0xff);      // no COM3 here
+    EXPECT_EQ(inp(0x3e8 + 5), 0xff); // no COM3 here
     EXPECT_EQ(inpw(0x300), 0xffffu);
-    outp(0x3e8, 0x41);                      // goes nowhere
+    outp(0x3e8, 0x41); // goes nowhere
 }
 
 TEST_F(UartTest, InterruptNeedsFlagMaskOut2AndIer)
 {
-    const struct { const char* what; void (*block)(); void (*unblock)(); } gates[] = {
+    const struct {
+        const char* what;
+        void (*block)();
+        void (*unblock)();
+    } gates[] = {
         {"flag", IntDisable, IntEnable},
         {"mask", [] { outp(0x21, 0xb8); }, [] { outp(0x21, 0xa8); }},
         {"OUT2", [] { outp(0x3fc, 0x03); }, [] { outp(0x3fc, 0x0b); }},
@@ -72,7 +76,7 @@ TEST_F(UartTest, InterruptNeedsFlagMaskOut2AndIer)
         Fake.in.assign({'a', 'b'});
         Pump();
         EXPECT_EQ(Calls, 0) << g.what;
-        EXPECT_EQ(inp(0x3fd) & 1, 1) << g.what;     // data ready, held in the UART
+        EXPECT_EQ(inp(0x3fd) & 1, 1) << g.what; // data ready, held in the UART
         g.unblock();
         Pump();
         EXPECT_EQ(Calls, 2) << g.what;
@@ -94,16 +98,16 @@ TEST_F(UartTest, NoEndOfInterruptHoldsTheLine)
 
 TEST_F(UartTest, RegisterSideEffects)
 {
-    UartWire(0x3f8, 'x');            // taken by the handler
+    UartWire(0x3f8, 'x'); // taken by the handler
     EXPECT_EQ(LastByte, 'x');
     EXPECT_EQ(inp(0x3fd) & 0x01, 0);
     outp(0x21, 0xb8);
     UartWire(0x3f8, 'y');
-    UartWire(0x3f8, 'z');            // over an unread one
+    UartWire(0x3f8, 'z'); // over an unread one
     EXPECT_EQ(inp(0x3fd) & 0x03, 0x03);
-    EXPECT_EQ(inp(0x3fd) & 0x03, 0x01);   // reading LSR clears the overrun
-    EXPECT_EQ(inp(0x3fa) & 0x0f, 0x04);   // receive interrupt pending
-    EXPECT_EQ(inp(0x3f8), 'z');           // reading RBR clears data ready
+    EXPECT_EQ(inp(0x3fd) & 0x03, 0x01); // reading LSR clears the overrun
+    EXPECT_EQ(inp(0x3fa) & 0x0f, 0x04); // receive interrupt pending
+    EXPECT_EQ(inp(0x3f8), 'z');         // reading RBR clears data ready
     EXPECT_EQ(inp(0x3fd) & 0x01, 0);
     // divisor latch access switches offsets 0 and 1
     outp(0x3fb, 0x83);
@@ -115,7 +119,10 @@ TEST_F(UartTest, RegisterSideEffects)
 
 TEST_F(UartTest, HostHearsChangesOnly)
 {
-    const struct { int lcr, div; LineParams p; } cases[] = {
+    const struct {
+        int lcr, div;
+        LineParams p;
+    } cases[] = {
         {0x03, 12, {9600, 8, ParNone, 1}},
         {0x1a, 96, {1200, 7, ParEven, 1}},
         {0x0e, 384, {300, 7, ParOdd, 2}},
@@ -146,7 +153,7 @@ TEST_F(UartTest, HostHearsChangesOnly)
 TEST_F(UartTest, ModemStatusFromTheHost)
 {
     Fake.modem = ModemDSR | ModemCTS;
-    EXPECT_EQ(inp(0x3fe), 0x30 | 0x03);    // lines and their deltas
+    EXPECT_EQ(inp(0x3fe), 0x30 | 0x03); // lines and their deltas
     EXPECT_EQ(inp(0x3fe), 0x30);
     Fake.modem = ModemCTS;
     EXPECT_EQ(inp(0x3fe), 0x10 | 0x02);
@@ -163,10 +170,10 @@ TEST_F(UartTest, LineThatGoesAwayIsClosedAtOnce)
     EXPECT_TRUE(UartLineLost(0x3f8));
     int reads = Fake.reads;
     Pump();
-    EXPECT_EQ(Fake.reads, reads);          // never asked again while it is gone
+    EXPECT_EQ(Fake.reads, reads); // never asked again while it is gone
     struct pollfd fds[4];
     EXPECT_EQ(HwPollFds(fds, 4), 0);
-    EXPECT_EQ(inp(0x3fd) & 0x20, 0);       // nothing can be sent
+    EXPECT_EQ(inp(0x3fd) & 0x20, 0); // nothing can be sent
     EXPECT_EQ(inp(0x3fe) & 0x20, 0);
 }
 
@@ -175,8 +182,8 @@ TEST_F(UartTest, LineThatGoesAwayIsClosedAtOnce)
 TEST_F(UartTest, LostLineIsLookedForOnceASecondAndReopened)
 {
     outp(0x3fb, 0x80);
-    outpw(0x3f8, 96);                      // 1200 baud
-    outp(0x3fb, 0x1a);                     // 7E1
+    outpw(0x3f8, 96);  // 1200 baud
+    outp(0x3fb, 0x1a); // 7E1
     outp(0x3fc, 0x0b);
     Fake.readErr = EIO;
     Pump();
@@ -184,19 +191,19 @@ TEST_F(UartTest, LostLineIsLookedForOnceASecondAndReopened)
     int64_t due = HwNextDueUs();
     EXPECT_GT(due, ClkNowUs());
     EXPECT_LE(due, ClkNowUs() + 1000000);
-    Fake.openErr = ENOENT;                 // still unplugged
+    Fake.openErr = ENOENT; // still unplugged
     Fake.readErr = 0;
     int opens = Fake.opens;
     ClkAdvanceUs(due - 1 - ClkNowUs());
     HwPoll();
     HwPoll();
-    EXPECT_EQ(Fake.opens, opens);          // not before the second is up
+    EXPECT_EQ(Fake.opens, opens); // not before the second is up
     ClkAdvanceUs(1);
     HwPoll();
     HwPoll();
-    EXPECT_EQ(Fake.opens, opens + 1);      // once then, not at each poll
+    EXPECT_EQ(Fake.opens, opens + 1); // once then, not at each poll
     EXPECT_EQ(HwNextDueUs(), due + 1000000);
-    Fake.openErr = 0;                      // plugged in again
+    Fake.openErr = 0; // plugged in again
     Fake.configs.clear();
     Fake.modemSets.clear();
     ClkAdvanceUs(1000000);
@@ -219,8 +226,8 @@ TEST_F(UartTest, LostLineIsLookedForOnceASecondAndReopened)
 TEST_F(UartTest, LineLostAtReleaseIsClosedOnce)
 {
     Fake.writeBlocked = true;
-    outp(0x3f8, 'A');                      // waits in the holding register
-    Fake.writeErr = EIO;                   // and the last flush finds the line gone
+    outp(0x3f8, 'A');    // waits in the holding register
+    Fake.writeErr = EIO; // and the last flush finds the line gone
     UartRelease(0x3f8);
     EXPECT_EQ(Fake.closes, 1);
     EXPECT_EQ(std::string(HostErrorText()), "COM1 (/dev/fake0) was disconnected");
@@ -252,4 +259,4 @@ TEST_F(HostFailure, DeviceOpenedAtTheFirstOpenOnly)
     EXPECT_EQ(Fake.closes, 1);
 }
 
-}  // namespace
+} // namespace

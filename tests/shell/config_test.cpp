@@ -18,7 +18,7 @@
 namespace {
 
 class Cf : public ::testing::Test {
-protected:
+  protected:
     std::string dir;
     void SetUp() override
     {
@@ -67,10 +67,10 @@ TEST(CfKeyMatch, PrefixesAndCase)
         const char* part;
         int want;
     } cases[] = {
-        {"BAUD", idx(baud)},     {"bau", idx(baud)},         {"te", idx("text")},
-        {"DSRWAIT", idx("DSRwait")}, {"ttlio", idx("ttlIO")},
-        {"b", CfKeyAmbiguous},   {"pro", CfKeyAmbiguous},     {"", CfKeyAmbiguous},
-        {"baudrates", CfKeyUnknown}, {" text", CfKeyUnknown}, {"\xcd\xcd", CfKeyUnknown},
+        {"BAUD", idx(baud)},         {"bau", idx(baud)},         {"te", idx("text")},
+        {"DSRWAIT", idx("DSRwait")}, {"ttlio", idx("ttlIO")},    {"b", CfKeyAmbiguous},
+        {"pro", CfKeyAmbiguous},     {"", CfKeyAmbiguous},       {"baudrates", CfKeyUnknown},
+        {" text", CfKeyUnknown},     {"\xcd\xcd", CfKeyUnknown},
     };
     for (auto& c : cases)
         EXPECT_EQ(FindCfKey(c.part), c.want) << '"' << c.part << '"';
@@ -161,50 +161,72 @@ TEST_F(Cf, AcceptedValues)
         {"gmin=70", "", [&] { return S.gmin == 70 && S.levelset == 1 && S.gmax == 0; }},
         {"lpp=11", "", [&] { return S.lpp == 11; }},
         {"lpp=32767", "", [&] { return S.lpp == 32767; }},
-        {"printer=PCL4", "", [&] {
-             return strcmp(S.aftergraph, "\\f\\eE\\04") == 0 && strcmp(S.beforegraph, "\\e&l8D\\e(10U") == 0; }},
+        {"printer=PCL4", "",
+         [&] {
+             return strcmp(S.aftergraph, "\\f\\eE\\04") == 0 &&
+                    strcmp(S.beforegraph, "\\e&l8D\\e(10U") == 0;
+         }},
         {"bar=\\CD", "", [&] { return S.bar == 205; }},
         {"bar=\xb1", "", [&] { return S.bar == 0xb1; }},
         {"ic=+", "", [&] { return S.intersection == '+'; }},
         {"line=\\^z", "", [&] { return S.line == 26; }},
         {"ag=\\f\\e@", "", [&] { return strcmp(S.aftergraph, "\\f\\e@") == 0; }},
         {"b4g=", "", [&] { return S.beforegraph && S.beforegraph[0] == 0; }},
-        {"gttl=Readings $Mo $yr", "", [&] {
-             return strcmp(S.GraphTitle, "Readings $Mo $yr") == 0 && strcmp(S.CfTitle, "Readings $Mo $yr") == 0; }},
+        {"gttl=Readings $Mo $yr", "",
+         [&] {
+             return strcmp(S.GraphTitle, "Readings $Mo $yr") == 0 &&
+                    strcmp(S.CfTitle, "Readings $Mo $yr") == 0;
+         }},
         {"tv=3,abc ", "", [&] { return strcmp(S.TitleVar[3], "abc ") == 0; }},
         {"titlevar=0,", "", [&] { return S.TitleVar[0] && S.TitleVar[0][0] == 0; }},
         {"comport=2", "", [&] { return S.comport == 1 && S.irq == 0 && S.portaddr == 0; }},
-        {"port=1,irq4,3f8", "", [&] { return S.comport == 0 && S.irq == 4 && S.portaddr == 0x3f8; }},
+        {"port=1,irq4,3f8", "",
+         [&] { return S.comport == 0 && S.irq == 4 && S.portaddr == 0x3f8; }},
         {"port=3, 3E8 # third port", "", [&] { return S.comport == 2 && S.portaddr == 0x3e8; }},
         {"port=4,IRQ7", "", [&] { return S.comport == 3 && S.irq == 7; }},
         {"port=2 , irq5 , 2F8\tcomment", "", [&] { return S.irq == 5 && S.portaddr == 0x2f8; }},
-        {"event=1,Before breakfast", "", [&] { return strcmp(S.EvtTitle[1], "Before breakfast") == 0; }},
+        {"event=1,Before breakfast", "",
+         [&] { return strcmp(S.EvtTitle[1], "Before breakfast") == 0; }},
         {"event=12, Bedtime", "", [&] { return strcmp(S.EvtTitle[12], " Bedtime") == 0; }},
         {"event=c,Exercise", "", [&] { return strcmp(S.EvtTitle[12], "Exercise") == 0; }},
         {"event= 1 5,", "", [&] { return S.EvtTitle[15] && S.EvtTitle[15][0] == 0; }},
-        {"evtgrp=1 2 3,Meals", "", [&] {
+        {"evtgrp=1 2 3,Meals", "",
+         [&] {
              EvtNode* m = S.EvtGroups[0].members;
-             return m && m->evt == 1 && m->next->evt == 2 && m->next->next->evt == 3
-                 && !m->next->next->next && strcmp(S.EvtGroups[0].title, "Meals") == 0; }},
-        {"evtgrp=a b c", "", [&] {
+             return m && m->evt == 1 && m->next->evt == 2 && m->next->next->evt == 3 &&
+                    !m->next->next->next && strcmp(S.EvtGroups[0].title, "Meals") == 0;
+         }},
+        {"evtgrp=a b c", "",
+         [&] {
              EvtNode* m = S.EvtGroups[0].members;
-             return m->evt == 10 && m->next->evt == 11 && m->next->next->evt == 12 && !S.EvtGroups[0].title; }},
-        {"evtgrp=4 4,", "", [&] {
+             return m->evt == 10 && m->next->evt == 11 && m->next->next->evt == 12 &&
+                    !S.EvtGroups[0].title;
+         }},
+        {"evtgrp=4 4,", "",
+         [&] {
              EvtNode* m = S.EvtGroups[0].members;
-             return m->evt == 4 && m->next->evt == 4 && strcmp(S.EvtGroups[0].title, "") == 0; }},
-        {"ignore=1,2 15", "", [&] {
+             return m->evt == 4 && m->next->evt == 4 && strcmp(S.EvtGroups[0].title, "") == 0;
+         }},
+        {"ignore=1,2 15", "",
+         [&] {
              int n = 0;
              for (int e = 1; e <= 15; e++)
                  n += S.IgnoreList[e];
-             return n == 3 && S.IgnoreList[1] && S.IgnoreList[2] && S.IgnoreList[15] && S.CfIgnore[15]; }},
+             return n == 3 && S.IgnoreList[1] && S.IgnoreList[2] && S.IgnoreList[15] &&
+                    S.CfIgnore[15];
+         }},
         {"ignore=a,F", "", [&] { return S.IgnoreList[10] && S.IgnoreList[15] && S.CfIgnore[10]; }},
-        {"range=10pm-6am,Nights", "", [&] {
+        {"range=10pm-6am,Nights", "",
+         [&] {
              auto& r = S.Ranges[0];
-             return r.start == 1320 && r.end == 360 && strcmp(r.text, "10pm-6am") == 0
-                 && strcmp(r.title, "Nights") == 0; }},
-        {"rng=7:00 - 10:30", "", [&] {
+             return r.start == 1320 && r.end == 360 && strcmp(r.text, "10pm-6am") == 0 &&
+                    strcmp(r.title, "Nights") == 0;
+         }},
+        {"rng=7:00 - 10:30", "",
+         [&] {
              auto& r = S.Ranges[0];
-             return r.start == 420 && r.end == 630 && !r.title; }},
+             return r.start == 420 && r.end == 630 && !r.title;
+         }},
     };
     for (auto& c : cases) {
         InitSettings();
@@ -222,7 +244,7 @@ TEST_F(Cf, RefusedValues)
                 gn = "graphname=" + longName, gt = "graphtitle=" + longTitle;
     struct {
         std::string line;
-        std::string err;     // after "glytab: "
+        std::string err; // after "glytab: "
     } cases[] = {
         {"b=2400", "Ambiguous keyword in configuraton line: b=2400\n"},
         {"=x", "Ambiguous keyword in configuraton line: =x\n"},
@@ -275,7 +297,8 @@ TEST_F(Cf, RefusedValues)
         {"port=1 # first", "port command syntax error: port=1 # first\n"},
         {"event=0,x", "event number not 1 through 15: event=0,x\n"},
         {"event=16,x", "event number not 1 through 15: event=16,x\n"},
-        {"event=99999999999999999999,x", "event number not 1 through 15: event=99999999999999999999,x\n"},
+        {"event=99999999999999999999,x",
+         "event number not 1 through 15: event=99999999999999999999,x\n"},
         {"event=1x,t", "event number not 1 through 15: event=1x,t\n"},
         {"event=a", "event number not 1 through 15: event=a\n"},
         {"event=g,x", "event number not 1 through 15: event=g,x\n"},
@@ -324,20 +347,26 @@ TEST_F(Cf, LinesThatAddUpOrCollide)
          "glytab: the Profile meter requires an 8 bit frame size\n"
          "glytab: the Profile meter requires \"none\" parity\n",
          [] { return Settings.meter == 0; }},
-        {"meter=profile\nbaudrate=2400\n", 1, "", [] { return Settings.meter == 2 && Settings.baudrate == 1; }},
+        {"meter=profile\nbaudrate=2400\n", 1, "",
+         [] { return Settings.meter == 2 && Settings.baudrate == 1; }},
         {"gmin=120\ngmax=100\n", 0, "glytab: graph minimum level (120) >= maximum (100)\n",
          [] { return Settings.gmin == 120 && Settings.gmax == 100; }},
         {"gmin=1e\ngmax=100\n", 0, "glytab: can't convert graph's minimum level: 1e\n",
          [] { return Settings.gmin == 0; }},
         {"ignore=1\nignore=3\nignore=4 99\n", 0,
          "glytab: ignore-event number not 1-9, 10-15, a-f: ignore=4 99\n",
-         [] { return Settings.CfIgnore[1] && Settings.CfIgnore[3] && !Settings.CfIgnore[4]
-                  && Settings.IgnoreList[4]; }},
+         [] {
+             return Settings.CfIgnore[1] && Settings.CfIgnore[3] && !Settings.CfIgnore[4] &&
+                    Settings.IgnoreList[4];
+         }},
         {"graphtitle=Hello\ngraphtitle=\n", 1, "",
          [] { return Settings.GraphTitle[0] == 0 && strcmp(Settings.CfTitle, "Hello") == 0; }},
         {"tv=1,a\ntv=1,bb\n", 1, "", [] { return strcmp(Settings.TitleVar[1], "bb") == 0; }},
-        {"printer=ppds\nag=x\n", 1, "", [] {
-             return strcmp(Settings.aftergraph, "x") == 0 && strcmp(Settings.beforegraph, "\\e0") == 0; }},
+        {"printer=ppds\nag=x\n", 1, "",
+         [] {
+             return strcmp(Settings.aftergraph, "x") == 0 &&
+                    strcmp(Settings.beforegraph, "\\e0") == 0;
+         }},
         {"# comment=\n\ntext=red\n#text=blue\n", 1, "", [] { return Settings.text == 4; }},
         // DOS line ends, and a last line without one.
         {"text=red\r\nbk=green\r\n\r\nwarn=off", 1, "",
@@ -383,8 +412,10 @@ TEST_F(Cf, LongLineIsCutAt127)
     InitSettings();
     std::tie(r, err) = Run(title + "\n");
     EXPECT_EQ(r, 0);
-    EXPECT_EQ(err, "glytab: graph title line too long: " + title.substr(0, 127) + "\n"
-                   "glytab: configuration line lacks `=': " + title.substr(127) + "\n");
+    EXPECT_EQ(err, "glytab: graph title line too long: " + title.substr(0, 127) +
+                       "\n"
+                       "glytab: configuration line lacks `=': " +
+                       title.substr(127) + "\n");
 
     // 127 and 126 characters before a CR LF: the line end is not text, even
     // when the cut falls between the CR and the LF.

@@ -78,21 +78,20 @@ TEST_F(MainMenu, DrawsEveryRowAndEscEndsWithZero)
     TestOnIdle([&] { screen = TestScreen(); });
     TestKeysWhenShown("Zero the meter", "\x1b");
     EXPECT_EQ(RunMenu(), 0);
-    EXPECT_EQ(screen,
-              "\n"
-              "               GLYTAB: LifeScan One Touch(R) II and Profile(TM)\n"
-              "                         Meter Communications Interface\n"
-              "                         Version 2.03, February 3, 2000\n"
-              "\n\n\n\n"
-              "                 C - inspect/change Communications parameters\n"
-              "                 D - Dump memory\n"
-              "                 M - change Meter type\n"
-              "                 S - inspect/display meter Status\n"
-              "                 T - read/set date and Time\n"
-              "                 X - eXit\n"
-              "                 Z - Zero the meter datalog\n"
-              "\n\n\n\n\n\n\n\n\n"
-              "Press ESC to exit.");
+    EXPECT_EQ(screen, "\n"
+                      "               GLYTAB: LifeScan One Touch(R) II and Profile(TM)\n"
+                      "                         Meter Communications Interface\n"
+                      "                         Version 2.03, February 3, 2000\n"
+                      "\n\n\n\n"
+                      "                 C - inspect/change Communications parameters\n"
+                      "                 D - Dump memory\n"
+                      "                 M - change Meter type\n"
+                      "                 S - inspect/display meter Status\n"
+                      "                 T - read/set date and Time\n"
+                      "                 X - eXit\n"
+                      "                 Z - Zero the meter datalog\n"
+                      "\n\n\n\n\n\n\n\n\n"
+                      "Press ESC to exit.");
 }
 
 TEST_F(MainMenu, VersionIsCentredOnANarrowScreen)
@@ -114,11 +113,7 @@ TEST_F(MainMenu, MeterTypeCycle)
         const char* keys;
         int meter;
     } cases[] = {
-        {0, "m", 1},
-        {0, "mm", 2},
-        {0, "mmm", 0},
-        {1, "mm", 0},
-        {1, "mmm", 1},
+        {0, "m", 1}, {0, "mm", 2}, {0, "mmm", 0}, {1, "mm", 0}, {1, "mmm", 1},
     };
     for (auto& c : cases) {
         Settings.meter = 0;

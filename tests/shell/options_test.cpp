@@ -33,7 +33,8 @@ struct Argv {
 
 std::string Fixture(const char* name)
 {
-    std::ifstream in(std::string(GLYTAB_SOURCE_DIR) + "/tests/fixtures/config/" + name, std::ios::binary);
+    std::ifstream in(std::string(GLYTAB_SOURCE_DIR) + "/tests/fixtures/config/" + name,
+                     std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
@@ -43,7 +44,7 @@ TEST(GetOpt, Scans)
 {
     struct {
         std::vector<std::string> args;
-        std::string seen;     // each result as "c" or "c=arg", joined by ' '
+        std::string seen; // each result as "c" or "c=arg", joined by ' '
         std::string err;
         int nextArg;
     } cases[] = {
@@ -81,7 +82,7 @@ TEST(GetOpt, Scans)
 }
 
 class Opt : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         ProgName = "glytab";
@@ -123,23 +124,34 @@ TEST_F(Opt, Effects)
         std::vector<std::string> args;
         std::function<bool()> check;
     } cases[] = {
-        {{}, [&] { return strcmp(S.aftergraph, "\\f\\e@") == 0
-                          && strcmp(S.beforegraph, "\\e0\\et1\\e7\\ex1") == 0; }},
+        {{},
+         [&] {
+             return strcmp(S.aftergraph, "\\f\\e@") == 0 &&
+                    strcmp(S.beforegraph, "\\e0\\et1\\e7\\ex1") == 0;
+         }},
         {{"-cdw"}, [&] { return S.ckerrhi == 1 && S.debug == 1 && S.warn == 0; }},
-        {{"-C", "-D", "-P", "-r"}, [&] { return S.checksum == 0 && S.DSRwait == 0 && S.pgctdisp == 0 && S.dump == 1; }},
+        {{"-C", "-D", "-P", "-r"},
+         [&] { return S.checksum == 0 && S.DSRwait == 0 && S.pgctdisp == 0 && S.dump == 1; }},
         {{"-q"}, [&] { return S.ckerrhi == 0 && S.debug == 0 && S.warn == 1; }},
         {{"-L60"}, [&] { return S.lpp == 60; }},
         {{"-L", "60"}, [&] { return S.lpp == 60; }},
-        {{"-g", "200", "-G", "80"}, [&] { return S.gmax == 200 && S.gmin == 80 && S.levelset == 1; }},
-        {{"-b", "#", "-i", "\\2B", "-l|"}, [&] { return S.bar == '#' && S.intersection == '+' && S.line == '|'; }},
+        {{"-g", "200", "-G", "80"},
+         [&] { return S.gmax == 200 && S.gmin == 80 && S.levelset == 1; }},
+        {{"-b", "#", "-i", "\\2B", "-l|"},
+         [&] { return S.bar == '#' && S.intersection == '+' && S.line == '|'; }},
         {{"-m", "PROFILE"}, [&] { return S.meter == 2; }},
-        {{"-t", "$Mo", "-v", "1,x"}, [&] {
-             return strcmp(S.GraphTitle, "$Mo") == 0 && strcmp(S.CfTitle, "$Mo") == 0
-                 && strcmp(S.TitleVar[1], "x") == 0; }},
+        {{"-t", "$Mo", "-v", "1,x"},
+         [&] {
+             return strcmp(S.GraphTitle, "$Mo") == 0 && strcmp(S.CfTitle, "$Mo") == 0 &&
+                    strcmp(S.TitleVar[1], "x") == 0;
+         }},
         {{"-B", "\\e0"}, [&] { return strcmp(S.beforegraph, "\\e0\\et1\\e7\\ex1") == 0; }},
-        {{"-p", "pcl4", "-a", "x"}, [&] {
-             return strcmp(S.aftergraph, "x") == 0 && strcmp(S.beforegraph, "\\e&l8D\\e(10U") == 0; }},
-        {{"-a", "x", "-p", "ppds"}, [&] { return strcmp(S.aftergraph, "\\f\\e[K\\01\\00\\06\\04") == 0; }},
+        {{"-p", "pcl4", "-a", "x"},
+         [&] {
+             return strcmp(S.aftergraph, "x") == 0 && strcmp(S.beforegraph, "\\e&l8D\\e(10U") == 0;
+         }},
+        {{"-a", "x", "-p", "ppds"},
+         [&] { return strcmp(S.aftergraph, "\\f\\e[K\\01\\00\\06\\04") == 0; }},
         {{"-c", "file", "-d"}, [&] { return S.ckerrhi == 1 && S.debug == 0; }},
         {{"-c", "--", "-d"}, [&] { return S.ckerrhi == 1 && S.debug == 0; }},
     };
@@ -160,7 +172,7 @@ TEST_F(Opt, ErrorsThenUsageOnce)
         std::vector<std::string> args;
         int cfFailed;
         int status;
-        std::string err;     // before the usage text
+        std::string err; // before the usage text
         std::function<void()> before;
     } cases[] = {
         {{"-h"}, 0, 0, "", nullptr},
@@ -168,22 +180,45 @@ TEST_F(Opt, ErrorsThenUsageOnce)
         {{"-h", "-x"}, 0, 1, "./glytab: illegal option -- x\n", nullptr},
         {{"-L"}, 0, 1, "./glytab: option requires an argument -- L\n", nullptr},
         {{"-L", "5"}, 0, 1, "glytab: lines per page too small (minimum = 11)\n", nullptr},
-        {{"-g", "80", "-G", "200"}, 0, 1, "glytab: graph minimum level (200) >= maximum (80)\n", nullptr},
-        {{"-g", "x", "-b", "xy", "-y", "-p", "hp"}, 0, 1,
+        {{"-g", "80", "-G", "200"},
+         0,
+         1,
+         "glytab: graph minimum level (200) >= maximum (80)\n",
+         nullptr},
+        {{"-g", "x", "-b", "xy", "-y", "-p", "hp"},
+         0,
+         1,
          "glytab: can't convert graph's maximum level: x\n"
          "glytab: bad bar character definition: xy\n"
          "./glytab: illegal option -- y\n"
-         "glytab: unidentified printer: hp\n", nullptr},
-        {{"-a", "\\q"}, 0, 1,
-         "glytab: can't convert \"\\q\" to after graph printer control string string.", nullptr},
-        {{"-t", std::string(67, 't')}, 0, 1, "glytab: graph title line too long: " + std::string(67, 't') + "\n", nullptr},
+         "glytab: unidentified printer: hp\n",
+         nullptr},
+        {{"-a", "\\q"},
+         0,
+         1,
+         "glytab: can't convert \"\\q\" to after graph printer control string string.",
+         nullptr},
+        {{"-t", std::string(67, 't')},
+         0,
+         1,
+         "glytab: graph title line too long: " + std::string(67, 't') + "\n",
+         nullptr},
         {{"-v", "12"}, 0, 1, "glytab: improper variable index: 12\n", nullptr},
-        {{"-m", "profile"}, 0, 1, "glytab: the Profile meter requires 9600 baud\n",
+        {{"-m", "profile"},
+         0,
+         1,
+         "glytab: the Profile meter requires 9600 baud\n",
          [] { Settings.baudrate = 1; }},
         {{"-m", "x"}, 0, 1, "glytab: unknown meter type: x\n", nullptr},
         // A conflict from the configuration alone shows again after the options.
-        {{}, 1, 1, "glytab: graph minimum level (120) >= maximum (100)\n",
-         [] { Settings.gmin = 120; Settings.gmax = 100; }},
+        {{},
+         1,
+         1,
+         "glytab: graph minimum level (120) >= maximum (100)\n",
+         [] {
+             Settings.gmin = 120;
+             Settings.gmax = 100;
+         }},
     };
     for (auto& c : cases) {
         InitSettings();

@@ -9,7 +9,7 @@
 namespace {
 
 class SimLine : public HostLine {
-public:
+  public:
     SimLine(MeterSim* m, const bool* dsr) : m_(m), dsr_(dsr) {}
     int Open(std::string* err) override
     {
@@ -26,10 +26,7 @@ public:
         SimSetLineFrame(*m_, p.dataBits, p.parity);
     }
     void SetModem(bool, bool) override {}
-    unsigned GetModem() override
-    {
-        return (*dsr_ ? ModemDSR : 0) | ModemCTS | ModemDCD;
-    }
+    unsigned GetModem() override { return (*dsr_ ? ModemDSR : 0) | ModemCTS | ModemDCD; }
     int Read(uint8_t* buf, int max) override { return SimTake(*m_, buf, max, ClkNowUs()); }
     int Write(const uint8_t* buf, int n) override
     {
@@ -41,7 +38,7 @@ public:
     int PollFd() override { return -1; }
     void Close() override {}
 
-private:
+  private:
     MeterSim* m_;
     const bool* dsr_;
 };
@@ -63,7 +60,7 @@ bool Exists(int com) { return com >= 0 && com <= 3 && Ports[com].sim != nullptr;
 
 const HostLineFactory Factory = {Make, Exists};
 
-}  // namespace
+} // namespace
 
 HostLine* NewSimLine(MeterSim* m, const bool* dsr) { return new SimLine(m, dsr); }
 
@@ -78,10 +75,7 @@ MeterSim* SimAttach(int com, int model)
     return Ports[com].sim.get();
 }
 
-MeterSim* SimAt(int com)
-{
-    return com >= 0 && com <= 3 ? Ports[com].sim.get() : nullptr;
-}
+MeterSim* SimAt(int com) { return com >= 0 && com <= 3 ? Ports[com].sim.get() : nullptr; }
 
 void SimSetDsr(int com, bool on)
 {

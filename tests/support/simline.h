@@ -18,8 +18,8 @@
 // factory, which resets the emulated machine: attach before the program
 // opens the port. Ports without a meter have no device.
 MeterSim* SimAttach(int com = 0, int model = SimOneTouch);
-MeterSim* SimAt(int com);              // nullptr when none is attached
-void SimSetDsr(int com, bool on);     // drop or raise the meter's DSR
+MeterSim* SimAt(int com);         // nullptr when none is attached
+void SimSetDsr(int com, bool on); // drop or raise the meter's DSR
 void SimDetachAll();
 
 // The adapter alone, over a meter that outlives it.

@@ -22,7 +22,7 @@ namespace {
 
 struct Key {
     int code;
-    std::string gate;     // released once the screen shows it
+    std::string gate; // released once the screen shows it
 };
 
 std::deque<Key> Script;

@@ -18,7 +18,7 @@ struct ScriptEnd {
 // set up (InitScr + ChkDisplay without warnings), no keys queued, no
 // display for the graphics mode (testvga.h).
 void TestStart(int rows = 25, int cols = 80);
-void TestStop();     // closes what TestStart opened (also run by TestStart)
+void TestStop(); // closes what TestStart opened (also run by TestStart)
 
 // Key script. Text keys are queued as their bytes; "\x1b" is ESC, "\r"
 // Enter. TestExt queues an extended key (0 then the scan code).
@@ -31,13 +31,13 @@ void TestKeysWhenShown(const char* text, const char* keys);
 int TestKeysLeft();
 // Runs f until it returns (false) or waits for a key the script lacks (true).
 bool TestRunUntilStall(const std::function<void()>& f);
-extern long long TestStallLimitUs;   // default 600 s of fake time
+extern long long TestStallLimitUs; // default 600 s of fake time
 
 // The screen. Rows and columns count from 1.
-std::string TestRow(int row);          // the whole row, trailing blanks kept
-std::string TestRowTrim(int row);      // without trailing blanks
-std::string TestScreen();              // all rows, trimmed, joined by '\n'
-bool TestShows(const char* text);      // anywhere on the screen
+std::string TestRow(int row);     // the whole row, trailing blanks kept
+std::string TestRowTrim(int row); // without trailing blanks
+std::string TestScreen();         // all rows, trimmed, joined by '\n'
+bool TestShows(const char* text); // anywhere on the screen
 int TestAttr(int row, int col);
 unsigned char TestChar(int row, int col);
 int TestBells();

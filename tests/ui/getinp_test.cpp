@@ -59,9 +59,20 @@ TEST(GetInp, EditingKeys)
         {10, "ab", "LLyE", 3, "yab", 0},
         {10, "", "E", 0, "", 0},
         // code page 437 letters and signs are text; DEL is not
-        {14, nullptr, "Fr\x81hst\x81" "ck 7\xf8" "CE", 13, "Fr\x81hst\x81" "ck 7\xf8" "C", 0},
+        {14, nullptr,
+         "Fr\x81hst\x81"
+         "ck 7\xf8"
+         "CE",
+         13,
+         "Fr\x81hst\x81"
+         "ck 7\xf8"
+         "C",
+         0},
         {10, nullptr, "\xff\xe1LxE", 3, "\xffx\xe1", 0},
-        {10, nullptr, "\x7f" "E", 0, "", 1},
+        {10, nullptr,
+         "\x7f"
+         "E",
+         0, "", 1},
     };
     for (const Case& c : cases) {
         TestStart();

@@ -68,7 +68,7 @@ TEST_F(Screen, NextScreenTakesTheResizedWindow)
     static const MenuItem menu[] = {{3, 10, "A - apple"}, {0, 0, nullptr}};
     DispMenu(menu, nullptr);
     MemConResize(20, 70);
-    ConKbhit();                     // the terminal tells of the resize with a key poll
+    ConKbhit(); // the terminal tells of the resize with a key poll
     EXPECT_EQ(ScrInfo.height, 25);
     DispMenu(menu, nullptr);
     EXPECT_EQ(ScrInfo.height, 20);
@@ -117,10 +117,8 @@ TEST(DisplayWarnings, ShownByModeAndBackground)
         int rows, cols, background, warn;
         const char* row11;
     } cases[] = {
-        {25, 80, 1, 1, nullptr},
-        {24, 80, 1, 1, "Warning: the display cannot be put in C80 mode."},
-        {24, 80, 1, 0, nullptr},
-        {25, 80, 9, 1, "Warning: for menus the display is in C80 mode."},
+        {25, 80, 1, 1, nullptr}, {24, 80, 1, 1, "Warning: the display cannot be put in C80 mode."},
+        {24, 80, 1, 0, nullptr}, {25, 80, 9, 1, "Warning: for menus the display is in C80 mode."},
         {25, 80, 9, 0, nullptr},
     };
     for (auto& c : cases) {

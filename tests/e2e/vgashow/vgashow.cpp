@@ -57,7 +57,7 @@ void Frame(int variant)
 {
     VgaSetBkColor(1);
     VgaClear();
-    for (int c = 0; c < 16; c++) {           // a bar of each colour
+    for (int c = 0; c < 16; c++) { // a bar of each colour
         VgaSetColor(c);
         for (int x = c * 40; x < c * 40 + 40; x++) {
             VgaMoveTo(x, 20);
@@ -65,7 +65,7 @@ void Frame(int variant)
         }
     }
     VgaSetColor(15);
-    for (int y = 110; y < 150; y++)          // single pixels: a chequerboard
+    for (int y = 110; y < 150; y++) // single pixels: a chequerboard
         for (int x = (y + variant) & 1; x < 200; x += 2)
             Point(x, y);
     VgaSetColor(14);
@@ -133,7 +133,7 @@ int Graphics()
     if (const char* fb = getenv("GLYTAB_VGASHOW_FB"))
         WriteFb(fb);
     for (;;) {
-        int k = ConGetch();     // presents the frame first
+        int k = ConGetch(); // presents the frame first
         if (k == 0) {
             char code[16];
             snprintf(code, sizeof code, "0 %d", ConGetch());

@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     int bufSize = data[0] % 80 + 1, col = data[1] % 60 + 1;
     const char* deflt = (data[1] & 0x80) && bufSize > 10 ? "glytab.dmp" : nullptr;
-    FuzzPc(1);       // every key is queued: a wait ends the run
+    FuzzPc(1); // every key is queued: a wait ends the run
     // the model, fed the same keys
     std::string text = deflt ? deflt : "";
     size_t idx = text.size(), widest = text.size();
@@ -35,16 +35,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 break;
             int scan = data[++i];
             TestExt(scan);
-            if (scan == 75 && idx > 0) idx--;
-            else if (scan == 77 && idx < text.size()) idx++;
-            else if (scan == 83 && idx < text.size()) text.erase(idx, 1);
+            if (scan == 75 && idx > 0)
+                idx--;
+            else if (scan == 77 && idx < text.size())
+                idx++;
+            else if (scan == 83 && idx < text.size())
+                text.erase(idx, 1);
             continue;
         }
         TestKey(k);
-        if (k == 13) answer = int(text.size());
-        else if (k == 27) answer = 0;
-        else if (k == 8 && idx > 0) text.erase(--idx, 1);
-        else if (k == 21) text.clear(), idx = 0;
+        if (k == 13)
+            answer = int(text.size());
+        else if (k == 27)
+            answer = 0;
+        else if (k == 8 && idx > 0)
+            text.erase(--idx, 1);
+        else if (k == 21)
+            text.clear(), idx = 0;
         else if (((k >= 32 && k <= 126) || k >= 128) && int(text.size()) < bufSize - 1)
             text.insert(idx++, 1, char(k));
         widest = std::max(widest, text.size());

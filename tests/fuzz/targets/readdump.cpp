@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 3)
         return 0;
-    FuzzPc(1);       // every answer is queued: a wait ends the run
+    FuzzPc(1); // every answer is queued: a wait ends the run
     std::string keys;
     for (int i = 0; i < 8; i++)
         keys += (data[0] >> i) & 1 ? '\x1b' : ' ';

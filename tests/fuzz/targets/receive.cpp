@@ -79,13 +79,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             FUZZ_CHECK(RxCount() <= RxBufSize);
             int n = RdLine(buf.data(), lineSize);
             if (peer.escSent)
-                break;              // the line cut short by ESC is not one
+                break; // the line cut short by ESC is not one
             FUZZ_CHECK(n >= 0 && n < lineSize);
             FUZZ_CHECK(n == int(strlen(buf.data())));
             got.push_back(buf.data());
         }
     } catch (const ScriptEnd&) {
-        FUZZ_CHECK(wait && !waited);    // only a meter never seen may leave it waiting
+        FUZZ_CHECK(wait && !waited); // only a meter never seen may leave it waiting
     }
     FUZZ_CHECK(ComPort.Overrun == 0);
     if (!wait) {

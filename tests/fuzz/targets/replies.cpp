@@ -36,7 +36,7 @@ static bool ModelLine(const std::string& bytes, char letter, std::string* line)
         if (c == '\r')
             return true;
         if (int(line->size()) + 1 >= ReplySize)
-            return true;          // cut; the character is lost
+            return true; // cut; the character is lost
         *line += c;
     }
     return false;
@@ -69,9 +69,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     int kind = data[0] % 6;
     char item = char('A' + data[1] % 26);
     FuzzPeer peer;
-    peer.idle = ")))   \r\n";         // an idle text without letters
+    peer.idle = ")))   \r\n"; // an idle text without letters
     peer.data.assign(reinterpret_cast<const char*>(data + 2), size - 2);
-    FuzzPc(5LL * 1000000);    // a safety net: ESC ends the waits
+    FuzzPc(5LL * 1000000); // a safety net: ESC ends the waits
     ClearStatus();
     UseFuzzPeer(&peer);
     FuzzEscWhenQuiet(&peer);
@@ -96,9 +96,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     FUZZ_CHECK(peer.sent == cmd + "\r");
     const MeterStatusRec& m = MeterStatus;
-    for (const char* f : {m.DataMarker, m.XlatLang, m.InsulinPrompt, m.EvtAverages, m.CommMode,
-                          m.CalCode, m.Beeper, m.MeterBaud, m.Units, m.TimeFmt, m.SerialNo, m.Punct,
-                          m.Language, m.DateFmt})
+    for (const char* f :
+         {m.DataMarker, m.XlatLang, m.InsulinPrompt, m.EvtAverages, m.CommMode, m.CalCode, m.Beeper,
+          m.MeterBaud, m.Units, m.TimeFmt, m.SerialNo, m.Punct, m.Language, m.DateFmt})
         FUZZ_CHECK(FitsIn(f, StatusLen));
     FUZZ_CHECK(FitsIn(m.SwVersion, 23));
     FUZZ_CHECK(FitsIn(ReplyBuf, ReplySize));
@@ -142,8 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             FUZZ_CHECK(v == m.SwVersion);
             break;
         }
-        default:
-            break;
+        default: break;
         }
     }
     DropFuzzPeer();

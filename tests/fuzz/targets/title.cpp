@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     setenv("LONG", std::string(80, 'L').c_str(), 1);
     unsetenv("GONE");
     InitSettings();
-    ClkUseFake(828174300);          // 1996-03-30 08:25:00 UTC
+    ClkUseFake(828174300); // 1996-03-30 08:25:00 UTC
     return 0;
 }
 
@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Settings.TitleVar[i] = nullptr;
         if (pos < in.size()) {
             size_t next = in.find('\n', pos + 1);
-            std::string v = in.substr(pos + 1, next == std::string::npos ? std::string::npos : next - pos - 1);
+            std::string v =
+                in.substr(pos + 1, next == std::string::npos ? std::string::npos : next - pos - 1);
             Settings.TitleVar[i] = strdup(v.c_str());
             pos = next == std::string::npos ? in.size() : next;
         }
