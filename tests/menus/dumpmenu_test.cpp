@@ -7,7 +7,7 @@
 #include "dump/buffer.h"
 #include "dump/files.h"
 #include "menus/dumpmenu.h"
-#include "scen.h"
+#include "dump/scen.h"
 #include "base/settings.h"
 
 namespace {
