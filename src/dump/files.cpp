@@ -12,54 +12,15 @@
 #include "meter/detect.h"
 #include "meter/status.h"
 #include "base/settings.h"
+#include "base/textline.h"
 #include "ui/screen.h"
 
 SafeFile DumpOut;
 SafeFile GraphOut;
 FILE* DumpIn;
 
+// A raw file's lines are cut at the length of a meter reply line.
 enum { PieceLen = 255 };
-
-// Reads the input file a piece at a time: a line without its CR LF or LF,
-// or the next 255 characters of a longer one. A small pushback lets a CR
-// LF that follows a full piece end that line.
-static int Back[2];
-static int NBack;
-
-static int GetCh() { return NBack ? Back[--NBack] : getc(DumpIn); }
-static void UngetCh(int c) { Back[NBack++] = c; }
-
-// Length of the piece in buf, or -1 at the end of the file.
-static int ReadPiece(char* buf)
-{
-    int n = 0;
-    bool got = false;
-    for (;;) {
-        int c = GetCh();
-        if (c == EOF) {
-            if (!got)
-                return -1;
-            break;
-        }
-        got = true;
-        if (c == '\n')
-            break;
-        if (c == '\r') {
-            int d = GetCh();
-            if (d == '\n')
-                break;
-            if (d != EOF)
-                UngetCh(d);
-        }
-        if (n == PieceLen) {
-            UngetCh(c);
-            break;
-        }
-        buf[n++] = char(c);
-    }
-    buf[n] = 0;
-    return n;
-}
 
 void TrimBlanks(char* text)
 {
@@ -144,13 +105,13 @@ void ReadDump()
 {
     if (!DumpIn)
         return;
-    NBack = 0;
+    TextIn in = TextInOf(DumpIn);
     SetDumpCmd("DMP");
     Settings.DumpTitle[0] = 0;
     char line[PieceLen + 1];
     const char* hdr = "";
     bool haveHdr = false;
-    while (!haveHdr && ReadPiece(line) >= 0) {
+    while (!haveHdr && ReadPiece(&in, line, PieceLen) >= 0) {
         if (strncmp(line, "TTL:", 4) == 0) {
             if (Settings.ttlIO == 0) {
                 snprintf(Settings.GraphTitle, MaxTitle + 1, "%.*s", MaxTitle, line + 4);
@@ -185,7 +146,7 @@ void ReadDump()
         Settings.meter = MeterOneTouch;
         DumpBuffer.DumpMeter = MeterOneTouch;
     }
-    while (ReadPiece(line) >= 0) {
+    while (ReadPiece(&in, line, PieceLen) >= 0) {
         int r = StoreChecked(line);
         if (r == ReadDropped) {
             CloseDumpFiles();

@@ -4,6 +4,7 @@
 #include "shell/cfkeys.h"
 #include "base/progname.h"
 #include "base/settings.h"
+#include "base/textline.h"
 #include "select/events.h"
 #include "select/range.h"
 #include "platform/dosfile.h"
@@ -58,30 +59,33 @@ int ReadCf()
     ClearCfTables();
     const char* env = getenv("GLYTAB");
     const char* path = env ? env : "glytab.cf";
-    FILE* f = DosOpen(path, "r");
+    // A FIFO or a device would block the start-up in the open or the read:
+    // only a regular file is read, anything else is refused as unreadable.
+    int err = 0;
+    FILE* f = DosOpenIn(path, &err);
     if (!f) {
-        if (env) {
+        if (env || err == DosNotFile) {
             fprintf(stderr, "%s: can't open configuration file \"%s\"\n", ProgName, path);
             return 0;
         }
         return 1;
     }
     int errors = 0;
-    char buf[CfLineMax + 1]; // 127 characters and the terminator
-    while (DosGets(buf, CfLineMax + 1, f)) {
-        if (buf[0] == '#' || buf[0] == '\n')
+    TextIn in = TextInOf(f);
+    char buf[CfLineMax + 1];
+    int n;
+    while ((n = ReadPiece(&in, buf, CfLineMax)) >= 0) {
+        if (n == 0 || buf[0] == '#')
             continue;
-        // The line end, if this piece has one (a cut line or the last line
-        // may not). A NUL in the line ends its text here.
+        // A CR left at the end (before the CR LF, at the end of the file or
+        // of a cut piece) goes with the line end. A NUL ends the text.
         size_t len = strlen(buf);
-        if (len > 0 && buf[len - 1] == '\n')
-            buf[--len] = 0;
         if (len > 0 && buf[len - 1] == '\r')
             buf[--len] = 0;
         if (!ReadCfLine(buf))
             errors++;
     }
-    // A path that opens but cannot be read (a directory) is no configuration.
+    // A file that opens but cannot be read is no configuration either.
     if (ferror(f)) {
         fprintf(stderr, "%s: can't open configuration file \"%s\"\n", ProgName, path);
         errors++;

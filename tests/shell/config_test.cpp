@@ -13,6 +13,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -109,6 +110,52 @@ TEST_F(Cf, UnreadableFileNamedByTheVariable)
         EXPECT_EQ(testing::internal::GetCapturedStderr(),
                   "glytab: can't open configuration file \"" + c.path + "\"\n");
     }
+}
+
+// A FIFO (no writer) or a device as the configuration is refused at once:
+// the start-up neither waits in the open nor reads a device. The alarm
+// ends the test program should a wait come back.
+TEST_F(Cf, NonFilesRefusedWithoutWaiting)
+{
+    std::string fifo = dir + "/fifo.cf";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((dir + "/glytab.cf").c_str(), 0600), 0);
+    char here[4096];
+    ASSERT_NE(getcwd(here, sizeof here), nullptr);
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    alarm(20);
+    struct {
+        const char* env; // GLYTAB, or nullptr for the default name
+        const char* shown;
+    } cases[] = {{fifo.c_str(), fifo.c_str()}, {"/dev/null", "/dev/null"}, {nullptr, "glytab.cf"}};
+    for (auto& c : cases) {
+        if (c.env)
+            setenv("GLYTAB", c.env, 1);
+        else
+            unsetenv("GLYTAB");
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(ReadCf(), 0) << c.shown;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  std::string("glytab: can't open configuration file \"") + c.shown + "\"\n");
+    }
+
+    // The whole start-up: the message, the usage text, status 1.
+    setenv("GLYTAB", fifo.c_str(), 1);
+    char arg0[] = "glytab";
+    char* argv[] = {arg0, nullptr};
+    testing::internal::CaptureStderr();
+    int status = -1;
+    try {
+        RunProgram(1, argv);
+    } catch (const ProgExit& e) {
+        status = e.status;
+    }
+    std::string err = testing::internal::GetCapturedStderr();
+    alarm(0);
+    ASSERT_EQ(chdir(here), 0);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(err.rfind("glytab: can't open configuration file \"" + fifo + "\"\n", 0), 0u) << err;
+    EXPECT_NE(err.find("-h "), std::string::npos) << err; // the usage text follows
 }
 
 TEST_F(Cf, TablesEmptiedBeforeReading)
