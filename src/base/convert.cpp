@@ -181,3 +181,13 @@ int16_t ScanDec(const char* p, const char** end)
     *end = p;
     return (int16_t)v;
 }
+
+long ScanNum(const char* p, const char** end, long cap)
+{
+    long v = 0;
+    for (; *p >= '0' && *p <= '9'; p++)
+        if (v <= cap)
+            v = v * 10 + (*p - '0');
+    *end = p;
+    return v;
+}

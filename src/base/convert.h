@@ -1,6 +1,7 @@
 // Small strict converters shared by the configuration, the communications
 // menu, the dump parser and the graph file: backslash escapes, hexadecimal
-// digits, decimal numbers with '.' or ',', 16-bit digit runs, colour names. None allocates.
+// digits, decimal numbers with '.' or ',', digit runs (16-bit or capped), colour
+// names. None allocates.
 #pragma once
 #include <cstdint>
 
@@ -36,3 +37,9 @@ int AsciiEqN(const char* a, const char* b, int n); // first n chars
 // A run of decimal digits (none gives 0) as a 16-bit number that wraps, as
 // the meter's own counters do; *end is set after the digits.
 int16_t ScanDec(const char* p, const char** end);
+
+// A run of decimal digits (none gives 0) whose value stops growing once it
+// is above cap: the rest of the run is read and ignored, so a long run
+// never overflows and stays out of the caller's range. cap at most
+// LONG_MAX / 10 - 1. *end is set after the digits.
+long ScanNum(const char* p, const char** end, long cap);

@@ -39,9 +39,7 @@ int AnswerNum(const char* text)
     int sign = 1;
     if (*p == '+' || *p == '-')
         sign = *p++ == '-' ? -1 : 1;
-    long v = 0;
-    while (*p >= '0' && *p <= '9' && v < 100000)
-        v = v * 10 + (*p++ - '0');
+    long v = ScanNum(p, &p, 99999);
     return (int)(sign * v);
 }
 

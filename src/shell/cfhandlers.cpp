@@ -15,10 +15,7 @@ long CfNumber(const char* p)
     bool neg = false;
     if (*p == '+' || *p == '-')
         neg = *p++ == '-';
-    long v = 0;
-    for (; *p >= '0' && *p <= '9'; p++)
-        if (v < LONG_MAX / 10 - 10)
-            v = v * 10 + (*p - '0');
+    long v = ScanNum(p, &p, LONG_MAX / 10 - 11);
     return neg ? -v : v;
 }
 

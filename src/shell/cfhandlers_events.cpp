@@ -19,19 +19,6 @@ static int EvtLetter(char c)
     return h >= 10 ? h : 0;
 }
 
-// Digits at *pp into a number that stops growing past 15 (a long run must
-// not overflow; any such number is out of range anyway).
-static int ReadEvtDigits(const char** pp)
-{
-    const char* p = *pp;
-    int v = 0;
-    for (; IsDigit(*p); p++)
-        if (v <= NumEvents)
-            v = v * 10 + (*p - '0');
-    *pp = p;
-    return v;
-}
-
 int CfEvent(const char* line, const char* value)
 {
     static const char BadNum[] = "%s: event number not 1 through 15: %s\n";
@@ -40,6 +27,8 @@ int CfEvent(const char* line, const char* value)
         p++;
     int evt = -1;
     if (IsDigit(*p)) {
+        // blanks among the digits are ignored ("1 5" is 15), so this is no
+        // single digit run; the value stops growing past 15 as ScanNum's
         evt = 0;
         for (; *p && *p != ','; p++) {
             if (IsDigit(*p)) {
@@ -91,7 +80,7 @@ int CfEvtgrp(const char* line, const char* value)
             break;
         int evt = 0;
         if (IsDigit(*p))
-            evt = ReadEvtDigits(&p);
+            evt = (int)ScanNum(p, &p, NumEvents);
         else if (EvtLetter(*p))
             evt = EvtLetter(*p++);
         if (evt < 1 || evt > NumEvents)
@@ -142,7 +131,7 @@ int CfIgnore(const char* line, const char* value)
             break;
         int evt = 0;
         if (IsDigit(*p)) {
-            evt = ReadEvtDigits(&p);
+            evt = (int)ScanNum(p, &p, NumEvents);
             if (*p) // the separator, whatever it is, but never the end
                 p++;
         } else if (EvtLetter(*p)) {

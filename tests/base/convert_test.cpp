@@ -3,6 +3,7 @@
 #include "base/progname.h"
 #include <cmath>
 #include <cstring>
+#include <climits>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -145,6 +146,49 @@ TEST(Convert, CvtNum)
     EXPECT_EQ(CvtNum((huge + ".5").c_str(), &v, nullptr, &stop), 0);
     EXPECT_EQ(CvtNum(std::string(308, '9').c_str(), &v, nullptr, &stop), 1);
     EXPECT_TRUE(std::isfinite(v));
+}
+
+// The two digit-run scanners on the same texts: ScanDec wraps at 16 bits
+// as the meter does; ScanNum stops growing above its cap (15 for event
+// numbers, 99999 for typed answers, near LONG_MAX for the keywords) and
+// still reads the whole run. Neither takes blanks or signs.
+TEST(Convert, DigitRuns)
+{
+    const long big = LONG_MAX / 10 - 11;
+    struct {
+        const char* text;
+        int16_t dec;
+        long cap, num;
+        int end; // where both stop
+    } cases[] = {
+        {"", 0, 15, 0, 0},
+        {"x1", 0, 15, 0, 0},
+        {" 7", 0, 15, 0, 0},
+        {"+7", 0, 15, 0, 0},
+        {"007/", 7, 15, 7, 3},
+        {"15,", 15, 15, 15, 2},
+        {"16", 16, 15, 16, 2},
+        {"159", 159, 15, 159, 3},
+        {"1599 ", 1599, 15, 159, 4},
+        {"65535", -1, 99999, 65535, 5},
+        {"65537", 1, 99999, 65537, 5},
+        {"99999", -31073, 99999, 99999, 5},
+        {"1234567", -10617, 99999, 123456, 7},
+        {"1 2", 1, 99999, 1, 1},
+        {"99999999999999999999999x", -1, big, 0, 23},
+    };
+    for (auto& c : cases) {
+        const char* end = nullptr;
+        EXPECT_EQ(ScanDec(c.text, &end), c.dec) << c.text;
+        EXPECT_EQ(end - c.text, c.end) << c.text;
+        end = nullptr;
+        long n = ScanNum(c.text, &end, c.cap);
+        EXPECT_EQ(end - c.text, c.end) << c.text;
+        if (c.cap == big)
+            EXPECT_GT(n, big) << c.text; // out of any range, not overflowed
+        else
+            EXPECT_EQ(n, c.num) << c.text;
+    }
 }
 
 TEST(Convert, FindColor)

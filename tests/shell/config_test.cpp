@@ -2,6 +2,7 @@
 // every keyword handler's accepted and refused values.
 #include "platform/process.h"
 #include "shell/cfkeys.h"
+#include "meter/change.h"
 #include "shell/config.h"
 #include "base/exitprog.h"
 #include "shell/startup.h"
@@ -78,6 +79,29 @@ TEST(CfKeyMatch, PrefixesAndCase)
     // Every keyword written in full selects itself.
     for (int i = 0; i < NumCfKeys; i++)
         EXPECT_EQ(FindCfKey(CfKeys[i].keyword), i) << CfKeys[i].keyword;
+}
+
+// The keywords' numbers beside the meter menu's typed answers: both take
+// blanks, a sign and a digit run, but the keywords skip every C blank and
+// read on, the answers skip only blanks and TABs and stop growing at 99999.
+TEST(CfNumber, BesideTheTypedAnswers)
+{
+    struct {
+        const char* text;
+        long cf;
+        int answer;
+    } cases[] = {
+        {"12", 12, 12},          {" +12x", 12, 12},   {"\t-3", -3, -3},    {"\n7", 7, 0},
+        {"\r\v 7", 7, 0},        {"- 5", 0, 0},       {"+-5", 0, 0},       {"", 0, 0},
+        {"x1", 0, 0},            {"1 2", 1, 1},       {"0099", 99, 99},    {"1234567", 1234567, 123456},
+    };
+    for (auto& c : cases) {
+        EXPECT_EQ(CfNumber(c.text), c.cf) << c.text;
+        EXPECT_EQ(AnswerNum(c.text), c.answer) << c.text;
+    }
+    const char* huge = "99999999999999999999999";
+    EXPECT_GT(CfNumber(huge), 32767); // out of every keyword's range, not wrapped
+    EXPECT_LT(CfNumber((std::string("-") + huge).c_str()), -32767);
 }
 
 TEST_F(Cf, NoFileIsNoError)
