@@ -191,3 +191,19 @@ long ScanNum(const char* p, const char** end, long cap)
     *end = p;
     return v;
 }
+
+long ScanSpaced(const char* p, const char** end, long cap, int* count)
+{
+    long v = 0;
+    int n = 0;
+    for (; *p == ' ' || (*p >= '0' && *p <= '9'); p++) {
+        if (*p == ' ')
+            continue;
+        n++;
+        if (v <= cap)
+            v = v * 10 + (*p - '0');
+    }
+    *end = p;
+    *count = n;
+    return v;
+}

@@ -43,3 +43,9 @@ int16_t ScanDec(const char* p, const char** end);
 // never overflows and stays out of the caller's range. cap at most
 // LONG_MAX / 10 - 1. *end is set after the digits.
 long ScanNum(const char* p, const char** end, long cap);
+
+// ScanNum over digits with blanks among and around them skipped ("1 2"
+// is 12, as typed times, dates and event numbers allow); *count gets the
+// number of digits, so a caller can refuse too many. *end is set at the
+// first character that is neither.
+long ScanSpaced(const char* p, const char** end, long cap, int* count);

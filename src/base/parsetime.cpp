@@ -1,28 +1,11 @@
 // ParseTime: hours, optional minutes (and ignored seconds), AM/PM.
 #include "base/parsetime.h"
+#include "base/convert.h"
 #include <cstring>
 
-// Up to 3 digits with spaces skipped anywhere among them; the count of
-// digits goes to *count.
-static int ScanDigits(const char** pp, int* count)
-{
-    const char* p = *pp;
-    int v = 0, n = 0;
-    while (n < 3) {
-        if (*p == ' ') {
-            p++;
-        } else if (*p >= '0' && *p <= '9') {
-            v = v * 10 + (*p - '0');
-            n++;
-            p++;
-        } else {
-            break;
-        }
-    }
-    *pp = p;
-    *count = n;
-    return v;
-}
+// Hours and minutes: two digits at most, blanks among them allowed; the
+// value stops growing past that, where the count is refused anyway.
+static int TimeDigits(const char** pp, int* count) { return (int)ScanSpaced(*pp, pp, 99, count); }
 
 static int Fail(char* msg, const char* why)
 {
@@ -36,14 +19,14 @@ int ParseTime(const char** cur, char* msg)
     static const char BadHour[] = "has a bad hour value.";
     const char* p = *cur;
     int n;
-    int hour = ScanDigits(&p, &n);
+    int hour = TimeDigits(&p, &n);
     if (n < 1 || n > 2 || hour > 24)
         return Fail(msg, BadHour);
 
     int min = 0;
     if (*p == ':') {
         p++;
-        min = ScanDigits(&p, &n);
+        min = TimeDigits(&p, &n);
         if (n != 2 || min > 59)
             return Fail(msg, "has a bad minute value.");
         if (*p == ':') {

@@ -11,6 +11,7 @@
 #include "dump/dumpmsg.h"
 #include "meter/detect.h"
 #include "meter/status.h"
+#include "base/convert.h"
 #include "base/parsetime.h"
 #include "ui/screen.h"
 
@@ -25,22 +26,16 @@ static int Cant(const char* what, const char* line)
 // (blanks ignored). false for anything else.
 static bool DateParts(const char* date, int num[3])
 {
-    int digits[3] = {0, 0, 0}, k = 0;
-    for (const char* p = date; *p; ++p) {
-        if (*p == ' ')
-            continue;
-        if (*p == '/') {
-            if (++k > 2)
-                return false;
-        } else if (*p >= '0' && *p <= '9') {
-            if (++digits[k] > 2)
-                return false;
-            num[k] = num[k] * 10 + (*p - '0');
-        } else {
+    const char* p = date;
+    for (int k = 0; k < 3; k++) {
+        if (k && *p++ != '/')
             return false;
-        }
+        int digits;
+        num[k] = (int)ScanSpaced(p, &p, 99, &digits);
+        if (digits < 1 || digits > 2)
+            return false;
     }
-    return k == 2 && digits[0] && digits[1] && digits[2];
+    return *p == 0;
 }
 
 int RefmtDate(char* out, const char* line)

@@ -27,19 +27,13 @@ int CfEvent(const char* line, const char* value)
         p++;
     int evt = -1;
     if (IsDigit(*p)) {
-        // blanks among the digits are ignored ("1 5" is 15), so this is no
-        // single digit run; the value stops growing past 15 as ScanNum's
-        evt = 0;
-        for (; *p && *p != ','; p++) {
-            if (IsDigit(*p)) {
-                if (evt <= NumEvents)
-                    evt = evt * 10 + (*p - '0');
-            } else if (*p != ' ') {
-                evt = -1;
-                while (*p && *p != ',')
-                    p++;
-                break;
-            }
+        // the number runs to the ',' with blanks among its digits ignored
+        int digits;
+        evt = (int)ScanSpaced(p, &p, NumEvents, &digits);
+        if (*p && *p != ',') {
+            evt = -1;
+            while (*p && *p != ',')
+                p++;
         }
     } else if (EvtLetter(*p) && p[1] == ',') {
         evt = EvtLetter(*p);

@@ -148,10 +148,12 @@ TEST(Convert, CvtNum)
     EXPECT_TRUE(std::isfinite(v));
 }
 
-// The two digit-run scanners on the same texts: ScanDec wraps at 16 bits
-// as the meter does; ScanNum stops growing above its cap (15 for event
-// numbers, 99999 for typed answers, near LONG_MAX for the keywords) and
-// still reads the whole run. Neither takes blanks or signs.
+// The digit scanners on the same texts: ScanDec wraps at 16 bits as the
+// meter does; ScanNum stops growing above its cap (15 for event numbers,
+// 99 for times and dates, 99999 for typed answers, near LONG_MAX for the
+// keywords) and still reads the whole run; ScanSpaced is ScanNum with
+// blanks among and after the digits skipped and the digits counted.
+// None takes a sign.
 TEST(Convert, DigitRuns)
 {
     const long big = LONG_MAX / 10 - 11;
@@ -159,23 +161,28 @@ TEST(Convert, DigitRuns)
         const char* text;
         int16_t dec;
         long cap, num;
-        int end; // where both stop
+        int end; // where ScanDec and ScanNum stop
+        long spaced;
+        int count, spacedEnd;
     } cases[] = {
-        {"", 0, 15, 0, 0},
-        {"x1", 0, 15, 0, 0},
-        {" 7", 0, 15, 0, 0},
-        {"+7", 0, 15, 0, 0},
-        {"007/", 7, 15, 7, 3},
-        {"15,", 15, 15, 15, 2},
-        {"16", 16, 15, 16, 2},
-        {"159", 159, 15, 159, 3},
-        {"1599 ", 1599, 15, 159, 4},
-        {"65535", -1, 99999, 65535, 5},
-        {"65537", 1, 99999, 65537, 5},
-        {"99999", -31073, 99999, 99999, 5},
-        {"1234567", -10617, 99999, 123456, 7},
-        {"1 2", 1, 99999, 1, 1},
-        {"99999999999999999999999x", -1, big, 0, 23},
+        {"", 0, 15, 0, 0, 0, 0, 0},
+        {"x1", 0, 15, 0, 0, 0, 0, 0},
+        {" 7", 0, 15, 0, 0, 7, 1, 2},
+        {"+7", 0, 15, 0, 0, 0, 0, 0},
+        {"007/", 7, 15, 7, 3, 7, 3, 3},
+        {"15,", 15, 15, 15, 2, 15, 2, 2},
+        {"16", 16, 15, 16, 2, 16, 2, 2},
+        {"159", 159, 15, 159, 3, 159, 3, 3},
+        {"1599 ", 1599, 15, 159, 4, 159, 4, 5},
+        {"1 5,x", 1, 15, 1, 1, 15, 2, 3},
+        {" 1 2 3 x", 0, 99, 0, 0, 123, 3, 7},
+        {"12 3", 12, 99, 12, 2, 123, 3, 4},
+        {"65535", -1, 99999, 65535, 5, 65535, 5, 5},
+        {"65537", 1, 99999, 65537, 5, 65537, 5, 5},
+        {"99999", -31073, 99999, 99999, 5, 99999, 5, 5},
+        {"1234567", -10617, 99999, 123456, 7, 123456, 7, 7},
+        {"1 2", 1, 99999, 1, 1, 12, 2, 3},
+        {"99999999999999999999999x", -1, big, 0, 23, 0, 23, 23},
     };
     for (auto& c : cases) {
         const char* end = nullptr;
@@ -184,10 +191,18 @@ TEST(Convert, DigitRuns)
         end = nullptr;
         long n = ScanNum(c.text, &end, c.cap);
         EXPECT_EQ(end - c.text, c.end) << c.text;
-        if (c.cap == big)
-            EXPECT_GT(n, big) << c.text; // out of any range, not overflowed
-        else
+        int count = -1;
+        const char* send = nullptr;
+        long sp = ScanSpaced(c.text, &send, c.cap, &count);
+        EXPECT_EQ(count, c.count) << c.text;
+        EXPECT_EQ(send - c.text, c.spacedEnd) << c.text;
+        if (c.cap == big) { // out of any range, not overflowed
+            EXPECT_GT(n, big) << c.text;
+            EXPECT_GT(sp, big) << c.text;
+        } else {
             EXPECT_EQ(n, c.num) << c.text;
+            EXPECT_EQ(sp, c.spaced) << c.text;
+        }
     }
 }
 

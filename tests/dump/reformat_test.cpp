@@ -35,6 +35,7 @@ TEST_F(ReformatTest, Dates)
         {"30/03/96", " 3/30/96"},
         {" 3/30/96", "30/03/96"},
         {"1/2/3", " 2/01/03"},
+        {"1 2/0 5/96 ", " 5/12/96"},
     };
     for (auto& c : ok) {
         Rec(c.in, "08:25:00   ", "  134 ");
@@ -42,7 +43,8 @@ TEST_F(ReformatTest, Dates)
         EXPECT_EQ(RefmtDate(out, "line"), 0) << c.in;
         EXPECT_STREQ(out, c.out) << c.in;
     }
-    const char* bad[] = {"03/30", "1/2/3/4", "123/1/96", "03-30-96", "/30/96", "03/30/"};
+    const char* bad[] = {"03/30", "1/2/3/4", "123/1/96", "03-30-96", "/30/96", "03/30/",
+                         "1/2/345",  "1/2/34 5", "001/2/3"};
     for (const char* d : bad) {
         Rec(d, "08:25:00   ", "  134 ");
         char out[16];

@@ -261,6 +261,7 @@ TEST_F(Cf, AcceptedValues)
         {"event=12, Bedtime", "", [&] { return strcmp(S.EvtTitle[12], " Bedtime") == 0; }},
         {"event=c,Exercise", "", [&] { return strcmp(S.EvtTitle[12], "Exercise") == 0; }},
         {"event= 1 5,", "", [&] { return S.EvtTitle[15] && S.EvtTitle[15][0] == 0; }},
+        {"event=0 0 0 1 3 ,x", "", [&] { return S.EvtTitle[13] && strcmp(S.EvtTitle[13], "x") == 0; }},
         {"evtgrp=1 2 3,Meals", "",
          [&] {
              EvtNode* m = S.EvtGroups[0].members;
@@ -371,6 +372,12 @@ TEST_F(Cf, RefusedValues)
         {"event=99999999999999999999,x",
          "event number not 1 through 15: event=99999999999999999999,x\n"},
         {"event=1x,t", "event number not 1 through 15: event=1x,t\n"},
+        {"event=1 6,x", "event number not 1 through 15: event=1 6,x\n"},
+        {"event=1 2 x,t", "event number not 1 through 15: event=1 2 x,t\n"},
+        {"evtgrp=99999999999999999999", "event group number not 1-9, 10-15, or a-f: "
+                                        "evtgrp=99999999999999999999\n"},
+        {"ignore=99999999999999999999",
+         "ignore-event number not 1-9, 10-15, a-f: ignore=99999999999999999999\n"},
         {"event=a", "event number not 1 through 15: event=a\n"},
         {"event=g,x", "event number not 1 through 15: event=g,x\n"},
         {"event=3", "format error: event=3\n"},
