@@ -33,8 +33,7 @@ Lines CfLines(const std::string& path)
     for (size_t at = 0; at < err.size();) {
         size_t nl = err.find('\n', at);
         std::string msg = err.substr(at, nl - at);
-        out.push_back(msg.compare(0, Lead.size(), Lead) == 0 ? msg.substr(Lead.size())
-                                                             : "?" + msg);
+        out.push_back(msg.compare(0, Lead.size(), Lead) == 0 ? msg.substr(Lead.size()) : "?" + msg);
         at = nl == std::string::npos ? err.size() : nl + 1;
     }
     return out;
@@ -71,8 +70,7 @@ TEST_F(LineReaders, SameInputs)
         {"lone CR before CR LF", "ab\r\r\n", {"ab"}, {"ab\r"}},
         {"lone CR at the end of the file", "ab\r", {"ab"}, {"ab\r"}},
         {"only a CR", "\r", {""}, {"\r"}},
-        {"CR at the end of a 127-character piece", a126 + "\rx\n", {a126, "x"},
-         {a126 + "\rx"}},
+        {"CR at the end of a 127-character piece", a126 + "\rx\n", {a126, "x"}, {a126 + "\rx"}},
         {"CR after a 127-character piece", a127 + "\rx\n", {a127, "\rx"}, {a127 + "\rx"}},
         {"CR LF split after 126", a126 + "\r\n", {a126}, {a126}},
         {"127 characters", a127 + "\r\n" + "x\r\n", {a127, "x"}, {a127, "x"}},
@@ -80,10 +78,11 @@ TEST_F(LineReaders, SameInputs)
         {"254 characters", a127 + a127 + "\r\n", {a127, a127}, {a127 + a127}},
         {"255 characters then LF", a255 + "\nx\n", {a127, a127, "a", "x"}, {a255, "x"}},
         {"256 characters", a255 + "b\r\n", {a127, a127, "ab"}, {a255, "b"}},
-        {"CR at the end of a 255-character piece", std::string(254, 'a') + "\rx\n",
-         {a127, a127, "\rx"}, {std::string(254, 'a') + "\r", "x"}},
-        {"CR after a 255-character piece", a255 + "\rx\n", {a127, a127, "a\rx"},
-         {a255, "\rx"}},
+        {"CR at the end of a 255-character piece",
+         std::string(254, 'a') + "\rx\n",
+         {a127, a127, "\rx"},
+         {std::string(254, 'a') + "\r", "x"}},
+        {"CR after a 255-character piece", a255 + "\rx\n", {a127, a127, "a\rx"}, {a255, "\rx"}},
         {"no final line end", "ab\ncd", {"ab", "cd"}, {"ab", "cd"}},
         {"empty lines", "\n\r\nab\n\n", {"ab"}, {"", "", "ab", ""}},
         {"empty file", "", {}, {}},

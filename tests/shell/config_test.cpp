@@ -91,9 +91,9 @@ TEST(CfNumber, BesideTheTypedAnswers)
         long cf;
         int answer;
     } cases[] = {
-        {"12", 12, 12},          {" +12x", 12, 12},   {"\t-3", -3, -3},    {"\n7", 7, 0},
-        {"\r\v 7", 7, 0},        {"- 5", 0, 0},       {"+-5", 0, 0},       {"", 0, 0},
-        {"x1", 0, 0},            {"1 2", 1, 1},       {"0099", 99, 99},    {"1234567", 1234567, 123456},
+        {"12", 12, 12},   {" +12x", 12, 12}, {"\t-3", -3, -3}, {"\n7", 7, 0},
+        {"\r\v 7", 7, 0}, {"- 5", 0, 0},     {"+-5", 0, 0},    {"", 0, 0},
+        {"x1", 0, 0},     {"1 2", 1, 1},     {"0099", 99, 99}, {"1234567", 1234567, 123456},
     };
     for (auto& c : cases) {
         EXPECT_EQ(CfNumber(c.text), c.cf) << c.text;
@@ -261,7 +261,8 @@ TEST_F(Cf, AcceptedValues)
         {"event=12, Bedtime", "", [&] { return strcmp(S.EvtTitle[12], " Bedtime") == 0; }},
         {"event=c,Exercise", "", [&] { return strcmp(S.EvtTitle[12], "Exercise") == 0; }},
         {"event= 1 5,", "", [&] { return S.EvtTitle[15] && S.EvtTitle[15][0] == 0; }},
-        {"event=0 0 0 1 3 ,x", "", [&] { return S.EvtTitle[13] && strcmp(S.EvtTitle[13], "x") == 0; }},
+        {"event=0 0 0 1 3 ,x", "",
+         [&] { return S.EvtTitle[13] && strcmp(S.EvtTitle[13], "x") == 0; }},
         {"evtgrp=1 2 3,Meals", "",
          [&] {
              EvtNode* m = S.EvtGroups[0].members;
