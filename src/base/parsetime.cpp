@@ -3,10 +3,6 @@
 #include "base/convert.h"
 #include <cstring>
 
-// Hours and minutes: two digits at most, blanks among them allowed; the
-// value stops growing past that, where the count is refused anyway.
-static int TimeDigits(const char** pp, int* count) { return (int)ScanSpaced(*pp, pp, 99, count); }
-
 static int Fail(char* msg, const char* why)
 {
     if (msg)
@@ -18,15 +14,17 @@ int ParseTime(const char** cur, char* msg)
 {
     static const char BadHour[] = "has a bad hour value.";
     const char* p = *cur;
+    // hours and minutes: one or two digits, blanks among them allowed; a
+    // longer run is refused by its count, so the value need not grow past 99
     int n;
-    int hour = TimeDigits(&p, &n);
+    int hour = (int)ScanSpaced(p, &p, 99, &n);
     if (n < 1 || n > 2 || hour > 24)
         return Fail(msg, BadHour);
 
     int min = 0;
     if (*p == ':') {
         p++;
-        min = TimeDigits(&p, &n);
+        min = (int)ScanSpaced(p, &p, 99, &n);
         if (n != 2 || min > 59)
             return Fail(msg, "has a bad minute value.");
         if (*p == ':') {
