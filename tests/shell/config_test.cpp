@@ -176,6 +176,8 @@ TEST_F(Cf, NonFilesRefusedWithoutWaiting)
     }
     std::string err = testing::internal::GetCapturedStderr();
     alarm(0);
+    free(VersionText); // the start-up's, which the exit would have kept
+    VersionText = nullptr;
     ASSERT_EQ(chdir(here), 0);
     EXPECT_EQ(status, 1);
     EXPECT_EQ(err.rfind("glytab: can't open configuration file \"" + fifo + "\"\n", 0), 0u) << err;
