@@ -37,8 +37,17 @@ void GraphLeave()
 
 void ShowNoVga()
 {
-    DispMsg(10, 20, "The graph function requires high resolution VGA.", 12, 20,
-            "This display does not support that mode.", 0);
+    ConClear();
+    PutAt(10, 20, "The graph function requires high resolution VGA.");
+    PutAt(12, 20, "This display does not support that mode.");
+    // what kept the picture away, so that the user can do something about it
+    std::string why = VgaWhy();
+    if ((int)why.size() > ScrInfo.width)
+        why = why.substr(0, ScrInfo.width > 3 ? ScrInfo.width - 3 : 0) + "...";
+    if (!why.empty())
+        PutAt(14, CenterCol(why.c_str()), why.c_str());
+    DispPrompt(PromptContinue);
+    WaitKey();
 }
 
 void MeasureGraph()

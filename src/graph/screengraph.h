@@ -7,7 +7,8 @@
 int GraphInit();
 // Leaves the graphics mode when it is active; the text screen returns.
 void GraphLeave();
-// The message for a display that cannot show the graph.
+// The message for a display that cannot show the graph, with the reason
+// the platform gave on a row of its own.
 void ShowNoVga();
 
 struct GraphMetricsRec {

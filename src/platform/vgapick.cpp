@@ -39,8 +39,8 @@ const char* VgaChoose(const char* forced, bool png, const TermCaps& term, bool d
         return "sixel";
     if (display)
         return "window";
-    *why = "the terminal shows no pictures and no display server is there "
-           "(DISPLAY, WAYLAND_DISPLAY)";
+    // kept within a screen row: the no-VGA message shows it
+    *why = "the terminal shows no pictures; DISPLAY and WAYLAND_DISPLAY are not set";
     return nullptr;
 }
 

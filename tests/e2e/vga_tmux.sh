@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The picture modes on a real terminal (tmux, which shows no pictures
 # itself): with none to be had, key S of the graph menu gives the two-line
-# message and the menu comes back as it was; with a terminal picture
+# message with the reason below it and the menu comes back as it was; with a terminal picture
 # forced (tmux swallows its bytes), leaving with ESC puts the terminal back
 # exactly as it was: every cell, colour and the cursor.
 set -euo pipefail
@@ -45,6 +45,8 @@ before="$(pane)"
 e2e_keys s
 e2e_wait_for "The graph function requires high resolution VGA."
 e2e_wait_for "This display does not support that mode."
+why="the terminal shows no pictures; DISPLAY and WAYLAND_DISPLAY are not set"
+[ "$(e2e_row 14)" = "    $why" ] || e2e_fail "row 14 does not tell why: $(e2e_row 14)"
 e2e_keys Space
 e2e_wait_gone "The graph function requires high resolution VGA."
 e2e_wait_for "S - draw graph on Screen"

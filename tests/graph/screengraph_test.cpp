@@ -369,6 +369,53 @@ TEST_F(Screen, NoDisplay)
     EXPECT_EQ(GraphActive, 0);
 }
 
+// A display that refuses with the reason the case gives.
+const char* Refusal = "";
+int OpenRefused(const char** why)
+{
+    *why = Refusal;
+    return -1;
+}
+const VgaPresenter Refusing = {"refusing", OpenRefused, nullptr, nullptr, nullptr, nullptr};
+
+TEST_F(Screen, NoDisplayTellsWhy)
+{
+    const std::string longWhy = "SDL2 is not installed (libSDL2-2.0.so.0: cannot open shared "
+                                "object file: No such file or directory)";
+    struct Case {
+        int cols;
+        std::string why;
+        std::string row14;
+    } cases[] = {
+        {80, "the tests have no display", std::string(27, ' ') + "the tests have no display"},
+        {80, std::string(80, 'w'), std::string(80, 'w')},
+        {80, longWhy, longWhy.substr(0, 77) + "..."},
+        {70, longWhy, longWhy.substr(0, 67) + "..."},
+    };
+    for (const Case& c : cases) {
+        TestStart(25, c.cols);
+        NoChoices();
+        LoadDump(Regular(3));
+        Refusal = c.why.c_str();
+        VgaUsePresenter(&Refusing);
+        std::string rows[4];
+        TestOnIdle([&] {
+            if (rows[0].empty() && TestShows("does not support"))
+                for (int k = 0; k < 4; k++)
+                    rows[k] = TestRowTrim(10 + 2 * k);
+        });
+        TestKeys(" ");
+        DrawGraph(GraphToScreen);
+        EXPECT_EQ(TestKeysLeft(), 0);
+        // the message's own rows as they always were, the reason below
+        EXPECT_EQ(rows[0], std::string(19, ' ') + "The graph function requires high resolution VGA.");
+        EXPECT_EQ(rows[1], std::string(19, ' ') + "This display does not support that mode.");
+        EXPECT_EQ(rows[2], c.row14) << c.cols;
+        EXPECT_EQ(rows[3], "");
+        EXPECT_EQ(TestRowTrim(25).substr(0, 26), "Press any key to continue.");
+    }
+}
+
 TEST_F(Screen, BreakWhileShownLeavesTheMode)
 {
     LoadDump(Regular(3));
