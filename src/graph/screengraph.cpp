@@ -115,8 +115,16 @@ void ShowScreenGraph()
     int j = 0;
     bool draw = true;
     for (;;) {
-        if (draw)
+        if (draw) {
             DrawGraphPage(j);
+            // shown before the key wait, so that a display that failed (a
+            // full disk under the PNG pages) is told at once
+            if (VgaFlush() != VgaOk) {
+                GraphLeave();
+                ShowNoVga();
+                return;
+            }
+        }
         draw = true;
         switch (WaitKey()) {
         case KeyEsc:

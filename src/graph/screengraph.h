@@ -26,5 +26,6 @@ void MeasureGraph();
 // Draws the page whose first row is j.
 void DrawGraphPage(int j);
 // Shows the rows DrawGraph prepared, page by page, until ESC, X or x;
-// then leaves the graphics mode.
+// then leaves the graphics mode. A page the display fails to show leaves
+// it too, with the no-VGA message and the display's reason.
 void ShowScreenGraph();

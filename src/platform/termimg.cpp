@@ -2,7 +2,9 @@
 #include "platform/termimg.h"
 #include "platform/conbackend.h"
 #include "platform/termraw.h"
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -215,12 +217,19 @@ void TermImgBegin()
     LossesSeen = TermScreenLosses();
 }
 
-int TermImgPut(const std::string& bytes)
+int TermImgPut(const std::string& bytes, const char** why)
 {
     std::string out = "\0337\033[H"; // save the cursor ncurses believes in
     out += bytes;
     out += "\0338";
-    return TermRawWrite(out.data(), out.size());
+    errno = 0;
+    if (TermRawWrite(out.data(), out.size()) == 0)
+        return 0;
+    static char buf[128];
+    snprintf(buf, sizeof buf, "the terminal took no picture: %s",
+             errno ? strerror(errno) : "it is closed");
+    *why = buf;
+    return -1;
 }
 
 void TermImgEnd()

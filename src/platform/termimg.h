@@ -42,9 +42,10 @@ int TermImgScale(const TermCaps& c, int w, int h);
 
 // Around a picture: Begin clears the screen and hides the cursor, Put
 // writes a picture's bytes at the top left leaving the cursor where
-// ncurses has it, End gives the text screen back as it was.
+// ncurses has it (0, or -1 with a reason in *why), End gives the text
+// screen back as it was.
 void TermImgBegin();
-int TermImgPut(const std::string& bytes);
+int TermImgPut(const std::string& bytes, const char** why);
 void TermImgEnd();
 // True once the terminal's screen was painted anew behind the picture
 // (a resize) since the last call: the screen is cleared again and the

@@ -24,6 +24,7 @@ char Why[256] = "";
 int Bk = 0, Fg = 15;
 int CurX = 0, CurY = 0;
 bool Dirty = false;
+bool ShowFailed = false; // the presenter could not show a frame
 
 // Positions are 16-bit on the adapter; holding them there also bounds the
 // length of a line walked pixel by pixel.
@@ -92,6 +93,7 @@ void VgaLeave()
     const VgaPresenter* p = Pres;
     Pres = nullptr;
     Dirty = false;
+    ShowFailed = false;
     p->close();
     ConRepaint();
     Result = VgaOk;
@@ -179,12 +181,21 @@ void VgaLineTo(int x, int y)
     Dirty = true;
 }
 
-void VgaFlush()
+int VgaFlush()
 {
+    if (ShowFailed)
+        return VgaErrShow;
     if (!Pres || !Dirty)
-        return;
+        return VgaOk;
     Dirty = false;
-    Pres->show(VgaFb);
+    const char* why = nullptr;
+    if (Pres->show(VgaFb, &why) != 0) {
+        snprintf(Why, sizeof Why, "%s", why ? why : "the picture could not be shown");
+        ShowFailed = true;
+        Result = VgaErrShow;
+        return Result;
+    }
+    return VgaOk;
 }
 
 void VgaPump()

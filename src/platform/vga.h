@@ -5,7 +5,7 @@
 // operation.
 #pragma once
 
-enum { VgaOk = 0, VgaErrNoDisplay = -2, VgaErrNotActive = -3 };
+enum { VgaOk = 0, VgaErrNoDisplay = -2, VgaErrNotActive = -3, VgaErrShow = -4 };
 
 // Enter the mode: 0 done, else VgaErrNoDisplay when no presenter can show
 // the picture (the reason is kept for VgaWhy). Clears the picture to 0.
@@ -13,7 +13,8 @@ int VgaEnter();
 void VgaLeave(); // back to the text screen as it was
 bool VgaActive();
 int VgaResult();      // result of the last operation (VgaOk = 0)
-const char* VgaWhy(); // why the last VgaEnter failed, "" else
+// Why the last VgaEnter failed or the picture could not be shown, "" else.
+const char* VgaWhy();
 
 void VgaSetBkColor(int c);        // 0-15
 void VgaSetColor(int c);          // 0-15, the drawing colour
@@ -30,5 +31,7 @@ void VgaOutTextXY(int x, int y, const char* s);
 void VgaLineTo(int x, int y); // both end points drawn; the position moves there
 
 // Shows the picture when something was drawn since it was last shown.
-// The key waits call it; so does the idle call.
-void VgaFlush();
+// The key waits call it; so does the idle call. VgaOk, or VgaErrShow once
+// the presenter could not show a frame (the reason kept for VgaWhy): it is
+// not asked again until the mode is left.
+int VgaFlush();

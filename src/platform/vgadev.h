@@ -16,8 +16,8 @@ struct VgaPresenter {
     const char* name; // "window", "kitty", "sixel", "png"
     // Takes hold of the display; 0, or -1 with a reason in *why.
     int (*open)(const char** why);
-    // Shows a finished frame; 0, or -1 when it could not.
-    int (*show)(const uint8_t (*fb)[VgaW]);
+    // Shows a finished frame; 0, or -1 with a reason in *why.
+    int (*show)(const uint8_t (*fb)[VgaW], const char** why);
     // Moves what the user did in the picture (keys, closing a window) into
     // the console's key queue (ConPushKey); nullptr when it takes no input.
     void (*pump)();

@@ -3,7 +3,8 @@
 // GLYTAB_VGA_PNG. Numbering goes on after the pages the folder already
 // holds, so a second graph or a second run adds pages instead of
 // overwriting them. Each page is written under a temporary name and then
-// renamed, so a reader never sees half a page.
+// renamed, so a reader never sees half a page; a page that cannot be
+// written (a full disk, a folder gone) is removed and its reason given.
 #include "platform/vgadev.h"
 #include <cerrno>
 #include <csetjmp>
@@ -25,6 +26,15 @@ char WhyBuf[512];
 const char* Fail(const char* fmt, const char* a, const char* b)
 {
     snprintf(WhyBuf, sizeof WhyBuf, fmt, a, b);
+    return WhyBuf;
+}
+
+// A page that could not be written, the folder last: a screen row that
+// cuts the reason keeps the cause.
+const char* PageFail(const char* name, int err)
+{
+    snprintf(WhyBuf, sizeof WhyBuf, "cannot write %s: %s (in %s)", name, strerror(err),
+             Dir.c_str());
     return WhyBuf;
 }
 
@@ -72,19 +82,22 @@ int Open(const char** why)
 void OnPngError(png_structp png, png_const_charp) { longjmp(png_jmpbuf(png), 1); }
 void OnPngWarning(png_structp, png_const_charp) {}
 
-// Kept free of objects with destructors: libpng leaves by longjmp.
+// Kept free of objects with destructors: libpng leaves by longjmp. 0,
+// else an errno value (ENOMEM when libpng itself failed).
 int WritePng(FILE* f, const uint8_t (*fb)[VgaW])
 {
     png_structp png =
         png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
     if (!png)
-        return -1;
+        return ENOMEM;
     png_infop info = png_create_info_struct(png);
     static png_byte rows[VgaH][VgaW / 2];
     static png_bytep rowp[VgaH];
+    errno = 0;
     if (!info || setjmp(png_jmpbuf(png))) {
+        int err = errno ? errno : ENOMEM; // a failed write leaves its errno
         png_destroy_write_struct(&png, &info);
-        return -1;
+        return err;
     }
     png_init_io(png, f);
     // the picture is mostly flat colour: the fast end of zlib packs it
@@ -110,22 +123,25 @@ int WritePng(FILE* f, const uint8_t (*fb)[VgaW])
     return 0;
 }
 
-int Show(const uint8_t (*fb)[VgaW])
+int Show(const uint8_t (*fb)[VgaW], const char** why)
 {
     char name[32];
     snprintf(name, sizeof name, "page-%03d.png", Next);
     std::string path = Dir + "/" + name;
     std::string tmp = Dir + "/." + name + ".part";
     FILE* f = fopen(tmp.c_str(), "wb");
-    if (!f)
+    if (!f) {
+        *why = PageFail(name, errno);
         return -1;
-    int r = WritePng(f, fb);
-    if (fclose(f) != 0)
-        r = -1;
-    if (r == 0 && rename(tmp.c_str(), path.c_str()) != 0)
-        r = -1;
-    if (r != 0) {
+    }
+    int err = WritePng(f, fb);
+    if (fclose(f) != 0 && !err)
+        err = errno; // the last buffered bytes did not go
+    if (!err && rename(tmp.c_str(), path.c_str()) != 0)
+        err = errno;
+    if (err) {
         unlink(tmp.c_str());
+        *why = PageFail(name, err);
         return -1;
     }
     Next++;

@@ -126,17 +126,22 @@ int Open(const char** why)
 
 void Pump();
 
-int Show(const uint8_t (*fb)[VgaW])
+int Show(const uint8_t (*fb)[VgaW], const char** why)
 {
-    if (!Tex)
+    if (!Tex) {
+        *why = "the window is gone";
         return -1;
+    }
     uint32_t argb[16];
     for (int i = 0; i < 16; i++)
         argb[i] = 0xff000000u | VgaPalette[i];
     void* pixels;
     int pitch;
-    if (Sdl.LockTexture(Tex, nullptr, &pixels, &pitch) != 0)
+    if (Sdl.LockTexture(Tex, nullptr, &pixels, &pitch) != 0) {
+        snprintf(Why, sizeof Why, "the window's picture cannot be changed: %s", Sdl.GetError());
+        *why = Why;
         return -1;
+    }
     for (int y = 0; y < VgaH; y++) {
         auto* row = reinterpret_cast<uint32_t*>(static_cast<char*>(pixels) + (size_t)y * pitch);
         for (int x = 0; x < VgaW; x++)

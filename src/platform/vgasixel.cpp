@@ -28,19 +28,19 @@ int Open(const char** why)
     return 0;
 }
 
-int Show(const uint8_t (*fb)[VgaW])
+int Show(const uint8_t (*fb)[VgaW], const char** why)
 {
     if (fb != Last)
         memcpy(Last, fb, sizeof Last);
     Shown = true;
-    std::string img = SixelImage(fb, TermImgScale(TermImgCaps(), VgaW, VgaH));
-    return img.empty() ? -1 : TermImgPut(img);
+    return TermImgPut(SixelImage(fb, TermImgScale(TermImgCaps(), VgaW, VgaH)), why);
 }
 
 void Pump()
 {
+    const char* why;
     if (TermImgLost() && Shown)
-        Show(Last);
+        Show(Last, &why); // a failure shows at the next frame
 }
 
 void Close()

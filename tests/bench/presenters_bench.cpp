@@ -136,7 +136,7 @@ void WindowShow(benchmark::State& state)
     }
     for (auto _ : state) {
         VgaFb[0][0] ^= 1;
-        VgaWindowPresenter.show(VgaFb);
+        VgaWindowPresenter.show(VgaFb, &why);
         VgaWindowPresenter.pump();
     }
     VgaWindowPresenter.close();

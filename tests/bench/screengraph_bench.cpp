@@ -73,7 +73,7 @@ void PresentPng(benchmark::State& state)
         abort();
     int pages = 0;
     for (auto _ : state) {
-        if (VgaPngPresenter.show(VgaFb) != 0)
+        if (VgaPngPresenter.show(VgaFb, &why) != 0)
             abort();
         pages++;
     }

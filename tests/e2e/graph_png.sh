@@ -2,7 +2,8 @@
 # The screen graph as PNG pages on a real terminal (tmux): read a raw dump
 # file, show the graph, compare its first page with the golden page (both
 # decoded by netpbm), page on, ring the bell without a new page, leave with
-# ESC to the graph menu, and end with Ctrl-C while the graph is shown.
+# ESC to the graph menu, be told of a full disk, and end with Ctrl-C while
+# the graph is shown.
 set -euo pipefail
 source "$(dirname "$0")/lib/e2e.bash"
 e2e_init "$1" graphpng
@@ -47,6 +48,18 @@ sleep 0.3
 
 e2e_keys Escape
 e2e_wait_for "S - draw graph on Screen"
+
+# A full disk: the page is not left half written, the user is told why
+# and gets the graph menu back
+ln -s /dev/full "$pages/.page-003.png.part"
+e2e_keys s
+e2e_wait_for "This display does not support that mode."
+e2e_row 14 | grep -q "^ *cannot write page-003.png: No space left on device (in " ||
+    e2e_fail "row 14 does not tell why: $(e2e_row 14)"
+[ "$(page_count)" = 2 ] && [ ! -e "$pages/.page-003.png.part" ] || e2e_fail "pages: $(ls -a "$pages")"
+e2e_keys Space
+e2e_wait_for "S - draw graph on Screen"
+
 e2e_keys s
 wait_page page-003.png
 e2e_keys C-c

@@ -17,7 +17,9 @@
 #include "support/testcon.h"
 #include "support/testvga.h"
 #include "ui/screen.h"
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -414,6 +416,29 @@ TEST_F(Screen, NoDisplayTellsWhy)
         EXPECT_EQ(rows[3], "");
         EXPECT_EQ(TestRowTrim(25).substr(0, 26), "Press any key to continue.");
     }
+}
+
+TEST_F(Screen, PageNotWrittenLeavesTheMode)
+{
+    LoadDump(Regular(3));
+    char dir[] = "/tmp/screenpngXXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string part = std::string(dir) + "/.page-001.png.part";
+    ASSERT_EQ(symlink("/dev/full", part.c_str()), 0); // the disk is full
+    setenv("GLYTAB_VGA_PNG", dir, 1);
+    VgaUsePresenter(&VgaPngPresenter);
+    std::string row14;
+    CatchRow(&row14, 14, "does not support that mode");
+    Graph(" ");
+    unsetenv("GLYTAB_VGA_PNG");
+    const std::string why = std::string("cannot write page-001.png: No space left on device (in ") +
+                            dir + ")";
+    EXPECT_EQ(row14, std::string(CenterCol(why.c_str()) - 1, ' ') + why);
+    EXPECT_EQ(TestKeysLeft(), 0);
+    EXPECT_EQ(GraphActive, 0);
+    EXPECT_FALSE(VgaActive());
+    EXPECT_EQ(access(part.c_str(), F_OK), -1); // no half page left
+    EXPECT_EQ(rmdir(dir), 0);                  // nor any other
 }
 
 TEST_F(Screen, BreakWhileShownLeavesTheMode)

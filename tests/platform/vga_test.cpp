@@ -352,4 +352,53 @@ TEST(VgaPng, FolderThatCannotBeWritten)
     TestStop();
 }
 
+TEST(VgaPng, PageThatCannotBeWritten)
+{
+    struct Case {
+        const char* name;
+        void (*spoil)(const std::string& pages); // after the mode is entered
+        const char* why;
+    } cases[] = {
+        {"disk full",
+         [](const std::string& pages) {
+             ASSERT_EQ(symlink("/dev/full", (pages + "/.page-001.png.part").c_str()), 0);
+         },
+         "cannot write page-001.png: No space left on device (in "},
+        {"folder gone",
+         [](const std::string& pages) {
+             ASSERT_EQ(rename(pages.c_str(), (pages + ".old").c_str()), 0);
+             fclose(fopen(pages.c_str(), "w"));
+         },
+         "cannot write page-001.png: Not a directory (in "},
+    };
+    for (const Case& c : cases) {
+        TestStart();
+        std::string dir = TempDir(), pages = dir + "/pages";
+        Env env;
+        env.Set("GLYTAB_VGA_PNG", pages.c_str());
+        VgaUsePresenter(&VgaPngPresenter);
+        ASSERT_EQ(VgaEnter(), VgaOk) << VgaWhy();
+        c.spoil(pages);
+        EXPECT_EQ(VgaFlush(), VgaErrShow) << c.name;
+        EXPECT_EQ(VgaResult(), VgaErrShow) << c.name;
+        EXPECT_EQ(std::string(VgaWhy()).rfind(c.why, 0), 0u) << VgaWhy();
+        // no more frames are tried until the mode is left
+        VgaOutText("x");
+        EXPECT_EQ(VgaFlush(), VgaErrShow) << c.name;
+        VgaLeave();
+        EXPECT_FALSE(VgaActive());
+        // nothing but what the test put there: no page, no half page
+        std::vector<std::string> left = Files(pages);
+        left.erase(std::remove(left.begin(), left.end(), ".page-001.png.part"), left.end());
+        EXPECT_EQ(left, std::vector<std::string>{}) << c.name;
+        EXPECT_EQ(Files(pages + ".old"), std::vector<std::string>{}) << c.name;
+        unlink((pages + "/.page-001.png.part").c_str());
+        unlink(pages.c_str());
+        RemoveAll(pages);
+        RemoveAll(pages + ".old");
+        RemoveAll(dir);
+        TestStop();
+    }
+}
+
 } // namespace

@@ -23,7 +23,7 @@ int OpenMem(const char** why)
     return 0;
 }
 
-int ShowMem(const uint8_t (*fb)[VgaW])
+int ShowMem(const uint8_t (*fb)[VgaW], const char**)
 {
     Frames.emplace_back();
     memcpy(Frames.back().px, fb, sizeof Frames.back().px);
