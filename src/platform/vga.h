@@ -12,7 +12,7 @@ enum { VgaOk = 0, VgaErrNoDisplay = -2, VgaErrNotActive = -3, VgaErrShow = -4 };
 int VgaEnter();
 void VgaLeave(); // back to the text screen as it was
 bool VgaActive();
-int VgaResult();      // result of the last operation (VgaOk = 0)
+int VgaResult(); // result of the last operation (VgaOk = 0)
 // Why the last VgaEnter failed or the picture could not be shown, "" else.
 const char* VgaWhy();
 

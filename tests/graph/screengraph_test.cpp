@@ -410,7 +410,8 @@ TEST_F(Screen, NoDisplayTellsWhy)
         DrawGraph(GraphToScreen);
         EXPECT_EQ(TestKeysLeft(), 0);
         // the message's own rows as they always were, the reason below
-        EXPECT_EQ(rows[0], std::string(19, ' ') + "The graph function requires high resolution VGA.");
+        EXPECT_EQ(rows[0],
+                  std::string(19, ' ') + "The graph function requires high resolution VGA.");
         EXPECT_EQ(rows[1], std::string(19, ' ') + "This display does not support that mode.");
         EXPECT_EQ(rows[2], c.row14) << c.cols;
         EXPECT_EQ(rows[3], "");
@@ -431,8 +432,8 @@ TEST_F(Screen, PageNotWrittenLeavesTheMode)
     CatchRow(&row14, 14, "does not support that mode");
     Graph(" ");
     unsetenv("GLYTAB_VGA_PNG");
-    const std::string why = std::string("cannot write page-001.png: No space left on device (in ") +
-                            dir + ")";
+    const std::string why =
+        std::string("cannot write page-001.png: No space left on device (in ") + dir + ")";
     EXPECT_EQ(row14, std::string(CenterCol(why.c_str()) - 1, ' ') + why);
     EXPECT_EQ(TestKeysLeft(), 0);
     EXPECT_EQ(GraphActive, 0);
