@@ -1,7 +1,6 @@
 // The picture in a terminal that speaks the kitty graphics protocol: a
 // 16-colour PNG sent as one image that each frame replaces, deleted when
 // the mode is left.
-#include "platform/termimg.h"
 #include "platform/termraw.h"
 #include "platform/vgaterm.h"
 #include <cstdio>
@@ -53,44 +52,15 @@ std::string Base64(const std::string& in)
     return out;
 }
 
-// The last frame, shown again when the terminal's screen was repainted.
-uint8_t Last[VgaH][VgaW];
-bool Shown = false;
-
-int Open(const char** why)
-{
-    if (!TermRawActive()) {
-        *why = "the console is not on a terminal";
-        return -1;
-    }
-    TermImgCaps();
-    TermImgBegin();
-    Shown = false;
-    return 0;
-}
-
-int Show(const uint8_t (*fb)[VgaW], const char** why)
-{
-    if (fb != Last)
-        memcpy(Last, fb, sizeof Last);
-    Shown = true;
-    return TermImgPut(KittyImage(fb, TermImgScale(TermImgCaps(), VgaW, VgaH)), why);
-}
-
-void Pump()
-{
-    const char* why;
-    if (TermImgLost() && Shown)
-        Show(Last, &why); // a failure shows at the next frame
-}
+int Show(const uint8_t (*fb)[VgaW], const char** why) { return VgaTermShow(KittyImage, fb, why); }
+void Pump() { VgaTermPump(KittyImage); }
 
 void Close()
 {
     char del[64];
     snprintf(del, sizeof del, "\033_Ga=d,d=I,i=%d,q=2\033\\", (int)KittyImageId);
     TermRawWrite(del, strlen(del));
-    TermImgEnd();
-    Shown = false;
+    VgaTermClose();
 }
 
 } // namespace
@@ -152,4 +122,4 @@ std::string KittyImage(const uint8_t (*fb)[VgaW], int s)
     return out;
 }
 
-const VgaPresenter VgaKittyPresenter = {"kitty", Open, Show, Pump, nullptr, Close};
+const VgaPresenter VgaKittyPresenter = {"kitty", VgaTermOpen, Show, Pump, nullptr, Close};

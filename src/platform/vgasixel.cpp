@@ -3,53 +3,10 @@
 // 16 colours and no dithering it does in a band of six rows what a general
 // encoder does with a quantiser, two to four times faster (see the
 // benchmarks).
-#include "platform/termimg.h"
-#include "platform/termraw.h"
 #include "platform/vgaterm.h"
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <vector>
-
-namespace {
-
-uint8_t Last[VgaH][VgaW];
-bool Shown = false;
-
-int Open(const char** why)
-{
-    if (!TermRawActive()) {
-        *why = "the console is not on a terminal";
-        return -1;
-    }
-    TermImgCaps();
-    TermImgBegin();
-    Shown = false;
-    return 0;
-}
-
-int Show(const uint8_t (*fb)[VgaW], const char** why)
-{
-    if (fb != Last)
-        memcpy(Last, fb, sizeof Last);
-    Shown = true;
-    return TermImgPut(SixelImage(fb, TermImgScale(TermImgCaps(), VgaW, VgaH)), why);
-}
-
-void Pump()
-{
-    const char* why;
-    if (TermImgLost() && Shown)
-        Show(Last, &why); // a failure shows at the next frame
-}
-
-void Close()
-{
-    TermImgEnd();
-    Shown = false;
-}
-
-} // namespace
 
 namespace {
 
@@ -129,4 +86,11 @@ std::string SixelImage(const uint8_t (*fb)[VgaW], int s)
     return out;
 }
 
-const VgaPresenter VgaSixelPresenter = {"sixel", Open, Show, Pump, nullptr, Close};
+namespace {
+
+int Show(const uint8_t (*fb)[VgaW], const char** why) { return VgaTermShow(SixelImage, fb, why); }
+void Pump() { VgaTermPump(SixelImage); }
+
+} // namespace
+
+const VgaPresenter VgaSixelPresenter = {"sixel", VgaTermOpen, Show, Pump, nullptr, VgaTermClose};

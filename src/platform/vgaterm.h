@@ -1,6 +1,7 @@
 // The picture as an image for the user's terminal, at an integer scale:
-// a kitty graphics command carrying a PNG, or a sixel stream. Internal to
-// the platform (the terminal presenters, their tests and benchmarks).
+// a kitty graphics command carrying a PNG, or a sixel stream, and the
+// frame keeping the two terminal presenters share. Internal to the
+// platform (the terminal presenters, their tests and benchmarks).
 #pragma once
 #include "platform/vgadev.h"
 #include <string>
@@ -15,3 +16,13 @@ std::string KittyImage(const uint8_t (*fb)[VgaW], int s);
 // A sixel stream of it: the 16 colours in registers 0-15 (in whole
 // percent, as sixel has them), bands of six rows, runs counted.
 std::string SixelImage(const uint8_t (*fb)[VgaW], int s);
+
+// What both terminal presenters do around their encoder (KittyImage or
+// SixelImage): open only on a terminal and clear its screen; show a frame
+// at the scale that fits, keeping it; show the kept frame again after the
+// screen was painted anew behind it (a resize); give the text screen back.
+using VgaTermEncoder = std::string (*)(const uint8_t (*fb)[VgaW], int s);
+int VgaTermOpen(const char** why);
+int VgaTermShow(VgaTermEncoder encode, const uint8_t (*fb)[VgaW], const char** why);
+void VgaTermPump(VgaTermEncoder encode);
+void VgaTermClose();
