@@ -30,9 +30,7 @@ PY
 # Starts the program on COM1 = $1 with the pane's settings noted before
 # and after it.
 start_prog() {
-    e2e_tmux kill-server 2>/dev/null || true
-    E2E_RUNS=$((E2E_RUNS + 1))
-    E2E_SOCK="$E2E_SOCK_BASE-$E2E_RUNS"
+    e2e_new_server
     rm -f "$E2E_DIR/status" "$E2E_DIR/pid" "$E2E_DIR/stty.after"
     cat > "$E2E_DIR/run" <<RUN
 cd $(printf '%q' "$E2E_DIR")

@@ -9,15 +9,7 @@ fixtures="$(cd "$(dirname "$0")/../fixtures/graph" && pwd)"
 
 cp "$fixtures/e2e.dmp" "$E2E_DIR/glytab.dmp"
 printf 'lpp=11\r\nprinter=pcl4\r\n' > "$E2E_DIR/glytab.cf"
-e2e_start
-e2e_wait_for "Z - Zero the meter datalog"
-e2e_keys d
-e2e_wait_for "R - Read from file"
-e2e_keys r
-e2e_wait_for "Name? glytab.dmp"
-e2e_keys Enter
-e2e_wait_for "G - Graph"
-e2e_keys g
+e2e_graph_menu
 e2e_wait_for "T - change graph Title from:"
 [ "$(e2e_row 16)" = '         "Readings of March"' ] || e2e_fail "title row: $(e2e_row 16)"
 

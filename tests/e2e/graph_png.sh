@@ -22,16 +22,7 @@ page_count() { ls "$pages" | grep -c '^page-...\.png$' || true; }
 
 cp "$fixtures/e2e.dmp" "$E2E_DIR/glytab.dmp"
 E2E_ENV="GLYTAB_VGA_PNG=$(printf '%q' "$pages")"
-e2e_start
-e2e_wait_for "Z - Zero the meter datalog"
-e2e_keys d
-e2e_wait_for "R - Read from file"
-e2e_keys r
-e2e_wait_for "Name? glytab.dmp"
-e2e_keys Enter
-e2e_wait_for "G - Graph"
-e2e_keys g
-e2e_wait_for "S - draw graph on Screen"
+e2e_graph_menu
 
 e2e_keys s
 wait_page page-001.png

@@ -15,16 +15,7 @@ pane() {
     e2e_tmux display -p -t s '#{cursor_x},#{cursor_y},#{cursor_flag}'
 }
 graph_menu() {
-    e2e_start
-    e2e_wait_for "Z - Zero the meter datalog"
-    e2e_keys d
-    e2e_wait_for "R - Read from file"
-    e2e_keys r
-    e2e_wait_for "Name? glytab.dmp"
-    e2e_keys Enter
-    e2e_wait_for "G - Graph"
-    e2e_keys g
-    e2e_wait_for "S - draw graph on Screen"
+    e2e_graph_menu
     sleep 0.2
 }
 leave() {

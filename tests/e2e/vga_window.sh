@@ -118,16 +118,7 @@ e2e_keys q
 cp "$(dirname "$0")/../fixtures/graph/e2e.dmp" "$E2E_DIR/glytab.dmp"
 E2E_GLYTAB="$E2E_BUILD/glytab"
 E2E_ENV="DISPLAY=:$disp WAYLAND_DISPLAY= GLYTAB_VGA= GLYTAB_VGA_PNG="
-e2e_start
-e2e_wait_for "Z - Zero the meter datalog"
-e2e_keys d
-e2e_wait_for "R - Read from file"
-e2e_keys r
-e2e_wait_for "Name? glytab.dmp"
-e2e_keys Enter
-e2e_wait_for "G - Graph"
-e2e_keys g
-e2e_wait_for "S - draw graph on Screen"
+e2e_graph_menu
 e2e_keys s
 xwin wait || e2e_fail "no window for the graph"
 xwin keys Next Prior Down

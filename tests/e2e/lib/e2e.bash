@@ -17,6 +17,9 @@
 #                              E2E_DIR (a fresh temp dir, removed at exit), E2E_SOCK;
 #                              traps EXIT, INT and TERM to e2e_cleanup.
 #   e2e_tmux ARGS...           tmux on the test's own server socket.
+#   e2e_new_server             ends the tmux server and moves to a fresh socket, so
+#                              that a new session never races the old one's exit
+#                              (e2e_start does it; scripts with their own run line too).
 #   e2e_sim_start [OPTS...]    starts glytab-metersim (its options, see
 #                              tools/metersim/README.md) with --pty-link $E2E_DIR/meter
 #                              --log $E2E_DIR/sim.log and --clock '03/30/96 08:30:00'
@@ -36,6 +39,9 @@
 #   e2e_wait_gone TEXT [T]     until the pane no longer shows TEXT.
 #   e2e_wait_log TEXT [T]      until the simulator's log holds TEXT.
 #   e2e_status [T]             waits for the program's end, prints its status.
+#   e2e_graph_menu [ARGS...]   e2e_start ARGS, then the dump menu reads the file
+#                              glytab.dmp (the default name, in $E2E_DIR) and
+#                              key G opens the graph menu.
 #   e2e_fail MESSAGE           prints FAIL, the pane and the log; exits 1.
 #   e2e_pass                   prints PASS; exits 0.
 #   e2e_cleanup                kills the tmux server and the simulator, removes
@@ -111,11 +117,14 @@ e2e_sim_stop() {
     E2E_PTY=""
 }
 
-e2e_start() {
+e2e_new_server() {
     e2e_tmux kill-server 2>/dev/null || true
-    # a fresh server for each run: a new session never races the old one's exit
     E2E_RUNS=$((E2E_RUNS + 1))
     E2E_SOCK="$E2E_SOCK_BASE-$E2E_RUNS"
+}
+
+e2e_start() {
+    e2e_new_server
     rm -f "$E2E_DIR/status" "$E2E_DIR/pid"
     local args="" a
     for a in "$@"; do args="$args $(printf '%q' "$a")"; done
@@ -169,4 +178,17 @@ e2e_status() {
         sleep 0.05
     done
     e2e_fail "the program did not end"
+}
+
+e2e_graph_menu() {
+    e2e_start "$@"
+    e2e_wait_for "Z - Zero the meter datalog"
+    e2e_keys d
+    e2e_wait_for "R - Read from file"
+    e2e_keys r
+    e2e_wait_for "Name? glytab.dmp"
+    e2e_keys Enter
+    e2e_wait_for "G - Graph"
+    e2e_keys g
+    e2e_wait_for "S - draw graph on Screen"
 }

@@ -13,9 +13,7 @@
 term_start() {
     local w=$1 h=$2
     shift 2
-    e2e_tmux kill-server 2>/dev/null || true
-    E2E_RUNS=$((E2E_RUNS + 1))
-    E2E_SOCK="$E2E_SOCK_BASE-$E2E_RUNS"
+    e2e_new_server
     rm -f "$E2E_DIR/status" "$E2E_DIR/bells"
     : > "$E2E_DIR/bells"
     local envs="" a
