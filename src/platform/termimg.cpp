@@ -60,7 +60,7 @@ void TermReplyParser::Feed(const unsigned char* p, size_t n)
         unsigned char b = p[k];
         if (seq.empty()) {
             if (b == 0x1b)
-                seq = "\x1b";
+                seq.assign(1, '\x1b');
             else if (b == '\r' || b == '\n')
                 Key(keys, 13);
             else if (b == 127 || b == 8)
@@ -74,7 +74,7 @@ void TermReplyParser::Feed(const unsigned char* p, size_t n)
         if (seq.size() == 2) {
             if (kind == 0x1b) { // the first ESC was the key
                 Key(keys, 27);
-                seq = "\x1b";
+                seq.assign(1, '\x1b');
             } else if (kind != '[' && kind != '_' && kind != 'O' && kind != 'P') {
                 Key(keys, 27); // ESC with a key: Alt+key
                 seq.clear();

@@ -29,8 +29,11 @@ std::string Selected()
     std::string s;
     for (int i = 0; i < nsel; i++)
         for (int k = 1; k < DumpBuffer.Count; k++)
-            if (SelList[i] == DumpBuffer.Lines[k])
-                s += (s.empty() ? "" : " ") + std::to_string(k);
+            if (SelList[i] == DumpBuffer.Lines[k]) {
+                if (!s.empty())
+                    s += ' ';
+                s += std::to_string(k);
+            }
     return s;
 }
 

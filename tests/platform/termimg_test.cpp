@@ -28,7 +28,7 @@ TEST(TermReplies, QueriesAnswersAndKeysBetween)
         {"DA1's first parameter is the class, not a feature", "\x1b[?4c", true, false, false, 0, 0,
          ""},
         {"keys typed around the replies", "a\x1b[Aq\r\x1b[?1;2cz", true, false, false, 0, 0,
-         "a" + Ext(72) + "q\r" + "z"},
+         std::string("a") + Ext(72) + "q\r" + "z"},
         {"page and home keys, SS3 arrows, Alt-x", "\x1b[5~\x1b[6~\x1b[H\x1bOB\x1bx", false, false,
          false, 0, 0, Ext(73) + Ext(81) + Ext(71) + Ext(80) + "\x1bx"},
         {"ESC typed twice, then an unfinished sequence", "\x1b\x1b\x1b[?6", false, false, false, 0,

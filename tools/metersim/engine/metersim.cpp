@@ -158,8 +158,16 @@ SimTime SimGetClock(MeterSim& m, int64_t nowUs)
 static std::string ClockFields(MeterSim& m, int64_t now)
 {
     SimTime t = SimGetClock(m, now);
-    return "\"" + SimDayName(t.weekday) + "\",\"" + SimDateText(m.set.dateFmt, t.year, t.month, t.day) +
-           "\",\"" + SimTimeText(m.set.timeFmt, t.hour, t.minute, t.second) + "\"";
+    // appended in order: a literal put in front of a temporary string makes
+    // GCC 12 warn from inside the standard library (-Wrestrict)
+    std::string s = "\"";
+    s += SimDayName(t.weekday);
+    s += "\",\"";
+    s += SimDateText(m.set.dateFmt, t.year, t.month, t.day);
+    s += "\",\"";
+    s += SimTimeText(m.set.timeFmt, t.hour, t.minute, t.second);
+    s += '"';
+    return s;
 }
 
 static int Num2(const std::string& s, size_t at)
@@ -257,7 +265,9 @@ static bool StatusCmd(MeterSim& m, const std::string& a, int64_t now)
     if (a == "?") {
         if (!prof)
             return false;
-        Reply(m, {"S" + SimOptionList(m)}, now);
+        std::string list = "S";
+        list += SimOptionList(m);
+        Reply(m, {list}, now);
         return true;
     }
     if (a.size() != 2 || !strchr("BCDEILPRSTUX", a[0]) || (ProfileOnly(a[0]) && !prof))
