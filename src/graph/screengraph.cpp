@@ -37,7 +37,7 @@ void GraphLeave()
 
 void ShowNoVga()
 {
-    ConClear();
+    NewScreen();
     PutAt(10, 20, "The graph function requires high resolution VGA.");
     PutAt(12, 20, "This display does not support that mode.");
     // what kept the picture away, so that the user can do something about it

@@ -131,8 +131,7 @@ void DispMeterType()
         PutAt(1, 2, "Profile");
 }
 
-// A screen drawn from scratch takes the window's size if it has changed.
-static void NewScreen()
+void NewScreen()
 {
     if (ConFollowResize())
         ReadScrInfo(&ScrInfo);

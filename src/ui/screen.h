@@ -33,6 +33,9 @@ void ChkDisplay();
 void ClrLine(int row, int col);
 void DispPrompt(const char* text);
 void DispMeterType();
+// Clears for a screen drawn from scratch, which takes the window's size if
+// it has changed.
+void NewScreen();
 void DispMenu(const MenuItem* items, const char* prompt);
 int DispMsg(int row1, int col1, const char* text1, int row2, int col2, const char* text2, int kind);
 // Column at which text is centred; 1 for a text wider than the screen,
