@@ -4,6 +4,7 @@
 #include "graph/drawgraph.h"
 #include "graph/graphtest.h"
 #include "graph/title.h"
+#include "dump/buffer.h"
 #include "dump/files.h"
 #include "platform/console.h"
 #include "platform/dosfile.h"
@@ -102,6 +103,7 @@ TEST(ScreenPng, GoldenPages)
         if (c.meter == 0) {
             DumpIn = DosOpen(Fixture("e2e.dmp").c_str(), "r");
             ASSERT_NE(DumpIn, nullptr);
+            EraseDump(); // as the menu does before a read
             ReadDump();
             ASSERT_EQ(ExpandTitle(), 0);
         } else {
