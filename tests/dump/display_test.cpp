@@ -74,7 +74,9 @@ TEST_F(DisplayTest, Keys)
         TestKeys(c.letters);
         int bells = TestBells();
         EXPECT_TRUE(Run([] { DispDump(); }));
-        EXPECT_EQ(TestRowTrim(1).substr(0, 3 + (c.top > 9)), "L" + std::to_string(c.top) + ",");
+        char top[16];
+        snprintf(top, sizeof top, "L%d,", c.top);
+        EXPECT_EQ(TestRowTrim(1).substr(0, 3 + (c.top > 9)), top);
         char p[32];
         snprintf(p, sizeof p, "(%d of %d)", c.top + 1, c.lines);
         EXPECT_EQ(Prompt().substr(0, strlen(p)), p);

@@ -25,8 +25,10 @@ class Events : public ::testing::Test {
     std::string Members(int g)
     {
         std::string s;
-        for (EvtNode* m = Settings.EvtGroups[g].members; m; m = m->next)
-            s += " " + std::to_string(m->evt);
+        for (EvtNode* m = Settings.EvtGroups[g].members; m; m = m->next) {
+            s += ' ';
+            s += std::to_string(m->evt);
+        }
         return s;
     }
 };
@@ -226,8 +228,11 @@ TEST_F(Events, GroupSlotsRunOut)
     Run(EvtGroupMenu, "x");
     EXPECT_EQ(captured, std::string(16, ' ') + "No available group numbers; delete one first.");
     // digits and D ring while no slot is used
-    for (int k = 0; k < NumGroups; k++)
-        Run(EvtGroupMenu, ("d" + std::to_string(k) + "\rx").c_str());
+    for (int k = 0; k < NumGroups; k++) {
+        char keys[16];
+        snprintf(keys, sizeof keys, "d%d\rx", k);
+        Run(EvtGroupMenu, keys);
+    }
     Run(EvtGroupMenu, "1dx");
     EXPECT_EQ(TestBells(), 2);
 }
