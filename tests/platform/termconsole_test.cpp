@@ -20,11 +20,25 @@ namespace {
 
 const char Mark[] = "@@"; // written by the child just before the way out
 
+enum Way { ByClose, ByCrashHandler, ByLibraryExit };
+
+struct termios Before; // the child's terminal before the console took it
+
+// Run last by exit(): the terminal must be back in the state it was in.
+void CheckRestoredAtExit()
+{
+    struct termios now;
+    tcgetattr(0, &now);
+    if ((now.c_lflag & (ICANON | ECHO)) != (Before.c_lflag & (ICANON | ECHO)))
+        _exit(5);
+}
+
 // Runs the console on a fresh pty with the given TERM and ends it by
-// ConClose or by TermEmergencyRestore; returns what the terminal got after
+// ConClose, by TermEmergencyRestore, or by a library calling exit() (as
+// Xlib does when the X server goes away); returns what the terminal got after
 // the mark (NULs of padding dropped) and sets *status to the child's exit
 // status: 0, or the step that went wrong.
-std::string RunOnPty(const char* term, bool emergency, int* status)
+std::string RunOnPty(const char* term, Way way, int* status)
 {
     int m = posix_openpt(O_RDWR | O_NOCTTY);
     if (m < 0 || grantpt(m) != 0 || unlockpt(m) != 0) {
@@ -40,8 +54,9 @@ std::string RunOnPty(const char* term, bool emergency, int* status)
         dup2(s, 1);
         setenv("TERM", term, 1);
         setenv("LC_ALL", "C.UTF-8", 1);
-        struct termios before, now;
-        tcgetattr(0, &before);
+        struct termios now;
+        tcgetattr(0, &Before);
+        atexit(CheckRestoredAtExit);
         const char* why = "";
         if (ConOpenTerminal(&why) != 0)
             _exit(2);
@@ -52,13 +67,13 @@ std::string RunOnPty(const char* term, bool emergency, int* status)
             _exit(3);
         if (write(1, Mark, 2) != 2)
             _exit(4);
-        if (emergency)
+        if (way == ByLibraryExit)
+            exit(0);
+        if (way == ByCrashHandler)
             TermEmergencyRestore();
         else
             ConClose();
-        tcgetattr(0, &now);
-        if ((now.c_lflag & (ICANON | ECHO)) != (before.c_lflag & (ICANON | ECHO)))
-            _exit(5);
+        CheckRestoredAtExit();
         _exit(0);
     }
     std::string out;
@@ -89,21 +104,24 @@ TEST(TermConsole, WaysOutPutTheTerminalBack)
 {
     struct {
         const char* term;
-        bool emergency;
+        Way way;
         std::vector<std::string> inOrder; // pieces the output holds, in this order
         std::string end;
     } cases[] = {
         // the shell's screen back, cursor shown
-        {"xterm", true, {"\x1b[?1049l"}, "\x1b[?12l\x1b[?25h"},
-        {"xterm", false, {"\x1b[?1049l"}, ""},
+        {"xterm", ByCrashHandler, {"\x1b[?1049l"}, "\x1b[?12l\x1b[?25h"},
+        {"xterm", ByLibraryExit, {"\x1b[?1049l"}, "\x1b[?12l\x1b[?25h"},
+        {"xterm", ByClose, {"\x1b[?1049l"}, ""},
         // no alternate screen: cleared, cursor bottom-left, no padding marks
-        {"vt100", true, {"\x1b[H\x1b[J", "\x1b[24;1H"}, ""},
-        {"vt100", false, {"\x1b[H\x1b[J", "\x1b[24;1H"}, "\x1b[24;1H"},
+        {"vt100", ByCrashHandler, {"\x1b[H\x1b[J", "\x1b[24;1H"}, ""},
+        {"vt100", ByLibraryExit, {"\x1b[H\x1b[J", "\x1b[24;1H"}, ""},
+        {"vt100", ByClose, {"\x1b[H\x1b[J", "\x1b[24;1H"}, "\x1b[24;1H"},
     };
     for (auto& c : cases) {
-        SCOPED_TRACE(std::string(c.term) + (c.emergency ? " emergency" : " close"));
+        static const char* const ways[] = {" close", " crash handler", " exit()"};
+        SCOPED_TRACE(std::string(c.term) + ways[c.way]);
         int status = -1;
-        std::string out = RunOnPty(c.term, c.emergency, &status);
+        std::string out = RunOnPty(c.term, c.way, &status);
         EXPECT_EQ(status, 0);
         size_t at = 0;
         for (const std::string& piece : c.inOrder) {
