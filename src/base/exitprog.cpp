@@ -1,6 +1,8 @@
-// ExitProg: runs the registered closers, then writes the queued notes;
-// DupOrDie, the copy of an entered text that ends the program without memory.
+// ExitProg: runs the registered closers, writes the queued notes and stops
+// the PC; DupOrDie, the copy of an entered text that ends the program
+// without memory.
 #include "base/exitprog.h"
+#include "platform/pc.h"
 #include "platform/process.h"
 #include "base/progname.h"
 #include <cstdarg>
@@ -50,6 +52,7 @@ void ExitProg(int status)
         for (const std::string& n : Notes)
             fputs(n.c_str(), stderr);
         Notes.clear();
+        PcStop(ProgName); // its host lines let go; a serial line's failure told last
         Exiting = false;
     }
     PlatExit(status);

@@ -1,6 +1,8 @@
 // The single way out once the screen is in use. ExitProg knows no
 // subsystem: each one registers its closer when it changes the host, and
-// ExitProg runs them in the order of the steps below.
+// ExitProg runs them in the order of the steps below, writes the queued
+// notes, and stops the emulated PC (PcStop), which tells a serial line's
+// failure last.
 #pragma once
 
 enum ExitStep {

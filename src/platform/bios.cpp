@@ -1,12 +1,10 @@
 // The BIOS data area's COM table.
 #include "platform/bios.h"
-#include "platform/uart.h"
 
 static uint16_t comBase[4];
 
 uint16_t peekw(unsigned seg, unsigned off)
 {
-    HwEnsure();
     unsigned lin = ((seg & 0xffff) << 4) + (off & 0xffff);
     if (lin >= 0x400 && lin + 1 < 0x408 && (lin & 1) == 0)
         return comBase[(lin - 0x400) / 2];

@@ -7,4 +7,4 @@
 // everything else reads 0.
 uint16_t peekw(unsigned seg, unsigned off);
 
-void BiosSetCom(int com, uint16_t base); // filled by the hardware set-up
+void BiosSetCom(int com, uint16_t base); // filled by PcStart

@@ -1,6 +1,6 @@
 // The PC's processor side of interrupts: the interrupt flag and the
 // interrupt vector table. Hardware interrupts are delivered at poll points
-// (hw.h) only while the flag is set; a handler runs with the flag clear.
+// (pc.h) only while the flag is set; a handler runs with the flag clear.
 #pragma once
 
 typedef void (*IsrFunc)();

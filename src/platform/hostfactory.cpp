@@ -6,7 +6,7 @@
 // or point the default at a fake /dev and /sys tree.
 #include "platform/hostline.h"
 #include "platform/ttyline.h"
-#include "platform/uart.h"
+#include "platform/pc.h"
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -17,8 +17,6 @@
 #include <string>
 #include <sys/stat.h>
 #include <vector>
-
-std::string HostStableLink(const std::string& path);
 
 namespace {
 
@@ -205,7 +203,7 @@ void SetHostLineFactory(const HostLineFactory* f)
     mapped = false;
     for (std::string& s : stable)
         s.clear();
-    HwReset();
+    PcReset();
 }
 
 void SetHostRoots(const char* dev, const char* sys)

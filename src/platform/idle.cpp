@@ -4,7 +4,7 @@
 #include "platform/conbackend.h"
 #include "platform/console.h"
 #include "platform/crash.h"
-#include "platform/hw.h"
+#include "platform/pc.h"
 #include "platform/process.h"
 #include "platform/vga.h"
 #include "platform/vgadev.h"
@@ -88,7 +88,7 @@ void BrkRaise() { BreakFlag = 1; }
 
 void PlatPoll()
 {
-    HwPoll();
+    PcPoll();
     VgaPump();
     if (BreakFlag && !InHandler) {
         BreakFlag = 0;
@@ -110,9 +110,9 @@ void PlatIdle()
     if (ClkIsFake()) {
         // a real line under the tests' clock is only looked at
         struct pollfd fds[MaxFds];
-        int n = HwPollFds(fds, MaxFds);
+        int n = PcPollFds(fds, MaxFds);
         if (n > 0 && poll(fds, (nfds_t)n, 0) > 0)
-            HwPollDone(fds, n);
+            PcPollDone(fds, n);
         ClkAdvanceUs(FakeStepUs);
         if (ConCurrent())
             ConCurrent()->Idle(FakeStepUs / 1000);
@@ -134,8 +134,8 @@ void PlatIdle()
             fds[n++] = {WakePipe[0], POLLIN, 0};
         }
         int hw = n;
-        n += HwPollFds(fds + n, MaxFds - n);
-        int64_t due = HwNextDueUs();
+        n += PcPollFds(fds + n, MaxFds - n);
+        int64_t due = PcNextDueUs();
         int timeout = -1;
         if (due >= 0) {
             int64_t left = due - ClkNowUs();
@@ -163,7 +163,7 @@ void PlatIdle()
                 ConKeyHint(true);
             }
             if (r > 0)
-                HwPollDone(fds + hw, n - hw);
+                PcPollDone(fds + hw, n - hw);
         }
     }
     PlatPoll();

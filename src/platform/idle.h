@@ -4,7 +4,7 @@
 //  the installed break handler. Cheap; never blocks.
 //  PlatIdle: for loops that have nothing to do: blocks until a key, a
 //  serial byte, a signal or a resize arrives, or the next deadline of the
-//  emulated hardware comes (HwNextDueUs); with none it has no timeout.
+//  emulated hardware comes (PcNextDueUs); with none it has no timeout.
 //  Then runs a poll point. On the tests' fake clock it moves the clock by
 //  a fixed step instead.
 #pragma once

@@ -3,7 +3,6 @@
 #include "serial/comdrv.h"
 #include "platform/bios.h"
 #include "platform/clock.h"
-#include "platform/hw.h"
 #include "platform/pic.h"
 #include "platform/ports.h"
 #include "platform/uart.h"
@@ -22,6 +21,28 @@ enum {
     PollPauseUs = 1000,
     DsrPauseUs = 10000
 };
+
+// The ring emptied and the overflow cleared, RTS up again.
+static void EmptyRing()
+{
+    IntDisable();
+    ComPort.RxCount = ComPort.RxHead = ComPort.RxTail = 0;
+    ComPort.Overrun = 0;
+    if (ComPort.RtsDropped) {
+        outp(ComPort.Base + UartMcr, McrOn);
+        ComPort.RtsDropped = 0;
+    }
+    IntEnable();
+}
+
+// The BIOS data area lists base as one of its COM ports.
+static bool Listed(unsigned base)
+{
+    for (int i = 0; i < 4; i++)
+        if (peekw(0x40, 2 * i) == base)
+            return true;
+    return false;
+}
 
 static int LcrValue(int parity, int stopbits, int framesize)
 {
@@ -43,38 +64,37 @@ int ComOpen(int port, int irq, unsigned base, long baud, int parity, int stopbit
         return ComNoPort;
     if (base == 0)
         base = peekw(0x40, 2 * port);
-    if (base == 0) {
-        UartNoteMissing(port);
+    if (base == 0)
         return ComNoPort;
-    }
     if (irq == 0)
         irq = ComUsualIrq(port);
     else if (irq != 3 && irq != 4 && irq != 5 && irq != 7)
         return ComBadIrq;
-    // The host device is opened once the arguments are known to be good and
-    // before any register or vector is touched, so a refused one leaves the
-    // port as it was.
-    base &= 0xffff;
-    if (UartAcquire(base) != 0)
-        return ComNoPort;
     if (!ComPort.RxBuf) {
         ComPort.RxBuf = static_cast<uint8_t*>(malloc(RxBufSize));
-        if (!ComPort.RxBuf) {
-            UartRelease(base);
+        if (!ComPort.RxBuf)
             return ComNoMem;
-        }
     }
-    ComPort.Base = base;
+    base &= 0xffff;
+    unsigned b = base;
+    IsrFunc oldVector = GetVect(irq + PicVectorBase);
+    unsigned oldMask = inp(PicMask);
+    uint8_t oldLcr = inp(b + UartLcr) & ~LcrDlab;
+    uint8_t oldMcr = inp(b + UartMcr);
+    // Where the BIOS found a UART, one that does not answer now (its top MCR
+    // bits read set) is one the host has refused: nothing has been changed
+    // yet. An address the BIOS does not list is taken on trust.
+    if (Listed(b) && (oldMcr & McrUnused))
+        return ComNoPort;
+    ComPort.Base = b;
     ComPort.Vector = irq + PicVectorBase;
-
-    unsigned b = ComPort.Base;
-    ComPort.OldVector = GetVect(ComPort.Vector);
-    ComPort.OldMask = inp(PicMask);
-    ComPort.OldLcr = inp(b + UartLcr) & ~LcrDlab;
+    ComPort.OldVector = oldVector;
+    ComPort.OldMask = oldMask;
+    ComPort.OldLcr = oldLcr;
+    ComPort.OldMcr = oldMcr;
+    ComPort.OldIer = inp(b + UartIer);
     IntDisable();
     SetVect(ComPort.Vector, ComIsr);
-    ComPort.OldMcr = inp(b + UartMcr);
-    ComPort.OldIer = inp(b + UartIer);
     outp(b + UartLcr, ComPort.OldLcr | LcrDlab);
     ComPort.OldDivisor = inpw(b + UartDll);
     outpw(b + UartDll, 115200L / baud);
@@ -87,7 +107,7 @@ int ComOpen(int port, int irq, unsigned base, long baud, int parity, int stopbit
     IntEnable();
     ComPort.IsOpen = 1;
     LineNoticeReset();
-    DropInput();
+    EmptyRing();
     OnKeyWait(DropInput);
     return ComOk;
 }
@@ -114,10 +134,8 @@ int ComGetc(int* ch)
 {
     if (!ComPort.IsOpen)
         return ComNotOpen;
-    if (ComPort.RxCount == 0) {
-        UartWant(ComPort.Base);
-        HwPoll(); // let a byte that has arrived come in
-    }
+    if (ComPort.RxCount == 0)
+        (void)inp(ComPort.Base + UartLsr); // a byte that has arrived comes in
     if (ComPort.RxCount == 0) {
         LineNotice();
         return ComNoChar;
@@ -166,7 +184,6 @@ int ComPutc(int ch)
         // 100 times a second.
         int64_t pause = dsr ? DsrPauseUs : PollPauseUs;
         ClkSleepUs(pause < deadline - now ? pause : deadline - now);
-        HwPoll();
         LineNotice();
     }
     IntDisable();
@@ -188,24 +205,19 @@ int ComPuts(const char* text)
 int RxCount()
 {
     if (ComPort.IsOpen && ComPort.RxCount == 0) {
-        UartWant(ComPort.Base);
+        (void)inp(ComPort.Base + UartLsr);
         LineNotice();
     }
     return ComPort.RxCount;
 }
 
+// What has arrived goes with the ring: a 16550's receive FIFO is cleared
+// too (an 8250 ignores the write).
 void DropInput()
 {
     if (ComPort.IsOpen)
-        UartDiscard(ComPort.Base);
-    IntDisable();
-    ComPort.RxCount = ComPort.RxHead = ComPort.RxTail = 0;
-    ComPort.Overrun = 0;
-    if (ComPort.RtsDropped) {
-        outp(ComPort.Base + UartMcr, McrOn);
-        ComPort.RtsDropped = 0;
-    }
-    IntEnable();
+        outp(ComPort.Base + UartFcr, FcrClearRx);
+    EmptyRing();
 }
 
 void ComClose()
@@ -223,5 +235,4 @@ void ComClose()
     SetVect(ComPort.Vector, ComPort.OldVector);
     IntEnable();
     ComPort.IsOpen = 0;
-    UartRelease(b);
 }

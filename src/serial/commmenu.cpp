@@ -4,7 +4,7 @@
 #include "serial/port.h"
 #include "platform/bios.h"
 #include "platform/console.h"
-#include "platform/uart.h"
+#include "platform/hoststate.h"
 #include "base/convert.h"
 #include "base/settings.h"
 #include "ui/getinp.h"
@@ -42,7 +42,7 @@ static unsigned EffectiveAddr()
 static void DrawDevice()
 {
     unsigned a = EffectiveAddr();
-    const char* dev = a ? UartDevice(a) : "";
+    const char* dev = a ? HostDevice(a) : "";
     std::string text = std::string("device: ") + (*dev ? dev : "none");
     int room = ScrInfo.width - DeviceCol + 1;
     if ((int)text.size() > room && room > 3)

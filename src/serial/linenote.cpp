@@ -1,6 +1,6 @@
 // The lost-line notice of the waits.
 #include "serial/linenote.h"
-#include "platform/uart.h"
+#include "platform/hoststate.h"
 #include "serial/comdrv.h"
 #include "base/settings.h"
 #include "ui/screen.h"
@@ -15,7 +15,7 @@ void LineNoticeText(char* buf, int size, int width)
 {
     static const char tail[] = " was disconnected; waiting for it to come back. ESC stops.";
     std::string name = "COM" + std::to_string(Settings.comport + 1);
-    std::string dev = UartDevice(ComPort.Base);
+    std::string dev = HostDevice(ComPort.Base);
     if (!dev.empty()) {
         // a long by-id name keeps its end, which tells adapters apart
         int room = width - (int)(name.size() + 3 + strlen(tail));
@@ -28,7 +28,7 @@ void LineNoticeText(char* buf, int size, int width)
 
 void LineNotice()
 {
-    bool lost = ComPort.IsOpen && UartLineLost(ComPort.Base);
+    bool lost = ComPort.IsOpen && HostLineLost(ComPort.Base);
     if (lost == Shown)
         return;
     if (lost) {

@@ -1,10 +1,9 @@
-// Opening the port once per run with the current settings, closing it at
-// the exit, and the host's reason when the serial line failed.
+// Opening the port once per run with the current settings and closing it
+// at the exit; the screen of a failed open.
 #include "serial/port.h"
 #include "platform/console.h"
-#include "platform/uart.h"
+#include "platform/hoststate.h"
 #include "base/exitprog.h"
-#include "base/progname.h"
 #include "base/settings.h"
 #include "ui/screen.h"
 #include <string>
@@ -54,8 +53,8 @@ void ShowOpenFail(int st)
     default: ConPrintf("Can't open COM%d port: error %d", Settings.comport + 1, st); break;
     }
     // the host's reason: which device, and what the user can do about it
-    std::string why = UartRefusal();
-    if (st == ComNoPort && !why.empty()) {
+    std::string why = st == ComNoPort ? HostRefusal(Settings.comport) : "";
+    if (!why.empty()) {
         // one row: a long device path keeps its end (stderr has it whole)
         size_t sep = why.rfind(": ");
         int over = (int)why.size() - ScrInfo.width;
@@ -68,17 +67,11 @@ void ShowOpenFail(int st)
     ExitProg(1);
 }
 
-// The exit path: the port is put back, and a host failure of the serial
-// line (refused, busy, disconnected) is told on stderr once the screen is
-// gone.
+// The exit path: the port is put back.
 void ClosePort()
 {
     if (PortOpened) {
         ComClose();
         PortOpened = 0;
-    }
-    if (*HostErrorText()) {
-        ExitNote("%s: %s\n", ProgName, HostErrorText());
-        HostErrorClear();
     }
 }

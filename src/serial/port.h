@@ -6,8 +6,7 @@
 extern int16_t PortOpened;
 
 int OpenPort(); // 1 open (or already open); a failure ends the program
-// Called by ExitProg; also queues (ExitNote) the line that names the
-// device and the host's error when the serial line failed during the run.
+// Called by ExitProg (registered at the first OpenPort).
 void ClosePort();
 // The screen for a ComOpen status other than 0, with the host's reason on
 // row 14 for a device that is missing or refused; ends the program (status 1).

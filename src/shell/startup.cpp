@@ -7,6 +7,7 @@
 #include "meter/status.h"
 #include "platform/console.h"
 #include "platform/idle.h"
+#include "platform/pc.h"
 #include "platform/process.h"
 #include "shell/config.h"
 #include "base/exitprog.h"
@@ -58,6 +59,7 @@ void RunProgram(int argc, char** argv)
     // looks for them; until BrkHandler is installed a break just restores
     // the terminal and ends with status 1.
     BrkInit();
+    PcStart(); // the emulated PC, before anything can touch it
     const char* why = "";
     if (ConOpenTerminal(&why) != 0) {
         fprintf(stderr, "%s: can't use the terminal: %s\n", ProgName, why);

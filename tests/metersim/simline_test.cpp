@@ -6,7 +6,7 @@
 
 #include "platform/bios.h"
 #include "platform/clock.h"
-#include "platform/hw.h"
+#include "platform/pc.h"
 #include "platform/ports.h"
 #include "platform/uart.h"
 #include "support/simline.h"
@@ -72,7 +72,6 @@ TEST(SimLineAdapter, AttachedBehindComOne)
 
     // Opened, set to 9600 8N1 with DTR and RTS on: the idle text arrives
     // at the UART.
-    UartAcquire(0x3F8);
     outp(0x3FB, 0x83);
     outp(0x3F8, 12);
     outp(0x3F9, 0);
@@ -81,14 +80,13 @@ TEST(SimLineAdapter, AttachedBehindComOne)
     std::string got;
     for (int i = 0; i < 200 && got.find("\r\n") == std::string::npos; i++) {
         ClkAdvanceUs(1000);
-        HwPoll();
+        PcPoll();
         while (inp(0x3FD) & 1)
             got += (char)inp(0x3F8);
     }
     EXPECT_EQ(got, "INSERT\r\n");
     EXPECT_EQ(m->lineBaud, 9600);
     EXPECT_EQ(inp(0x3FE) & 0x20, 0x20); // DSR
-    UartRelease(0x3F8);
 
     SimDetachAll();
     EXPECT_EQ(SimAt(0), nullptr);

@@ -4,7 +4,7 @@
 // read the line is gone after DropInput, as on the PC it was in the ring.
 #include "serialfix.h"
 #include "platform/clock.h"
-#include "platform/hw.h"
+#include "platform/pc.h"
 #include "platform/idle.h"
 #include <fcntl.h>
 #include <poll.h>
@@ -65,7 +65,7 @@ class BlockRead : public SerialTest {
     static bool Waited()
     {
         struct pollfd fds[4];
-        int n = HwPollFds(fds, 4);
+        int n = PcPollFds(fds, 4);
         return n == 1 && fds[0].events == POLLIN;
     }
     int master = -1, spy = -1;
@@ -77,30 +77,30 @@ TEST_F(BlockRead, HoldsGrowWithTheBlocksAndARunEndsOnTheDescriptor)
     int c;
     EXPECT_EQ(ComGetc(&c), ComNoChar); // the program reads the line
     EXPECT_TRUE(Waited());
-    EXPECT_EQ(HwNextDueUs(), -1); // nothing due: no timeout
+    EXPECT_EQ(PcNextDueUs(), -1); // nothing due: no timeout
 
     Send("0123456789");
     PlatIdle(); // the descriptor woke it: one read
     EXPECT_EQ(Ring(), "0123456789");
     EXPECT_FALSE(Waited());
-    int64_t hold = HwNextDueUs() - ClkNowUs();
+    int64_t hold = PcNextDueUs() - ClkNowUs();
     EXPECT_GT(hold, 0);
     EXPECT_LE(hold, 20 * charUs); // twice the block
 
     Send("abcdefghij");
-    HwPoll(); // held: not read yet
+    PcPoll(); // held: not read yet
     EXPECT_EQ(ComPort.RxCount, 0);
     ClkAdvanceUs(hold);
-    HwPoll();
+    PcPoll();
     EXPECT_EQ(Ring(), "abcdefghij");
-    EXPECT_LE(HwNextDueUs() - ClkNowUs(), 32 * charUs); // at most the cap
+    EXPECT_LE(PcNextDueUs() - ClkNowUs(), 32 * charUs); // at most the cap
 
     Send("xy"); // much less than the hold: the run ends
     ClkAdvanceUs(32 * charUs);
-    HwPoll();
+    PcPoll();
     EXPECT_EQ(Ring(), "xy");
     EXPECT_TRUE(Waited());
-    EXPECT_EQ(HwNextDueUs(), -1);
+    EXPECT_EQ(PcNextDueUs(), -1);
 }
 
 TEST_F(BlockRead, DropInputTakesWhatCameAndTheLineIsNotWaitedOn)
@@ -110,7 +110,7 @@ TEST_F(BlockRead, DropInputTakesWhatCameAndTheLineIsNotWaitedOn)
     Send("stale idle text\r\n");
     DropInput(); // a menu: nobody reads the line
     struct pollfd fds[4];
-    ASSERT_EQ(HwPollFds(fds, 4), 1);
+    ASSERT_EQ(PcPollFds(fds, 4), 1);
     EXPECT_EQ(fds[0].events, 0); // only a hang-up wakes the idle call
     for (int i = 0; i < 3; i++)
         PlatIdle();

@@ -4,8 +4,9 @@
 #include "platform/bios.h"
 #include "platform/clock.h"
 #include "platform/cpu.h"
-#include "platform/hw.h"
+#include "platform/pc.h"
 #include "platform/uart.h"
+#include "platform/uartline.h"
 #include "base/settings.h"
 
 namespace {
@@ -336,11 +337,11 @@ TEST_F(ComRing, LostLineNoticeInTheWaits)
     EXPECT_EQ(TestRowTrim(24), shown);
     Fake.readErr = 0;
     ClkAdvanceUs(1000000);
-    HwPoll(); // the wait's idle: the line is back
+    PcPoll(); // the wait's idle: the line is back
     EXPECT_EQ(RxCount(), 0);
     EXPECT_EQ(TestRowTrim(24), "");
     Fake.readErr = EIO; // and again, through RxCount
-    HwPoll();
+    PcPoll();
     EXPECT_EQ(RxCount(), 0);
     EXPECT_EQ(TestRowTrim(24), shown);
 }

@@ -3,9 +3,10 @@
 #include "serialfix.h"
 #include "platform/bios.h"
 #include "platform/clock.h"
-#include "platform/hw.h"
+#include "platform/pc.h"
 #include "platform/idle.h"
 #include "platform/ttyline.h"
+#include "platform/hoststate.h"
 #include "platform/uart.h"
 #include <cstring>
 #include <fcntl.h>
@@ -47,14 +48,14 @@ class PtyTest : public SerialTest {
     static void Idle()
     {
         struct pollfd fds[4];
-        int n = HwPollFds(fds, 4);
-        int64_t due = HwNextDueUs();
+        int n = PcPollFds(fds, 4);
+        int64_t due = PcNextDueUs();
         if (due >= 0) {
             ClkAdvanceUs(std::max<int64_t>(0, due - ClkNowUs()));
         } else if (poll(fds, n, 100) > 0) {
-            HwPollDone(fds, n);
+            PcPollDone(fds, n);
         }
-        HwPoll();
+        PcPoll();
     }
     // GLYTAB_COM1 as a link to the pty, which a test may take away: a
     // closed pty's number soon belongs to another test's pty.
@@ -128,7 +129,7 @@ TEST_F(PtyTest, FastSenderSlowReaderLosesNothing)
         ASSERT_EQ(st, ComOk);
         idleRounds = 0;
         got += (char)c;
-        HwPoll(); // the handler keeps filling meanwhile
+        PcPoll(); // the handler keeps filling meanwhile
         maxHeld = std::max<int>(maxHeld, ComPort.RxCount);
     }
     writer.join();
@@ -166,9 +167,9 @@ TEST_F(PtyTest, PeerGoneStopsTheLine)
     DropInput();
     PlatIdle();
     EXPECT_EQ(std::string(HostErrorText()), "COM1 (" + link + ") was disconnected");
-    EXPECT_TRUE(UartLineLost(0x3f8));
+    EXPECT_TRUE(HostLineLost(0x3f8));
     struct pollfd fds[4];
-    EXPECT_EQ(HwPollFds(fds, 4), 0);
+    EXPECT_EQ(PcPollFds(fds, 4), 0);
     EXPECT_EQ(ComPutc('A'), ComTimeout); // on the tests' clock
     int c;
     EXPECT_EQ(ComGetc(&c), ComNoChar);
@@ -180,7 +181,7 @@ TEST_F(PtyTest, BusyDeviceFailsTheOpen)
     std::string err;
     ASSERT_EQ(other->Open(&err), 0) << err;
     EXPECT_EQ(ComOpen(0, 0, 0, 9600, 0, 1, 8), ComNoPort);
-    EXPECT_EQ(std::string(UartRefusal()), slave + ": in use by another program");
+    EXPECT_EQ(std::string(HostRefusal(0)), slave + ": in use by another program");
     EXPECT_FALSE(ComPort.IsOpen);
 }
 
@@ -194,10 +195,10 @@ TEST_F(PtyTest, LineBackAtTheSameLinkIsReopened)
     master = -1;
     unlink(link.c_str());
     PlatIdle(); // the idle call sees the hang-up
-    ASSERT_TRUE(UartLineLost(0x3f8));
+    ASSERT_TRUE(HostLineLost(0x3f8));
     ClkAdvanceUs(1000000);
-    HwPoll();
-    EXPECT_TRUE(UartLineLost(0x3f8)); // not there yet
+    PcPoll();
+    EXPECT_TRUE(HostLineLost(0x3f8)); // not there yet
     master = posix_openpt(O_RDWR | O_NOCTTY);
     ASSERT_GE(master, 0);
     ASSERT_EQ(grantpt(master), 0);
@@ -205,8 +206,8 @@ TEST_F(PtyTest, LineBackAtTheSameLinkIsReopened)
     std::string again = ptsname(master);
     ASSERT_EQ(symlink(again.c_str(), link.c_str()), 0);
     ClkAdvanceUs(1000000);
-    HwPoll();
-    EXPECT_FALSE(UartLineLost(0x3f8));
+    PcPoll();
+    EXPECT_FALSE(HostLineLost(0x3f8));
     struct termios t;
     ASSERT_EQ(tcgetattr(master, &t), 0);
     EXPECT_EQ(cfgetospeed(&t), (speed_t)B2400); // the registers' speed again

@@ -1,5 +1,5 @@
 #include "serialfix.h"
-#include "platform/hw.h"
+#include "platform/pc.h"
 
 std::vector<PortAccess> Trace;
 
@@ -13,4 +13,4 @@ void TraceOn()
 
 void TraceOff() { PortSetTrace(nullptr); }
 
-void Pump() { HwPoll(); }
+void Pump() { PcPoll(); }

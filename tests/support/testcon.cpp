@@ -5,6 +5,7 @@
 #include "platform/console.h"
 #include "platform/idle.h"
 #include "platform/memconsole.h"
+#include "platform/pc.h"
 #include "platform/process.h"
 #include "base/exitprog.h"
 #include "shell/startup.h"
@@ -93,6 +94,7 @@ void TestStart(int rows, int cols)
     tzset();
     ClkUseFake(TestEpoch());
     PlatExitThrows(true);
+    PcReset();
     IdleSinceKeyUs = 0;
     TestStallLimitUs = 600LL * 1000000;
     MemConKeys(NextScripted);

@@ -13,7 +13,8 @@ struct ScriptEnd {
 };
 
 // A fresh run: memory console of rows x cols in mode 3, fake clock at a
-// fixed date (1996-03-30 08:25:00 local), PlatExit throwing ProgExit,
+// fixed date (1996-03-30 08:25:00 local), PlatExit throwing ProgExit, the
+// emulated PC started afresh with the host line factory in use (PcReset),
 // settings back to their defaults (InitSettings + SetDefaults), screen
 // set up (InitScr + ChkDisplay without warnings), no keys queued, no
 // display for the graphics mode (testvga.h).
