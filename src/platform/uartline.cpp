@@ -311,10 +311,13 @@ int64_t UartNextDueUs()
 
 void UartWire(unsigned base, uint8_t c)
 {
-    if (Uart* u = At(base)) {
-        UartReceive(*u, c);
-        UartDeliver(*u);
-    }
+    Uart* u = At(base);
+    if (!u || polling)
+        return;
+    polling = true; // as at a poll point: the handler's RBR read takes no more
+    UartReceive(*u, c);
+    UartDeliver(*u);
+    polling = false;
 }
 
 const char* HostDevice(unsigned base)
