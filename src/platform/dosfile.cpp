@@ -43,25 +43,6 @@ bool DosNotAFile(const char* path)
     return stat(path, &st) == 0 && !S_ISREG(st.st_mode);
 }
 
-char* DosGets(char* buf, int size, FILE* f)
-{
-    if (!fgets(buf, size, f))
-        return nullptr;
-    size_t n = strlen(buf);
-    if (n >= 2 && buf[n - 1] == '\n' && buf[n - 2] == '\r') {
-        buf[n - 2] = '\n';
-        buf[n - 1] = 0;
-    } else if (n == 1 && buf[0] == '\r') {
-        // a CR that ends the piece may belong to a CR LF split by the size
-        int c = fgetc(f);
-        if (c == '\n')
-            buf[0] = '\n';
-        else if (c != EOF)
-            ungetc(c, f);
-    }
-    return buf;
-}
-
 int DosPuts(const char* text, FILE* f)
 {
     std::string out;

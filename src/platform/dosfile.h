@@ -1,5 +1,5 @@
-// DOS text files: lines written end in CR LF; lines read may end in CR LF
-// or LF and come back ending in LF (as a DOS text-mode read gives them).
+// DOS text files: lines written end in CR LF; opening for reading without
+// blocking; whether a file exists and its size.
 #pragma once
 #include <cstdarg>
 #include <cstdio>
@@ -14,8 +14,6 @@ enum { DosNotFile = -1 };
 FILE* DosOpenIn(const char* path, int* err);
 // true when path exists and is not a regular file.
 bool DosNotAFile(const char* path);
-// Like fgets; a CR before the LF is dropped. Returns buf or nullptr at end.
-char* DosGets(char* buf, int size, FILE* f);
 // Writes text, each '\n' as CR LF. Returns 0, or -1 on a write error.
 int DosPuts(const char* text, FILE* f);
 int DosPrintf(FILE* f, const char* fmt, ...) __attribute__((format(printf, 2, 3)));

@@ -41,23 +41,6 @@ TEST(DosFile, WritesCrLfAndRawBytes)
     EXPECT_EQ(DosSize(p.c_str()), -1);
 }
 
-TEST(DosFile, ReadsCrLfAndLfAlike)
-{
-    std::string p = TempPath("r.txt");
-    FILE* f = fopen(p.c_str(), "wb");
-    fputs("a\r\nb\nccccc\r\nd", f);
-    fclose(f);
-    f = DosOpen(p.c_str(), "r");
-    char buf[5];
-    std::string got;
-    while (DosGets(buf, sizeof buf, f))
-        got += std::string(buf) + "|";
-    fclose(f);
-    // "ccccc\r\n" arrives in pieces of 4; the CR of the split CR LF is dropped.
-    EXPECT_EQ(got, "a\n|b\n|cccc|c\n|d|");
-    unlink(p.c_str());
-}
-
 TEST(DosFile, WriteErrorIsReported)
 {
     FILE* f = fopen("/dev/full", "w");
@@ -96,8 +79,8 @@ TEST(DosFile, OpenInTakesOnlyRegularFiles)
         EXPECT_EQ(DosNotAFile(c.path.c_str()), c.err == DosNotFile) << c.path;
         if (f) {
             char buf[32];
-            ASSERT_NE(DosGets(buf, sizeof buf, f), nullptr);
-            EXPECT_STREQ(buf, "a line\n"); // reads block as usual again
+            ASSERT_NE(fgets(buf, sizeof buf, f), nullptr);
+            EXPECT_STREQ(buf, "a line\r\n"); // reads block as usual again
             fclose(f);
         }
     }
