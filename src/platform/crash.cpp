@@ -1,10 +1,12 @@
 // The crash handler: restores the serial lines (TtyEmergencyRestore) and
 // the terminal (TermEmergencyRestore), then re-raises the signal with its
-// default action.
+// default action. The same restores run when a library ends the process
+// with exit() (Xlib, when the X server goes away under the window).
 #include "platform/crash.h"
 #include "platform/conbackend.h"
 #include "platform/ttyline.h"
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -38,10 +40,22 @@ void OnFatal(int sig, siginfo_t* info, void*)
     raise(sig);
 }
 
+void OnLibraryExit()
+{
+    TtyEmergencyRestore();
+    TermEmergencyRestore();
+}
+
 } // namespace
 
 void CrashInit()
 {
+    // after a normal close both have nothing left to put back
+    static bool atExit = false;
+    if (!atExit) {
+        atexit(OnLibraryExit);
+        atExit = true;
+    }
     stack_t ss = {};
     ss.ss_sp = AltStack;
     ss.ss_size = sizeof AltStack;

@@ -354,13 +354,6 @@ ConBackend* NewTermBackend(const char** why)
         return nullptr;
     }
     Active = b;
-    // A library that ends the process with exit() (Xlib, when the X server
-    // goes away under the window) still leaves the terminal as it was.
-    static bool hooked = false;
-    if (!hooked) {
-        atexit(TermEmergencyRestore);
-        hooked = true;
-    }
     return b;
 }
 

@@ -1,6 +1,6 @@
 // The crash handler: a signal that ends the program at once still gives
 // the serial line back (termios, exclusive use, lock) and ends the process
-// with that signal.
+// with that signal; so does a library that ends the process with exit().
 #include "platform/crash.h"
 #include "platform/ttyline.h"
 #include <csignal>
@@ -18,8 +18,12 @@
 namespace {
 
 // How the child ends after the line is opened and the handler installed.
+enum { ByExit = -1 };
+
 void Fault(int how)
 {
+    if (how == ByExit)
+        exit(0); // as Xlib does when the X server goes away
     if (how == 0) {
         // a real fault, not a sent signal: a store to a page without access
         void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -32,9 +36,10 @@ TEST(Crash, SignalsGiveTheLineBackAndKeepTheirStatus)
 {
     // 0 is a real fault; a sanitizer turns it into its report and abort(),
     // so SIGABRT is its end there
-    const int cases[] = {SIGSEGV, SIGABRT, SIGQUIT, SIGBUS, SIGFPE, SIGPIPE, SIGUSR1, SIGALRM, 0};
+    const int cases[] = {SIGSEGV, SIGABRT, SIGQUIT, SIGBUS, SIGFPE,
+                         SIGPIPE, SIGUSR1, SIGALRM, 0,      ByExit};
     for (int how : cases) {
-        SCOPED_TRACE(how ? strsignal(how) : "a real fault");
+        SCOPED_TRACE(how == ByExit ? "exit()" : how ? strsignal(how) : "a real fault");
         int master = posix_openpt(O_RDWR | O_NOCTTY);
         ASSERT_GE(master, 0);
         ASSERT_EQ(grantpt(master), 0);
@@ -71,12 +76,17 @@ TEST(Crash, SignalsGiveTheLineBackAndKeepTheirStatus)
         close(pipefd[0]);
         int status = 0;
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
-        if (how)
-            EXPECT_EQ(WTERMSIG(status), how);
-        else
-            EXPECT_TRUE(WTERMSIG(status) == SIGSEGV || WTERMSIG(status) == SIGABRT)
-                << WTERMSIG(status);
+        if (how == ByExit) {
+            ASSERT_TRUE(WIFEXITED(status));
+            EXPECT_EQ(WEXITSTATUS(status), 0);
+        } else {
+            ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
+            if (how)
+                EXPECT_EQ(WTERMSIG(status), how);
+            else
+                EXPECT_TRUE(WTERMSIG(status) == SIGSEGV || WTERMSIG(status) == SIGABRT)
+                    << WTERMSIG(status);
+        }
 
         struct termios after;
         ASSERT_EQ(tcgetattr(keep, &after), 0);

@@ -3,6 +3,7 @@
 // TermEmergencyRestore.
 #include "platform/conbackend.h"
 #include "platform/console.h"
+#include "platform/crash.h"
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -57,6 +58,7 @@ std::string RunOnPty(const char* term, Way way, int* status)
         struct termios now;
         tcgetattr(0, &Before);
         atexit(CheckRestoredAtExit);
+        CrashInit(); // as the start-up does before the terminal is taken
         const char* why = "";
         if (ConOpenTerminal(&why) != 0)
             _exit(2);
