@@ -24,6 +24,18 @@ void Ext(std::string& keys, int scan)
     keys += (char)scan;
 }
 
+// The cursor keys, Home and End: the same final byte after SS3 or CSI.
+bool CursorKey(std::string& keys, char b)
+{
+    static const char Final[] = "ABCDHF";
+    static const int Scan[] = {72, 80, 77, 75, 71, 79};
+    const char* at = b ? strchr(Final, b) : nullptr;
+    if (!at)
+        return false;
+    Ext(keys, Scan[at - Final]);
+    return true;
+}
+
 // The parameters of a CSI sequence, "\x1b[" ... final; leading '?' skipped.
 void CsiParams(const std::string& s, int* v, int max, int* n)
 {
@@ -96,13 +108,11 @@ void TermReplyParser::Feed(const unsigned char* p, size_t n)
             continue;
         }
         if (kind == 'O') { // SS3: cursor and F1-F4 keys
+            if (CursorKey(keys, char(b))) {
+                seq.clear();
+                continue;
+            }
             switch (b) {
-            case 'A': Ext(keys, 72); break;
-            case 'B': Ext(keys, 80); break;
-            case 'C': Ext(keys, 77); break;
-            case 'D': Ext(keys, 75); break;
-            case 'H': Ext(keys, 71); break;
-            case 'F': Ext(keys, 79); break;
             case 'P':
             case 'Q':
             case 'R':
@@ -127,14 +137,8 @@ void TermReplyParser::Feed(const unsigned char* p, size_t n)
         } else if (b == 't' && nv == 3 && v[0] == 4) {
             caps.pxH = v[1];
             caps.pxW = v[2];
-        } else if (!priv) {
+        } else if (!priv && !CursorKey(keys, char(b))) {
             switch (b) {
-            case 'A': Ext(keys, 72); break;
-            case 'B': Ext(keys, 80); break;
-            case 'C': Ext(keys, 77); break;
-            case 'D': Ext(keys, 75); break;
-            case 'H': Ext(keys, 71); break;
-            case 'F': Ext(keys, 79); break;
             case '~':
                 switch (nv ? v[0] : 0) {
                 case 1:
