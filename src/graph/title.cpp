@@ -117,8 +117,9 @@ int ExpandTitle()
                 n = MaxTitle;
             memcpy(var, name, n);
             var[n] = 0;
+            // an unset variable adds nothing, as in the shell
             const char* val = getenv(var);
-            if (!Append(val ? val : "(nil)"))
+            if (!Append(val ? val : ""))
                 return Fail();
             p = close + 1;
         } else if (DateMacro(m, &tm, piece)) {

@@ -166,6 +166,8 @@ bool ConFollowResize()
     return true;
 }
 
+bool ConResizePending() { return Back && Resized; }
+
 int ConSetMode(int mode)
 {
     if (!Back)

@@ -27,6 +27,8 @@ void ConGetState(ConState* st);
 // 3 when it holds 80x25, else the window's own), blank, and the result is
 // true; false when nothing changed. Until then the old screen is repainted.
 bool ConFollowResize();
+// The host window changed size and the screen has not taken it yet.
+bool ConResizePending();
 int ConSetMode(int mode);       // 0 done, -1 the mode cannot be had
 void ConClear();                // blanks in the current attribute, cursor home
 void ConGoto(int row, int col); // 1-based

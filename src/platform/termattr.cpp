@@ -24,3 +24,5 @@ TermLook TermLookOf(TermPalette* pal, int attr, int plainAttr)
     k.pair = p;
     return k;
 }
+
+bool TermColourWanted(const char* noColor) { return !noColor || !*noColor; }

@@ -3,7 +3,8 @@
 // where it has 8, each combination given a colour pair when it first
 // appears, within the pairs the terminal has. Without colours the
 // attribute the screen was cleared in is plain text and every other one
-// reverse video, so the prompt line still stands out.
+// reverse video, so the prompt line still stands out. NO_COLOR asks for
+// that look on any terminal.
 #pragma once
 
 struct TermPalette {
@@ -22,3 +23,7 @@ struct TermLook {
 };
 
 TermLook TermLookOf(TermPalette* pal, int attr, int plainAttr);
+
+// False when NO_COLOR is set and not empty (noColor its value, nullptr when
+// unset): the terminal is then used as one without colours.
+bool TermColourWanted(const char* noColor);

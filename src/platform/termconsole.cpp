@@ -140,7 +140,8 @@ struct TermBackend : ConBackend {
         typeahead(-1); // a refresh need not look for keys first
         set_escdelay(25);
         altScreen = HasCap("smcup") && HasCap("rmcup");
-        if (has_colors() && start_color() == OK) {
+        // NO_COLOR: the way of a terminal without colours, start_color untouched
+        if (TermColourWanted(getenv("NO_COLOR")) && has_colors() && start_color() == OK) {
             pal.colours = COLORS;
             pal.pairs = COLOR_PAIRS;
         }

@@ -1,5 +1,6 @@
-// ReadCf: the configuration file of keyword=value lines, named by GLYTAB
-// or "glytab.cf"; every line's error is reported before the start-up stops.
+// ReadCf: the configuration file of keyword=value lines, named by GLYTAB,
+// else "glytab.cf", else the user's own in the XDG configuration folder;
+// every line's error is reported before the start-up stops.
 #include "shell/config.h"
 #include "shell/cfkeys.h"
 #include "base/progname.h"
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 enum { CfLineMax = 127 };
 
@@ -54,18 +56,35 @@ static int ReadCfLine(char* line)
     return CfKeys[k].handler(line, value);
 }
 
+// The user's file: $XDG_CONFIG_HOME/glytab/glytab.cf, or ~/.config/... when
+// that is unset, empty or relative (as the XDG rules say); "" without HOME.
+static std::string UserCfPath()
+{
+    const char* xdg = getenv("XDG_CONFIG_HOME");
+    if (xdg && xdg[0] == '/')
+        return std::string(xdg) + "/glytab/glytab.cf";
+    const char* home = getenv("HOME");
+    if (home && *home)
+        return std::string(home) + "/.config/glytab/glytab.cf";
+    return "";
+}
+
 int ReadCf()
 {
     ClearCfTables();
     const char* env = getenv("GLYTAB");
-    const char* path = env ? env : "glytab.cf";
+    std::string path = env ? env : "glytab.cf";
     // A FIFO or a device would block the start-up in the open or the read:
     // only a regular file is read, anything else is refused as unreadable.
     int err = 0;
-    FILE* f = DosOpenIn(path, &err);
+    FILE* f = DosOpenIn(path.c_str(), &err);
+    if (!f && !env && !DosExists(path.c_str())) {
+        path = UserCfPath();
+        f = path.empty() ? nullptr : DosOpenIn(path.c_str(), &err);
+    }
     if (!f) {
         if (env || err == DosNotFile) {
-            fprintf(stderr, "%s: can't open configuration file \"%s\"\n", ProgName, path);
+            fprintf(stderr, "%s: can't open configuration file \"%s\"\n", ProgName, path.c_str());
             return 0;
         }
         return 1;
@@ -87,7 +106,7 @@ int ReadCf()
     }
     // A file that opens but cannot be read is no configuration either.
     if (ferror(f)) {
-        fprintf(stderr, "%s: can't open configuration file \"%s\"\n", ProgName, path);
+        fprintf(stderr, "%s: can't open configuration file \"%s\"\n", ProgName, path.c_str());
         errors++;
     }
     fclose(f);

@@ -1,4 +1,5 @@
-// The main menu loop: one key, one command, the menu drawn again.
+// The main menu loop: one key, one command, the menu drawn again; drawn
+// again too when the window changes size while it waits.
 #include "shell/mainmenu.h"
 #include "menus/dumpmenu.h"
 #include "meter/clock.h"
@@ -45,9 +46,13 @@ int NextMeterType(int current)
 void MainMenuLoop()
 {
     for (;;) {
+        TakeWindowSize(); // the version line is centred in the window's width
+        SetVersionCol();
         DispMenu(MainMenu, nullptr);
         int ext;
-        int k = MenuKey(&ext);
+        int k = MenuKeyOrResize(&ext);
+        if (k < 0)
+            continue; // the window changed size: the menu in its new size
         switch (ext ? 0 : k) {
         case KeyEsc:
         case 'X':

@@ -1,11 +1,13 @@
-// GetOpt, the option scanner, and ProcOpts, which applies the options
-// through the configuration keywords' handlers.
+// GetOpt, the option scanner, ProcOpts, which applies the options through
+// the configuration keywords' handlers, and the two long options.
 #include "shell/options.h"
 #include "shell/cfkeys.h"
 #include "base/settings.h"
 #include "platform/process.h"
 #include <cstdio>
 #include <cstring>
+
+static const char Opts[] = "a:b:B:cCdDg:G:hi:l:L:m:p:Pqrt:v:w";
 
 int OptInd = 1;
 int OptPos = 1;
@@ -78,7 +80,7 @@ void ProcOpts(int argc, char** argv, int cfFailed)
     int help = 0;
     GetOptReset();
     int c;
-    while ((c = GetOpt(argc, argv, "a:b:B:cCdDg:G:hi:l:L:m:p:Pqrt:v:w")) != -1) {
+    while ((c = GetOpt(argc, argv, Opts)) != -1) {
         CfHandler h = nullptr;
         switch (c) {
         case 'a': h = CfAfterGraph; break;
@@ -115,4 +117,34 @@ void ProcOpts(int argc, char** argv, int cfFailed)
         Usage();
         PlatExit(err ? 1 : 0);
     }
+}
+
+void ProcLongOpts(int argc, char** argv)
+{
+    // The scanner walks the short options silently, so that an option's
+    // argument ("-t --help") or the end of the options ("--") is no long one.
+    enum { None, Help, Version } found = None;
+    int err = OptErr;
+    OptErr = 0;
+    GetOptReset();
+    for (;;) {
+        if (OptPos == 1 && OptInd < argc) {
+            const char* a = argv[OptInd];
+            if (strcmp(a, "--help") == 0 || strcmp(a, "--version") == 0) {
+                found = a[2] == 'h' ? Help : Version;
+                break;
+            }
+        }
+        if (GetOpt(argc, argv, Opts) == -1)
+            break;
+    }
+    OptErr = err;
+    GetOptReset();
+    if (found == None)
+        return;
+    if (found == Help)
+        UsageTo(stdout);
+    else
+        printf("glytab %s\n", GLYTAB_VERSION);
+    PlatExit(fflush(stdout) == 0 && !ferror(stdout) ? 0 : 1);
 }

@@ -35,6 +35,7 @@ void SetDefaults()
 void RunProgram(int argc, char** argv)
 {
     ProgName = DeriveProgName(argc > 0 && argv[0] ? argv[0] : "glytab");
+    ProcLongOpts(argc, argv); // nothing else is done for --help or --version
 
     int n = snprintf(nullptr, 0, "Version %s%s, %s", VersionNum, VersionSuffix, ReleaseDate);
     VersionText = (char*)malloc((size_t)n + 1);

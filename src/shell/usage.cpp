@@ -1,9 +1,11 @@
-// Usage: the option summary written to stderr.
+// Usage: the option summary, written to stderr (or to stdout for --help).
 #include "shell/options.h"
 #include "base/progname.h"
 #include <cstdio>
 
-void Usage()
+void Usage() { UsageTo(stderr); }
+
+void UsageTo(FILE* f)
 {
     static const char* const Cols[7][2] = {
         {"-a string  after graph = <string>", "-b char    <char> = bar line\n"},
@@ -14,7 +16,6 @@ void Usage()
         {"-P         no page count display", "-r         QuattroPro dump file\n"},
         {"-t ttl     graph title = <ttl>", "-v n,val   ttl var <n> = <val>\n"},
     };
-    FILE* f = stderr;
     fprintf(f, "%s, version %s%s, %s\n", ProgName, VersionNum, VersionSuffix, ReleaseDate);
     fprintf(f, "usage: [-a string] [-b char] [-B string] [-cdDChPrw] [-g min]");
     fprintf(f, " [-G max]\n");

@@ -7,14 +7,18 @@ static void (*Drain)();
 
 void OnKeyWait(void (*drain)()) { Drain = drain; }
 
-// The one wait: idle until a key is waiting, emptying the line meanwhile.
-static void AwaitKey()
+// The one wait: idle until a key is waiting, emptying the line meanwhile;
+// false instead when a resize ends it.
+static bool AwaitKey(bool resize = false)
 {
     while (!ConKbhit()) {
+        if (resize && ConResizePending())
+            return false;
         if (Drain)
             Drain();
         PlatIdle();
     }
+    return true;
 }
 
 int NextKeyCode()
@@ -37,6 +41,15 @@ int ReadKey(int* ext)
 int MenuKey(int* ext)
 {
     AwaitKey();
+    return ReadKey(ext);
+}
+
+int MenuKeyOrResize(int* ext)
+{
+    if (!AwaitKey(true)) {
+        *ext = 0;
+        return -1;
+    }
     return ReadKey(ext);
 }
 

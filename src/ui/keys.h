@@ -15,5 +15,8 @@ int NextKeyCode();
 int ReadKey(int* ext);
 // Waits for a key and reads it as ReadKey does.
 int MenuKey(int* ext);
+// MenuKey for a screen that is drawn again when the window changes size:
+// -1 without a key once the window has changed (while no key is waiting).
+int MenuKeyOrResize(int* ext);
 // MenuKey without the flag: the code, or an extended key's second code.
 int WaitKey();

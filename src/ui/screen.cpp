@@ -131,10 +131,15 @@ void DispMeterType()
         PutAt(1, 2, "Profile");
 }
 
-void NewScreen()
+void TakeWindowSize()
 {
     if (ConFollowResize())
         ReadScrInfo(&ScrInfo);
+}
+
+void NewScreen()
+{
+    TakeWindowSize();
     ConClear();
 }
 

@@ -33,6 +33,8 @@ void ChkDisplay();
 void ClrLine(int row, int col);
 void DispPrompt(const char* text);
 void DispMeterType();
+// The window's size for the next screen, if it has changed (ScrInfo).
+void TakeWindowSize();
 // Clears for a screen drawn from scratch, which takes the window's size if
 // it has changed.
 void NewScreen();

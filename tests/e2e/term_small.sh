@@ -2,7 +2,7 @@
 # A window smaller than 80x25 (70x20) never scrolls: the line editor's
 # 79-character prompt line is cut before the last column and the rows above
 # stay as they were; a window resized while the program runs gives the next
-# screen its size.
+# screen its size, and the main menu is drawn again at once in it.
 set -euo pipefail
 source "$(dirname "$0")/lib/e2e.bash"
 source "$(dirname "$0")/lib/term.bash"
@@ -41,6 +41,16 @@ for _ in $(seq 100); do [ "$(e2e_row 18)" = "Press ESC to exit." ] && break; sle
 [ "$(e2e_row 18)" = "Press ESC to exit." ] || e2e_fail "after shrinking, row 18: $(e2e_row 18)"
 e2e_keys Escape
 e2e_wait_for "Z - Zero the meter datalog"
+
+# Larger at the main menu: no key, the menu comes in 80x25 with its version
+# line centred in 80 columns.
+e2e_tmux resize-window -t s -x 80 -y 25
+for _ in $(seq 100); do [ "$(e2e_row 25)" = "Press ESC to exit." ] && break; sleep 0.05; done
+[ "$(e2e_row 25)" = "Press ESC to exit." ] || e2e_fail "grown at the main menu, row 25: $(e2e_row 25)"
+[ "$(e2e_row 3)" = "                         Meter Communications Interface" ] \
+    || e2e_fail "grown at the main menu, row 3: $(e2e_row 3)"
+row4="$(e2e_row 4)"
+[ "${row4%%Version *}" = "$(printf '%25s' '')" ] || e2e_fail "grown at the main menu, row 4: $row4"
 e2e_keys Escape
 [ "$(e2e_status)" = 0 ] || e2e_fail "exit status"
 e2e_pass

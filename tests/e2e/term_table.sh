@@ -3,14 +3,17 @@
 # the prompt line white on red) as each terminal can give them, read back
 # from the pane with its attributes; after ESC nothing of them is left, the
 # terminal's own screen is back or a cleared one with the shell's prompt on
-# the last row, and the shell works.
+# the last row, and the shell works. NO_COLOR set and not empty draws as on
+# a monochrome terminal.
 set -euo pipefail
 source "$(dirname "$0")/lib/e2e.bash"
 source "$(dirname "$0")/lib/term.bash"
 e2e_init "$1" termtable
 
 E=$'\e'
-# TERM, kind of colour (16, 8, mono), whether it has an alternate screen
+unset NO_COLOR # only where a row sets it
+# TERM, kind of colour (16, 8, mono), whether it has an alternate screen,
+# then the environment it runs with
 table="
 tmux-256color 16 alt
 xterm-256color 16 alt
@@ -20,10 +23,14 @@ linux 8 none
 ansi 8 none
 vt100 mono none
 vt220 mono none
+xterm-256color mono alt NO_COLOR=1
+xterm-256color 16 alt NO_COLOR=
 "
-while read -r term kind alt; do
+while read -r term kind alt envs; do
     [ -n "$term" ] || continue
-    term_start 80 25 "TERM=$term" LC_ALL=C.UTF-8
+    # shellcheck disable=SC2086 # the row's assignments, one word each
+    term_start 80 25 "TERM=$term" LC_ALL=C.UTF-8 $envs
+    term="$term${envs:+ $envs}"
     e2e_wait_for "Z - Zero the meter datalog"
     scr="$(term_screen_e)"
     prompt="$(sed -n 25p <<< "$scr")"

@@ -62,8 +62,9 @@ TEST_F(Title, Expansions)
         {"$$5", "$5"},
         {"$5/$0.", "five/."},
         {"${GLYTAB_TEST_VAR}!", "value!"},
-        {"${GLYTAB_NO_SUCH_VAR}", "(nil)"},
-        {"${}", "(nil)"},
+        {"${GLYTAB_NO_SUCH_VAR}", ""},
+        {"a${GLYTAB_NO_SUCH_VAR}b", "ab"},
+        {"${}", ""},
         {"", ""},
         {"plain \xcd text", "plain \xcd text"},
     };

@@ -1,4 +1,4 @@
-// PC attributes on terminals with 16, 8 and no colours.
+// PC attributes on terminals with 16, 8 and no colours, and NO_COLOR.
 #include "platform/termattr.h"
 #include <gtest/gtest.h>
 
@@ -78,6 +78,30 @@ TEST(TermAttr, PairsGivenOnceAndNeverMoreThanTheTerminalHas)
     p16.pairs = 256;
     for (int attr = 0; attr < 128; attr++)
         EXPECT_EQ(TermLookOf(&p16, attr, 0).pair, attr + 1) << attr;
+}
+
+// NO_COLOR set and not empty: a 256-colour terminal shows the prompt line
+// (white on red over a yellow on blue screen) as a monochrome one does.
+TEST(TermAttr, NoColorLooksMonochrome)
+{
+    struct {
+        const char* noColor;
+        bool reverse;
+        int fg, bg;
+    } cases[] = {{nullptr, false, 15, 4}, {"", false, 15, 4}, {"1", true, 0, 0}, {"0", true, 0, 0}};
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.noColor ? c.noColor : "(unset)");
+        TermPalette pal; // as the terminal backend fills it from the terminal
+        if (TermColourWanted(c.noColor)) {
+            pal.colours = 256;
+            pal.pairs = 65536;
+        }
+        TermLook k = TermLookOf(&pal, 0x4f, 0x1e);
+        EXPECT_EQ(k.reverse, c.reverse);
+        EXPECT_EQ(k.fg, c.fg);
+        EXPECT_EQ(k.bg, c.bg);
+        EXPECT_FALSE(TermLookOf(&pal, 0x1e, 0x1e).reverse);
+    }
 }
 
 } // namespace

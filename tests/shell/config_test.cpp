@@ -22,12 +22,17 @@ namespace {
 class Cf : public ::testing::Test {
   protected:
     std::string dir;
+    std::string home; // the runner's HOME, put back after each test
     void SetUp() override
     {
         char tmpl[] = "/tmp/glytab-cf-XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir = tmpl;
         unsetenv("GLYTAB");
+        // the user's own configuration folder is the test's, empty
+        home = getenv("HOME") ? getenv("HOME") : "";
+        setenv("HOME", (dir + "/home").c_str(), 1);
+        unsetenv("XDG_CONFIG_HOME");
         ProgName = "glytab";
         PlatExitThrows(true);
         InitSettings();
@@ -36,6 +41,8 @@ class Cf : public ::testing::Test {
     void TearDown() override
     {
         unsetenv("GLYTAB");
+        unsetenv("XDG_CONFIG_HOME");
+        setenv("HOME", home.c_str(), 1);
         InitSettings();
         std::string cmd = "rm -rf '" + dir + "'";
         (void)system(cmd.c_str());
@@ -119,6 +126,84 @@ TEST_F(Cf, NoFileIsNoError)
     Write("glytab.cf", "text=red\n");
     EXPECT_EQ(ReadCf(), 1);
     EXPECT_EQ(Settings.text, 4);
+    ASSERT_EQ(chdir(here), 0);
+}
+
+// GLYTAB, then ./glytab.cf, then the user's file in the XDG folder; each
+// candidate present sets its own text colour.
+TEST_F(Cf, WhichFileIsRead)
+{
+    char here[4096];
+    ASSERT_NE(getcwd(here, sizeof here), nullptr);
+    ASSERT_EQ(mkdir((dir + "/cwd").c_str(), 0700), 0);
+    for (const char* d : {"/home", "/home/.config", "/home/.config/glytab", "/xdg", "/xdg/glytab"})
+        ASSERT_EQ(mkdir((dir + d).c_str(), 0700), 0);
+    std::string named = Write("named.cf", "text=red\n");      // 4
+    Write("home/.config/glytab/glytab.cf", "text=magenta\n"); // 5
+    Write("xdg/glytab/glytab.cf", "text=cyan\n");             // 3
+    std::string xdg = dir + "/xdg", cwdCf = dir + "/cwd/glytab.cf";
+    ASSERT_EQ(chdir((dir + "/cwd").c_str()), 0);
+    struct {
+        const char* what;
+        const char* glytab; // GLYTAB, nullptr: unset
+        bool cwdFile;       // ./glytab.cf holds text=green (2)
+        const char* xdg;    // XDG_CONFIG_HOME, nullptr: unset
+        bool home;          // HOME set
+        int result, text;
+        std::string err;
+    } cases[] = {
+        {"GLYTAB first", named.c_str(), true, xdg.c_str(), true, 1, 4, ""},
+        {"GLYTAB missing: no other", "none.cf", true, xdg.c_str(), true, 0, 14,
+         "glytab: can't open configuration file \"none.cf\"\n"},
+        {"the current folder's next", nullptr, true, xdg.c_str(), true, 1, 2, ""},
+        {"XDG_CONFIG_HOME", nullptr, false, xdg.c_str(), true, 1, 3, ""},
+        {"~/.config by default", nullptr, false, nullptr, true, 1, 5, ""},
+        {"an empty XDG_CONFIG_HOME", nullptr, false, "", true, 1, 5, ""},
+        {"a relative XDG_CONFIG_HOME", nullptr, false, "xdg", true, 1, 5, ""},
+        {"XDG folder without the file", nullptr, false, "/nonexistent", true, 1, 14, ""},
+        {"no HOME", nullptr, false, nullptr, false, 1, 14, ""},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        InitSettings();
+        SetDefaults();
+        if (c.glytab)
+            setenv("GLYTAB", c.glytab, 1);
+        else
+            unsetenv("GLYTAB");
+        if (c.xdg)
+            setenv("XDG_CONFIG_HOME", c.xdg, 1);
+        else
+            unsetenv("XDG_CONFIG_HOME");
+        if (c.home)
+            setenv("HOME", (dir + "/home").c_str(), 1);
+        else
+            unsetenv("HOME");
+        if (c.cwdFile)
+            std::ofstream(cwdCf) << "text=green\n";
+        else
+            unlink(cwdCf.c_str());
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(ReadCf(), c.result);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.err);
+        EXPECT_EQ(Settings.text, c.text);
+    }
+    ASSERT_EQ(chdir(here), 0);
+}
+
+// A user's file that is no regular file is refused with its path.
+TEST_F(Cf, UserFileThatIsNoFile)
+{
+    ASSERT_EQ(mkdir((dir + "/glytab").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir((dir + "/glytab/glytab.cf").c_str(), 0700), 0);
+    setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+    char here[4096];
+    ASSERT_NE(getcwd(here, sizeof here), nullptr);
+    ASSERT_EQ(chdir(dir.c_str()), 0); // no ./glytab.cf here
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ReadCf(), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "glytab: can't open configuration file \"" + dir + "/glytab/glytab.cf\"\n");
     ASSERT_EQ(chdir(here), 0);
 }
 

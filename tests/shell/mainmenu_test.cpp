@@ -1,6 +1,7 @@
 // The main menu, the meter-type cycle, the program name and ExitProg.
 #include "platform/console.h"
 #include "platform/idle.h"
+#include "platform/memconsole.h"
 #include "platform/process.h"
 #include "base/exitprog.h"
 #include "shell/mainmenu.h"
@@ -104,6 +105,45 @@ TEST_F(MainMenu, VersionIsCentredOnANarrowScreen)
     EXPECT_EQ(RunMenu(), 0);
     // row 3's fixed text runs past the edge into columns 1-5 of row 4
     EXPECT_EQ(row4, "tionsVersion 2.03, February 3, 2000");
+}
+
+// A window resized at the main menu: the menu is drawn again at once in
+// the new size, its version line centred in the new width, before any key.
+TEST_F(MainMenu, DrawnAgainWhenTheWindowChangesSize)
+{
+    const std::string version = "Version 2.03, February 3, 2000";
+    struct {
+        int rows, cols;     // at the start
+        int toRows, toCols; // at the menu
+        int mode;
+        int versionCol;
+    } cases[] = {
+        {20, 70, 25, 80, ModeC80, 26},
+        {20, 70, 30, 100, ModeC80, 26}, // mode 3 is 80x25 in a larger window
+        {25, 80, 20, 70, ModeHost, 21},
+        {20, 70, 18, 60, ModeHost, 16},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.rows) + "x" + std::to_string(c.cols) + " to " +
+                     std::to_string(c.toRows) + "x" + std::to_string(c.toCols));
+        TestStart(c.rows, c.cols);
+        SetVersionCol();
+        bool resized = false;
+        TestOnIdle([&] {
+            if (!resized)
+                MemConResize(c.toRows, c.toCols);
+            resized = true;
+        });
+        EXPECT_TRUE(TestRunUntilStall([] { MainMenuLoop(); }));
+        ConState st;
+        ConGetState(&st);
+        EXPECT_EQ(st.mode, c.mode);
+        int height = c.mode == ModeC80 ? 25 : c.toRows;
+        EXPECT_EQ(st.height, height);
+        EXPECT_EQ(TestRowTrim(4), std::string((size_t)c.versionCol - 1, ' ') + version);
+        EXPECT_EQ(TestRowTrim(11), "                 M - change Meter type");
+        EXPECT_EQ(TestRowTrim(height), "Press ESC to exit.");
+    }
 }
 
 TEST_F(MainMenu, MeterTypeCycle)

@@ -230,4 +230,75 @@ TEST_F(Opt, ErrorsThenUsageOnce)
     }
 }
 
+// --help and --version wherever an option may stand; the usage text on
+// stdout, status 0, nothing on stderr. Elsewhere they are no long options.
+TEST_F(Opt, LongOptions)
+{
+    std::string usage = Fixture("usage.txt");
+    usage.replace(0, usage.find(','), "glytab");
+    const std::string version = std::string("glytab ") + GLYTAB_VERSION + "\n";
+    struct {
+        std::vector<std::string> args;
+        int status; // -1: ProcLongOpts returned
+        std::string out;
+    } cases[] = {
+        {{"--help"}, 0, usage},
+        {{"--version"}, 0, version},
+        {{"-cd", "-L", "60", "--version"}, 0, version},
+        {{"-x", "--help"}, 0, usage}, // an illegal short option is no matter
+        {{"--version", "--help"}, 0, version},
+        {{"-t", "--help"}, -1, ""}, // the title
+        {{"--", "--help"}, -1, ""},
+        {{"file", "--version"}, -1, ""},
+        {{"--helpx"}, -1, ""},
+        {{"-h"}, -1, ""},
+        {{}, -1, ""},
+    };
+    for (auto& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin(), "./glytab");
+        Argv a(args);
+        int status = -1;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        try {
+            ProcLongOpts(a.argc(), a.argv());
+        } catch (const ProgExit& e) {
+            status = e.status;
+        }
+        std::string err = testing::internal::GetCapturedStderr();
+        std::string out = testing::internal::GetCapturedStdout();
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(out, c.out);
+        EXPECT_EQ(err, "");
+        EXPECT_EQ(OptInd, 1); // the scan leaves the scanner at its start
+    }
+}
+
+// The whole start-up: --version is answered before the configuration,
+// which here could not be opened, and before the terminal.
+TEST_F(Opt, VersionBeforeTheConfiguration)
+{
+    setenv("GLYTAB", "/nonexistent/glytab.cf", 1);
+    char arg0[] = "./glytab", arg1[] = "--version";
+    char* argv[] = {arg0, arg1, nullptr};
+    int status = -1;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    try {
+        RunProgram(2, argv);
+    } catch (const ProgExit& e) {
+        status = e.status;
+    }
+    std::string err = testing::internal::GetCapturedStderr();
+    std::string out = testing::internal::GetCapturedStdout();
+    unsetenv("GLYTAB");
+    free(VersionText); // when the start-up went on, as it did before
+    VersionText = nullptr;
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(out, std::string("glytab ") + GLYTAB_VERSION + "\n");
+    EXPECT_EQ(err, "");
+}
+
 } // namespace
