@@ -11,13 +11,18 @@ struct TermCaps {
     bool answered; // the terminal replied to DA1
     bool kitty;    // it answered the kitty graphics query with OK
     bool sixel;    // 4 among the parameters of its DA1 reply
-    int pxW, pxH;  // the screen in pixels, 0 when unknown
+    int pxW, pxH;  // the screen in pixels, 0 when unknown, at most TermPxMost
     int rows, cols;
 };
 
+// The most pixels a side of the screen is believed to have, whatever the
+// terminal says: the picture at the scale that fits stays writable.
+enum { TermPxMost = 16384 };
+
 // Reads the terminal's replies to the queries out of a stream of input
 // bytes; whatever is not a reply is a key typed meanwhile and is kept as
-// PC key codes. Fed piece by piece; done once the DA1 reply is complete.
+// PC key codes (a NUL is dropped). Fed piece by piece; done once the DA1
+// reply is complete.
 struct TermReplyParser {
     TermCaps caps = {};
     bool done = false;

@@ -7,6 +7,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 std::string Ext(int scan) { return std::string(1, '\0') + (char)scan; }
 
 TEST(TermReplies, QueriesAnswersAndKeysBetween)
@@ -77,6 +79,55 @@ TEST(TermReplies, ScaleFitsAboveTheLastRow)
         t.rows = c.rows;
         EXPECT_EQ(TermImgScale(t, 640, 350), c.want) << c.pxW << "x" << c.pxH;
     }
+}
+
+// A size reply is believed up to a screen of 16384 pixels a side, so
+// that no reply makes a picture too big to write; a NUL among the replies
+// is no key.
+TEST(TermReplies, PixelSizeWithinReason)
+{
+    struct {
+        const char* name;
+        std::string reply;
+        int pxW, pxH, scale;
+    } cases[] = {
+        {"as a terminal tells it", "\x1b[4;754;1280t", 1280, 754, 2},
+        {"the largest int", "\x1b[4;2147483647;2147483647t", 16384, 16384, 25},
+        {"far wider than high", "\x1b[4;70070;12801280t", 16384, 16384, 25},
+        {"past 2^32, which wraps to 700x1280", "\x1b[4;4294967996;4294968576t", 16384, 16384, 25},
+        {"more digits than any integer", "\x1b[4;99999999999999999999;99999999999999999999t", 16384,
+         16384, 25},
+        {"zero", "\x1b[4;0;0t", 0, 0, 1},
+        {"negative-looking", "\x1b[4;-754;-1280t", 0, 0, 1},
+        {"a NUL inside the reply",
+         "\x1b[4;75\0"
+         "4;1280t"s,
+         1280, 754, 2},
+    };
+    for (auto& c : cases) {
+        TermReplyParser p;
+        std::string in = c.reply + "\x1b[?62c";
+        p.Feed(reinterpret_cast<const unsigned char*>(in.data()), in.size());
+        p.End();
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(p.done);
+        EXPECT_EQ(p.caps.pxW, c.pxW);
+        EXPECT_EQ(p.caps.pxH, c.pxH);
+        EXPECT_EQ(p.keys, "");
+        p.caps.rows = 26;
+        EXPECT_EQ(TermImgScale(p.caps, 640, 350), c.scale);
+    }
+}
+
+TEST(TermReplies, NulIsNoKey)
+{
+    const std::string in = "a\0\x1b[4;754;1280t\0\0\x1b[A\0b\x1b[?62;4c"s;
+    TermReplyParser p;
+    p.Feed(reinterpret_cast<const unsigned char*>(in.data()), in.size());
+    p.End();
+    EXPECT_TRUE(p.caps.sixel);
+    EXPECT_EQ(p.caps.pxW, 1280);
+    EXPECT_EQ(p.keys, "a" + Ext(72) + "b");
 }
 
 TEST(VgaChoice, ForcedThenPngThenTerminalThenWindow)
