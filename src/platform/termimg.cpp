@@ -2,6 +2,7 @@
 #include "platform/termimg.h"
 #include "platform/conbackend.h"
 #include "platform/termraw.h"
+#include "platform/vgadev.h"
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -218,14 +219,35 @@ const TermCaps& TermImgCaps()
     return Caps;
 }
 
-int TermImgScale(const TermCaps& c, int w, int h)
+namespace {
+
+// The largest integer scale at which w x h fit above the last row, 0 none.
+int Fits(const TermCaps& c, int w, int h)
 {
     if (c.pxW <= 0 || c.pxH <= 0 || c.rows <= 0)
-        return 1;
+        return 0;
     int freeH = c.pxH - c.pxH / c.rows;
-    int s = c.pxW / w < freeH / h ? c.pxW / w : freeH / h;
+    return c.pxW / w < freeH / h ? c.pxW / w : freeH / h;
+}
+
+} // namespace
+
+int TermImgScale(const TermCaps& c, int w, int h)
+{
+    int s = Fits(c, w, h);
     return s < 1 ? 1 : s;
 }
+
+TermPicSize TermImgFit(const TermCaps& c, bool square)
+{
+    // The shape never costs the picture its scale.
+    int s = TermImgScale(c, VgaW, VgaH);
+    if (!square && Fits(c, VgaW, VgaW * 3 / 4) >= s)
+        return {s, s * VgaW * 3 / 4};
+    return {s, s * VgaH};
+}
+
+int TermPicRow(int y, int h) { return (int)((long long)y * VgaH / h); }
 
 void TermImgBegin()
 {

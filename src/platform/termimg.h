@@ -45,6 +45,18 @@ const TermCaps& TermImgCaps(); // asks on the first call only
 // screen with its last row left free (so that the terminal never scrolls).
 int TermImgScale(const TermCaps& c, int w, int h);
 
+// The picture's size on the screen: each framebuffer pixel s pixels wide,
+// the framebuffer's rows spread over h rows (TermPicRow).
+struct TermPicSize {
+    int s, h;
+};
+// The 640x350 picture at TermImgScale s: as a VGA monitor showed it,
+// 640s x 480s (4:3), when that fits too; else, or when square is asked
+// for, with square pixels, 640s x 350s.
+TermPicSize TermImgFit(const TermCaps& c, bool square);
+// The framebuffer row shown on row y of a picture h rows tall (nearest).
+int TermPicRow(int y, int h);
+
 // Around a picture: Begin clears the screen and hides the cursor, Put
 // writes a picture's bytes at the top left leaving the cursor where
 // ncurses has it (0, or -1 with a reason in *why), End gives the text
