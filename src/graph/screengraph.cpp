@@ -40,12 +40,17 @@ void ShowNoVga()
     NewScreen();
     PutAt(10, 20, "The graph function requires high resolution VGA.");
     PutAt(12, 20, "This display does not support that mode.");
-    // what kept the picture away, so that the user can do something about it
-    std::string why = VgaWhy();
-    if ((int)why.size() > ScrInfo.width)
-        why = why.substr(0, ScrInfo.width > 3 ? ScrInfo.width - 3 : 0) + "...";
-    if (!why.empty())
-        PutAt(14, CenterCol(why.c_str()), why.c_str());
+    // what kept the picture away, so that the user can do something about
+    // it, and how to get one when there was no way at all; each cut to the
+    // screen's width
+    const std::string rows[] = {VgaWhy(), VgaHint()};
+    for (int k = 0; k < 2; k++) {
+        std::string s = rows[k];
+        if ((int)s.size() > ScrInfo.width)
+            s = s.substr(0, ScrInfo.width > 3 ? ScrInfo.width - 3 : 0) + "...";
+        if (!s.empty())
+            PutAt(14 + k, CenterCol(s.c_str()), s.c_str());
+    }
     DispPrompt(PromptContinue);
     WaitKey();
 }

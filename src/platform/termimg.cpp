@@ -2,6 +2,7 @@
 #include "platform/termimg.h"
 #include "platform/conbackend.h"
 #include "platform/termraw.h"
+#include "platform/vgadev.h"
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -37,6 +38,9 @@ bool CursorKey(std::string& keys, char b)
 }
 
 // The parameters of a CSI sequence, "\x1b[" ... final; leading '?' skipped.
+// A parameter is its digits, held at ParamMost; one with anything else
+// in it ("-1") is -1.
+const int ParamMost = 1 << 30;
 void CsiParams(const std::string& s, int* v, int max, int* n)
 {
     *n = 0;
@@ -44,12 +48,21 @@ void CsiParams(const std::string& s, int* v, int max, int* n)
     if (i < s.size() && s[i] == '?')
         i++;
     while (i < s.size() - 1 && *n < max) {
-        v[(*n)++] = atoi(s.c_str() + i);
-        while (i < s.size() - 1 && s[i] != ';')
-            i++;
+        int p = 0;
+        for (; i < s.size() - 1 && s[i] != ';'; i++) {
+            if (s[i] < '0' || s[i] > '9')
+                p = -1;
+            else if (p >= 0)
+                p = p > (ParamMost - 9) / 10 ? ParamMost : p * 10 + (s[i] - '0');
+        }
+        v[(*n)++] = p;
         i++;
     }
 }
+
+// A screen's side in pixels as told by the terminal: unknown (0) unless
+// positive, and never more than TermPxMost.
+int Believe(int px) { return px <= 0 ? 0 : px > TermPxMost ? TermPxMost : px; }
 
 } // namespace
 
@@ -70,6 +83,8 @@ void TermReplyParser::Feed(const unsigned char* p, size_t n)
 {
     for (size_t k = 0; k < n; k++) {
         unsigned char b = p[k];
+        if (b == 0) // padding, and never a key: 0 starts a two-code key
+            continue;
         if (seq.empty()) {
             if (b == 0x1b)
                 seq.assign(1, '\x1b');
@@ -135,8 +150,8 @@ void TermReplyParser::Feed(const unsigned char* p, size_t n)
                     caps.sixel = true;
             done = true;
         } else if (b == 't' && nv == 3 && v[0] == 4) {
-            caps.pxH = v[1];
-            caps.pxW = v[2];
+            caps.pxH = Believe(v[1]);
+            caps.pxW = Believe(v[2]);
         } else if (!priv && !CursorKey(keys, char(b))) {
             switch (b) {
             case '~':
@@ -198,20 +213,41 @@ const TermCaps& TermImgCaps()
     int w, h;
     TermRawSize(&w, &h, &Caps.rows, &Caps.cols);
     if (w > 0 && h > 0) {
-        Caps.pxW = w;
-        Caps.pxH = h;
+        Caps.pxW = Believe(w);
+        Caps.pxH = Believe(h);
     }
     return Caps;
 }
 
-int TermImgScale(const TermCaps& c, int w, int h)
+namespace {
+
+// The largest integer scale at which w x h fit above the last row, 0 none.
+int Fits(const TermCaps& c, int w, int h)
 {
     if (c.pxW <= 0 || c.pxH <= 0 || c.rows <= 0)
-        return 1;
+        return 0;
     int freeH = c.pxH - c.pxH / c.rows;
-    int s = c.pxW / w < freeH / h ? c.pxW / w : freeH / h;
+    return c.pxW / w < freeH / h ? c.pxW / w : freeH / h;
+}
+
+} // namespace
+
+int TermImgScale(const TermCaps& c, int w, int h)
+{
+    int s = Fits(c, w, h);
     return s < 1 ? 1 : s;
 }
+
+TermPicSize TermImgFit(const TermCaps& c, bool square)
+{
+    // The shape never costs the picture its scale.
+    int s = TermImgScale(c, VgaW, VgaH);
+    if (!square && Fits(c, VgaW, VgaW * 3 / 4) >= s)
+        return {s, s * VgaW * 3 / 4};
+    return {s, s * VgaH};
+}
+
+int TermPicRow(int y, int h) { return (int)((long long)y * VgaH / h); }
 
 void TermImgBegin()
 {
@@ -253,11 +289,11 @@ bool TermImgLost()
     int w, h, rows, cols;
     TermRawSize(&w, &h, &rows, &cols);
     if (w > 0 && h > 0) {
-        Caps.pxW = w;
-        Caps.pxH = h;
+        Caps.pxW = Believe(w);
+        Caps.pxH = Believe(h);
     } else if (Caps.rows > 0 && Caps.cols > 0) {
-        Caps.pxW = Caps.pxW * cols / Caps.cols;
-        Caps.pxH = Caps.pxH * rows / Caps.rows;
+        Caps.pxW = Believe((int)((long long)Caps.pxW * cols / Caps.cols));
+        Caps.pxH = Believe((int)((long long)Caps.pxH * rows / Caps.rows));
     }
     Caps.rows = rows;
     Caps.cols = cols;

@@ -25,6 +25,7 @@ int Bk = 0, Fg = 15;
 int CurX = 0, CurY = 0;
 bool Dirty = false;
 bool ShowFailed = false; // the presenter could not show a frame
+bool NoWay = false;      // the last VgaEnter found none
 
 // Positions are 16-bit on the adapter; holding them there also bounds the
 // length of a line walked pixel by pixel.
@@ -65,6 +66,7 @@ void VgaUsePresenter(const VgaPresenter* p) { Forced = p; }
 int VgaEnter()
 {
     Why[0] = '\0';
+    NoWay = false;
     if (!Pres) {
         const char* why = nullptr;
         const VgaPresenter* p = Forced ? Forced : VgaPickPresenter(&why);
@@ -72,6 +74,7 @@ int VgaEnter()
             p = nullptr;
         if (!p) {
             snprintf(Why, sizeof Why, "%s", why ? why : "no display can show the picture");
+            NoWay = true;
             Result = VgaErrNoDisplay;
             return Result;
         }
@@ -102,6 +105,13 @@ void VgaLeave()
 bool VgaActive() { return Pres != nullptr; }
 int VgaResult() { return Result; }
 const char* VgaWhy() { return Why; }
+
+const char* VgaHint()
+{
+    // kept within a screen row: the no-VGA message shows it
+    return NoWay ? "Set GLYTAB_VGA_PNG=DIR for PNG pages, or use a sixel or kitty graphics terminal"
+                 : "";
+}
 
 void VgaSetBkColor(int c)
 {

@@ -15,6 +15,9 @@ bool VgaActive();
 int VgaResult(); // result of the last operation (VgaOk = 0)
 // Why the last VgaEnter failed or the picture could not be shown, "" else.
 const char* VgaWhy();
+// How to get a picture, when the last VgaEnter found no way to show it;
+// "" else (a way that failed while showing has its reason in VgaWhy).
+const char* VgaHint();
 
 void VgaSetBkColor(int c);        // 0-15
 void VgaSetColor(int c);          // 0-15, the drawing colour

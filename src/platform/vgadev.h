@@ -32,6 +32,10 @@ struct VgaPresenter {
 struct TermCaps;
 const char* VgaChoose(const char* forced, bool png, const TermCaps& term, bool display,
                       const char** why);
+// GLYTAB_VGA_ASPECT=square: the window and the terminal pictures show the
+// framebuffer's pixels square; else the picture is 4:3, its rows taller
+// than wide, as a VGA monitor showed 640x350.
+bool VgaSquare();
 // The presenter to use, chosen by GLYTAB_VGA / GLYTAB_VGA_PNG and by what
 // the terminal and the desktop offer; nullptr with a reason when none can.
 const VgaPresenter* VgaPickPresenter(const char** why);

@@ -1,6 +1,7 @@
 // The picture in a terminal that speaks the kitty graphics protocol: a
 // 16-colour PNG sent as one image that each frame replaces, deleted when
 // the mode is left.
+#include "platform/termimg.h"
 #include "platform/termraw.h"
 #include "platform/vgaterm.h"
 #include <cstdio>
@@ -65,16 +66,20 @@ void Close()
 
 } // namespace
 
-std::string VgaPng16(const uint8_t (*fb)[VgaW], int s)
+std::string VgaPng16(const uint8_t (*fb)[VgaW], int s, int h)
 {
-    const int w = VgaW * s, h = VgaH * s, stride = 1 + w / 2;
+    const int w = VgaW * s, stride = 1 + w / 2;
     std::string raw((size_t)stride * h, '\0');
-    for (int y = 0; y < VgaH; y++) {
-        char* row = &raw[(size_t)y * s * stride];
+    for (int y = 0, last = -1; y < h; y++) {
+        char* row = &raw[(size_t)y * stride];
+        int src = TermPicRow(y, h);
+        if (src == last) { // the same framebuffer row again
+            memcpy(row, row - stride, stride);
+            continue;
+        }
+        last = src;
         for (int x = 0; x < w; x += 2)
-            row[1 + x / 2] = (char)(fb[y][x / s] << 4 | fb[y][(x + 1) / s]);
-        for (int k = 1; k < s; k++)
-            memcpy(row + (size_t)k * stride, row, stride);
+            row[1 + x / 2] = (char)(fb[src][x / s] << 4 | fb[src][(x + 1) / s]);
     }
     uLongf zlen = compressBound((uLong)raw.size());
     std::string z(zlen, '\0');
@@ -100,9 +105,9 @@ std::string VgaPng16(const uint8_t (*fb)[VgaW], int s)
     return png;
 }
 
-std::string KittyImage(const uint8_t (*fb)[VgaW], int s)
+std::string KittyImage(const uint8_t (*fb)[VgaW], int s, int h)
 {
-    std::string data = Base64(VgaPng16(fb, s));
+    std::string data = Base64(VgaPng16(fb, s, h));
     std::string out;
     out.reserve(data.size() + data.size() / 4096 * 16 + 64);
     const size_t chunk = 4096;

@@ -1,7 +1,7 @@
 // Which presenter shows the picture: the one GLYTAB_VGA names, else PNG
 // pages when GLYTAB_VGA_PNG is set, else the terminal's own pictures
 // (kitty, then sixel: the graph stays where the user works), else a
-// window when a display server is there.
+// window when a display server is there. And the picture's shape.
 #include "platform/termimg.h"
 #include "platform/termraw.h"
 #include "platform/vgadev.h"
@@ -60,4 +60,10 @@ const VgaPresenter* VgaPickPresenter(const char** why)
         if (strcmp(p->name, name) == 0)
             return p;
     return nullptr;
+}
+
+bool VgaSquare()
+{
+    const char* v = getenv("GLYTAB_VGA_ASPECT");
+    return v && strcmp(v, "square") == 0;
 }

@@ -1,5 +1,7 @@
-// The picture in a window of its own on the desktop (SDL2): 640x350 at an
-// integer scale, 2 when the desktop has room, letterboxed when resized.
+// The picture in a window of its own on the desktop (SDL2): 640x350 shown
+// 4:3 as a VGA monitor showed it (each row stretched to 480/350 of its
+// width, nearest row: crisp), or square (VgaSquare), at an integer scale,
+// 2 when the desktop has room, letterboxed when resized.
 // Keys typed into it go to the console's key queue in the PC's two-code
 // form; closing it counts as ESC. SDL2 is loaded at the first window.
 #include "platform/conbackend.h"
@@ -89,23 +91,25 @@ int Start(const char** why)
         *why = Why;
         return -1;
     }
+    // The window's picture; the framebuffer's rows are stretched to it.
+    const int w = VgaW, h = VgaSquare() ? VgaH : VgaW * 3 / 4;
     int scale = 2;
     SDL_DisplayMode dm;
-    if (Sdl.GetDesktopDisplayMode(0, &dm) == 0 && (dm.w < 2 * VgaW || dm.h < 2 * VgaH + 64))
+    if (Sdl.GetDesktopDisplayMode(0, &dm) == 0 && (dm.w < 2 * w || dm.h < 2 * h + 64))
         scale = 1;
     Win = Sdl.CreateWindow("GLYTAB graph", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                           VgaW * scale, VgaH * scale, SDL_WINDOW_RESIZABLE);
+                           w * scale, h * scale, SDL_WINDOW_RESIZABLE);
     if (!Win)
         return Fail("the window could not be opened", why);
     Ren = Sdl.CreateRenderer(Win, -1, 0);
     if (!Ren)
         return Fail("the window has no renderer", why);
-    Sdl.RenderSetLogicalSize(Ren, VgaW, VgaH);
+    Sdl.RenderSetLogicalSize(Ren, w, h);
     Sdl.RenderSetIntegerScale(Ren, SDL_TRUE);
     Tex = Sdl.CreateTexture(Ren, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, VgaW, VgaH);
     if (!Tex)
         return Fail("the window has no texture", why);
-    Sdl.SetWindowMinimumSize(Win, VgaW, VgaH);
+    Sdl.SetWindowMinimumSize(Win, w, h);
     Sdl.StartTextInput();
     return 0;
 }

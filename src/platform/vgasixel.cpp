@@ -3,6 +3,7 @@
 // 16 colours and no dithering it does in a band of six rows what a general
 // encoder does with a quantiser, two to four times faster (see the
 // benchmarks).
+#include "platform/termimg.h"
 #include "platform/vgaterm.h"
 #include <algorithm>
 #include <cstdio>
@@ -35,9 +36,9 @@ void Runs(std::string& out, const unsigned char* six, int w)
 
 } // namespace
 
-std::string SixelImage(const uint8_t (*fb)[VgaW], int s)
+std::string SixelImage(const uint8_t (*fb)[VgaW], int s, int h)
 {
-    const int w = VgaW * s, h = VgaH * s;
+    const int w = VgaW * s;
     std::string out;
     out.reserve(64 * 1024);
     char buf[64];
@@ -57,7 +58,7 @@ std::string SixelImage(const uint8_t (*fb)[VgaW], int s)
     for (int top = 0; top < h; top += 6) {
         unsigned used = 0;
         for (int k = 0; k < 6 && top + k < h; k++) {
-            const uint8_t* src = fb[(top + k) / s];
+            const uint8_t* src = fb[TermPicRow(top + k, h)];
             const unsigned char bit = (unsigned char)(1 << k);
             for (int sx = 0; sx < VgaW; sx++) {
                 int c = src[sx] & 15;

@@ -31,7 +31,8 @@ int VgaTermShow(VgaTermEncoder encode, const uint8_t (*fb)[VgaW], const char** w
     if (fb != Last)
         memcpy(Last, fb, sizeof Last);
     Shown = true;
-    return TermImgPut(encode(fb, TermImgScale(TermImgCaps(), VgaW, VgaH)), why);
+    TermPicSize z = TermImgFit(TermImgCaps(), VgaSquare());
+    return TermImgPut(encode(fb, z.s, z.h), why);
 }
 
 void VgaTermPump(VgaTermEncoder encode)

@@ -94,7 +94,7 @@ void KittyEncode(benchmark::State& state)
     Page();
     size_t bytes = 0;
     for (auto _ : state)
-        bytes = KittyImage(VgaFb, (int)state.range(0)).size();
+        bytes = KittyImage(VgaFb, (int)state.range(0), VgaH * (int)state.range(0)).size();
     state.counters["bytes"] = (double)bytes;
     Done();
 }
@@ -116,7 +116,7 @@ void SixelEncode(benchmark::State& state)
     Page();
     size_t bytes = 0;
     for (auto _ : state)
-        bytes = SixelImage(VgaFb, (int)state.range(0)).size();
+        bytes = SixelImage(VgaFb, (int)state.range(0), VgaH * (int)state.range(0)).size();
     state.counters["bytes"] = (double)bytes;
     Done();
 }

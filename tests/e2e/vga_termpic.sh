@@ -3,7 +3,8 @@
 # the queries as kitty or a sixel terminal would and records every byte):
 # the sixel stream decoded by libsixel's sixel2png and the kitty payload
 # decoded by netpbm match the framebuffer pixel for pixel at the scale the
-# terminal's pixel size allows; the queries go out once a run, their
+# terminal's pixel size allows, 4:3 where the screen holds that too (the
+# rows stretched; square pixels with GLYTAB_VGA_ASPECT=square); the queries go out once a run, their
 # replies never reach the keys, keys typed meanwhile do; a terminal that
 # shows no pictures, or never answers, costs little and shows no picture.
 set -euo pipefail
@@ -19,7 +20,8 @@ run() {
     local name="$1"
     shift
     mkdir -p "$d/$name"
-    GLYTAB_VGA="${VGA:-}" GLYTAB_VGA_PNG= GLYTAB_VGASHOW_LOG="$d/$name/log" \
+    GLYTAB_VGA="${VGA:-}" GLYTAB_VGA_PNG= GLYTAB_VGA_ASPECT="${ASPECT:-}" \
+        GLYTAB_VGASHOW_LOG="$d/$name/log" \
         GLYTAB_VGASHOW_FB="$d/$name/fb.ppm" GLYTAB_VGASHOW_BENCH="${BENCH:-}" \
         python3 "$lib/faketerm.py" --record "$d/$name/rec" --marks "$d/$name/marks" "$@" \
         --step wait:ready --step mark:enter --step send:g \
@@ -73,6 +75,38 @@ python3 "$lib/termpic.py" kitty "$d/kitty1/rec" "$(at kitty1 enter)" "$(at kitty
     > /dev/null || e2e_fail "kitty1 framing"
 pngtopnm "$d/kitty1/pic-1.png" > "$d/kitty1/pic-1.ppm"
 python3 "$lib/imgcmp.py" "$d/kitty1/fb.ppm" "$d/kitty1/pic-1.ppm" 1 || e2e_fail "kitty1 picture"
+
+# A screen that holds the picture 4:3 at the scale that fits (1280x1024 in
+# 32 rows leaves 992 px): 1280x960, each row of the frame 2.74 rows tall;
+# asked for square, 1280x700 as before.
+size_is() {
+    [ "$(head -c 20 "$1" | head -n 2 | tr '\n' ' ')" = "P6 $2 " ] || e2e_fail "$1 is not $2"
+}
+for kind in sixel kitty; do
+    run "${kind}43" --reply "$kind" --px 1280x1024 --size 80x32
+    keys_were "${kind}43" "$keys"
+    python3 "$lib/termpic.py" "$kind" "$d/${kind}43/rec" "$(at "${kind}43" enter)" \
+        "$(at "${kind}43" left)" "$d/${kind}43" > /dev/null || e2e_fail "${kind}43 framing"
+    [ "$kind" = kitty ] || sixel2png -i "$d/${kind}43/pic-1.six" -o "$d/${kind}43/pic-1.png"
+    pngtopnm "$d/${kind}43/pic-1.png" > "$d/${kind}43/pic-1.ppm"
+    size_is "$d/${kind}43/pic-1.ppm" "1280 960"
+    python3 "$(dirname "$0")/vgashow/aspect.py" same --tol 2 "$d/${kind}43/fb.ppm" \
+        "$d/${kind}43/pic-1.ppm" || e2e_fail "${kind}43 picture"
+done
+ASPECT=square run sixelsq --reply sixel --px 1280x1024 --size 80x32
+python3 "$lib/termpic.py" sixel "$d/sixelsq/rec" "$(at sixelsq enter)" "$(at sixelsq left)" \
+    "$d/sixelsq" > /dev/null || e2e_fail "sixelsq framing"
+sixel2png -i "$d/sixelsq/pic-1.six" -o "$d/sixelsq/pic-1.png"
+pngtopnm "$d/sixelsq/pic-1.png" > "$d/sixelsq/pic-1.ppm"
+size_is "$d/sixelsq/pic-1.ppm" "1280 700"
+python3 "$lib/imgcmp.py" --tol 2 "$d/sixelsq/fb.ppm" "$d/sixelsq/pic-1.ppm" 2 || e2e_fail "sixelsq picture"
+
+# A terminal that claims a screen of 12801280x70070 pixels is believed up
+# to 16384 a side: the picture is 16000x12000, written at once, and the
+# keys count as ever.
+run huge --reply sixel --px 12801280x70070 --px-csi
+keys_were huge "$keys"
+grep -qa '"1;1;16000;12000#' "$d/huge/rec" || e2e_fail "huge: not the picture of 16000x12000"
 
 # A resize while the picture is shown: the text ncurses paints back is
 # cleared and the picture comes back at the new size's scale.

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The picture modes on a real terminal (tmux, which shows no pictures
 # itself): with none to be had, key S of the graph menu gives the two-line
-# message with the reason below it and the menu comes back as it was; with a terminal picture
-# forced (tmux swallows its bytes), leaving with ESC puts the terminal back
-# exactly as it was: every cell, colour and the cursor.
+# message with the reason below it and how to get a picture, and the menu
+# comes back as it was; with a terminal picture forced (tmux swallows its
+# bytes), leaving with ESC puts the terminal back exactly as it was: every
+# cell, colour and the cursor.
 set -euo pipefail
 source "$(dirname "$0")/lib/e2e.bash"
 e2e_init "$1" vgatmux
@@ -38,6 +39,8 @@ e2e_wait_for "The graph function requires high resolution VGA."
 e2e_wait_for "This display does not support that mode."
 why="the terminal shows no pictures; DISPLAY and WAYLAND_DISPLAY are not set"
 [ "$(e2e_row 14)" = "    $why" ] || e2e_fail "row 14 does not tell why: $(e2e_row 14)"
+hint="Set GLYTAB_VGA_PNG=DIR for PNG pages, or use a sixel or kitty graphics terminal"
+[ "$(e2e_row 15)" = "$hint" ] || e2e_fail "row 15 does not tell how to get a picture: $(e2e_row 15)"
 e2e_keys Space
 e2e_wait_gone "The graph function requires high resolution VGA."
 e2e_wait_for "S - draw graph on Screen"

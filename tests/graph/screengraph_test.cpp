@@ -419,6 +419,56 @@ TEST_F(Screen, NoDisplayTellsWhy)
     }
 }
 
+// Below the reason, how to get a picture when there was no way at all,
+// cut to the screen's width as the reason is; a way that failed while
+// showing (a full disk) has its reason alone.
+TEST_F(Screen, NoDisplaySaysHowToGetAPicture)
+{
+    const std::string hint =
+        "Set GLYTAB_VGA_PNG=DIR for PNG pages, or use a sixel or kitty graphics terminal";
+    struct Case {
+        int cols;
+        bool diskFull;
+        std::string row15;
+    } cases[] = {
+        {80, false, hint},
+        {60, false, hint.substr(0, 57) + "..."},
+        {80, true, ""},
+    };
+    for (const Case& c : cases) {
+        TestStart(25, c.cols);
+        NoChoices();
+        LoadDump(Regular(3));
+        char dir[] = "/tmp/screenhintXXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        std::string part = std::string(dir) + "/.page-001.png.part";
+        if (c.diskFull) {
+            ASSERT_EQ(symlink("/dev/full", part.c_str()), 0);
+            setenv("GLYTAB_VGA_PNG", dir, 1);
+            VgaUsePresenter(&VgaPngPresenter);
+        } else {
+            TestVgaNone();
+        }
+        std::string rows[3];
+        TestOnIdle([&] {
+            if (rows[0].empty() && TestShows("does not support"))
+                for (int k = 0; k < 3; k++)
+                    rows[k] = TestRowTrim(14 + k);
+        });
+        TestKeys(" ");
+        DrawGraph(GraphToScreen);
+        unsetenv("GLYTAB_VGA_PNG");
+        unlink(part.c_str());
+        rmdir(dir);
+        SCOPED_TRACE(std::to_string(c.cols) + (c.diskFull ? " disk full" : ""));
+        EXPECT_NE(rows[0], ""); // the reason, as before
+        EXPECT_EQ(rows[1], c.row15.empty()
+                               ? ""
+                               : std::string(CenterCol(c.row15.c_str()) - 1, ' ') + c.row15);
+        EXPECT_EQ(rows[2], "");
+    }
+}
+
 TEST_F(Screen, PageNotWrittenLeavesTheMode)
 {
     LoadDump(Regular(3));

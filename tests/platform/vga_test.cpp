@@ -189,6 +189,39 @@ TEST_F(Vga, NoDisplay)
     EXPECT_STREQ(VgaWhy(), "the tests have no display");
 }
 
+// How to get a picture is told only when no way to show one was found; a
+// way that fails while showing (a full disk) keeps to its own reason.
+TEST_F(Vga, HintOnlyWhenNoWayWasFound)
+{
+    EXPECT_STREQ(VgaHint(), "");
+    VgaLeave();
+    TestVgaNone();
+    EXPECT_EQ(VgaEnter(), VgaErrNoDisplay);
+    const std::string hint = VgaHint();
+    for (const char* part : {"GLYTAB_VGA_PNG=DIR", "PNG pages", "sixel", "kitty"})
+        EXPECT_NE(hint.find(part), std::string::npos) << part;
+    EXPECT_LE(hint.size(), 80u); // a screen row
+    TestVgaUse();
+    ASSERT_EQ(VgaEnter(), VgaOk);
+    EXPECT_STREQ(VgaHint(), ""); // gone with a way found
+    VgaLeave();
+
+    char dir[] = "/tmp/vgahintXXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string part = std::string(dir) + "/.page-001.png.part";
+    ASSERT_EQ(symlink("/dev/full", part.c_str()), 0);
+    setenv("GLYTAB_VGA_PNG", dir, 1);
+    VgaUsePresenter(&VgaPngPresenter);
+    ASSERT_EQ(VgaEnter(), VgaOk);
+    EXPECT_EQ(VgaFlush(), VgaErrShow);
+    EXPECT_NE(VgaWhy()[0], '\0');
+    EXPECT_STREQ(VgaHint(), "");
+    VgaLeave();
+    unsetenv("GLYTAB_VGA_PNG");
+    unlink(part.c_str());
+    rmdir(dir);
+}
+
 // The environment as the presenter choice reads it, put back afterwards.
 class Env {
     std::vector<std::pair<std::string, std::string>> saved;
