@@ -8,6 +8,7 @@
 #include "select/events.h"
 #include "select/range.h"
 #include "platform/dosfile.h"
+#include "platform/printable.h"
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,7 +33,8 @@ static int ReadCfLine(char* line)
 {
     char* eq = strchr(line, '=');
     if (!eq) {
-        fprintf(stderr, "%s: configuration line lacks `=': %s\n", ProgName, line);
+        fprintf(stderr, "%s: configuration line lacks `=': %s\n", ProgName,
+                Printable(line).c_str());
         return 0;
     }
     size_t klen = (size_t)(eq - line);
@@ -48,7 +50,7 @@ static int ReadCfLine(char* line)
     int k = FindCfKey(key);
     if (k < 0) {
         fprintf(stderr, "%s: %s keyword in configuraton line: %s\n", ProgName,
-                k == CfKeyAmbiguous ? "Ambiguous" : "Unknown", line);
+                k == CfKeyAmbiguous ? "Ambiguous" : "Unknown", Printable(line).c_str());
         return 0;
     }
     return CfKeys[k].handler(line, value);
@@ -65,7 +67,8 @@ int ReadCf()
     FILE* f = DosOpenIn(path, &err);
     if (!f) {
         if (env || err == DosNotFile) {
-            fprintf(stderr, "%s: can't open configuration file \"%s\"\n", ProgName, path);
+            fprintf(stderr, "%s: can't open configuration file \"%s\"\n", ProgName,
+                    Printable(path).c_str());
             return 0;
         }
         return 1;
@@ -87,7 +90,8 @@ int ReadCf()
     }
     // A file that opens but cannot be read is no configuration either.
     if (ferror(f)) {
-        fprintf(stderr, "%s: can't open configuration file \"%s\"\n", ProgName, path);
+        fprintf(stderr, "%s: can't open configuration file \"%s\"\n", ProgName,
+                Printable(path).c_str());
         errors++;
     }
     fclose(f);
