@@ -268,10 +268,7 @@ TEST_F(TtyLineTest, OwnTerminalIsRefused)
                 if (t < 0 || dup2(t, c.fd) < 0)
                     return std::string("no descriptor");
             }
-            std::string r = OpenResult(path);
-            if (c.fd == 1 || c.fd == 2)
-                dup2(open("/dev/null", O_WRONLY), c.fd);
-            return r;
+            return OpenResult(path);
         });
         EXPECT_EQ(got, std::to_string(EBUSY) + " " + path + own) << c.fd << " " << c.open;
         struct termios t;
