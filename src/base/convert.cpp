@@ -2,6 +2,7 @@
 #include "base/convert.h"
 #include "base/progname.h"
 #include "base/settings.h"
+#include "platform/printable.h"
 #include <cmath>
 #include <cstdio>
 
@@ -153,7 +154,7 @@ int CvtNum(const char* text, double* num, const char* name, char* stop)
     if (*p == 0 && finite)
         return 1;
     if (name)
-        fprintf(stderr, "%s: can't convert %s: %s\n", ProgName, name, text);
+        fprintf(stderr, "%s: can't convert %s: %s\n", ProgName, name, Printable(text).c_str());
     return 0;
 }
 

@@ -3,6 +3,7 @@
 // without memory.
 #include "base/exitprog.h"
 #include "platform/pc.h"
+#include "platform/printable.h"
 #include "platform/process.h"
 #include "base/progname.h"
 #include <cstdarg>
@@ -15,6 +16,14 @@
 static std::vector<std::string> Notes;
 static bool Exiting = false;
 static void (*Closers[ExitSteps])();
+
+// A note carries outside text (a title, a name): only its own line end
+// reaches the terminal as it is.
+static std::string NoteText(const std::string& n)
+{
+    bool nl = !n.empty() && n.back() == '\n';
+    return Printable(std::string_view(n).substr(0, n.size() - nl)) + (nl ? "\n" : "");
+}
 
 void OnExit(ExitStep step, void (*closer)()) { Closers[step] = closer; }
 
@@ -50,7 +59,7 @@ void ExitProg(int status)
             if (closer)
                 closer();
         for (const std::string& n : Notes)
-            fputs(n.c_str(), stderr);
+            fputs(NoteText(n).c_str(), stderr);
         Notes.clear();
         PcStop(ProgName); // its host lines let go; a serial line's failure told last
         Exiting = false;

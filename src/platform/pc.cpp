@@ -8,6 +8,7 @@
 #include "platform/pic.h"
 #include "platform/ports.h"
 #include "platform/uartline.h"
+#include "platform/printable.h"
 #include <cstdio>
 
 namespace {
@@ -52,7 +53,7 @@ void PcStop(const char* name)
         return;
     UartsLetGo(); // a last byte may find its line gone
     if (*HostErrorText())
-        fprintf(stderr, "%s: %s\n", name, HostErrorText());
+        fprintf(stderr, "%s: %s\n", name, Printable(HostErrorText()).c_str());
     UartForget();
     Off();
 }

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <grp.h>
@@ -10,6 +11,7 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -27,7 +29,58 @@ const SpeedEntry speeds[] = {
     {57600, B57600}, {115200, B115200},
 };
 
+// The devices of the program's own terminal: standard input, output and
+// error, the controlling terminal, and /dev/tty itself (which stands for
+// it); how many were written.
+int OwnTerminals(dev_t* own)
+{
+    int n = 0;
+    struct stat st;
+    for (int fd = 0; fd < 3; fd++)
+        if (fstat(fd, &st) == 0 && S_ISCHR(st.st_mode))
+            own[n++] = st.st_rdev;
+    if (stat("/dev/tty", &st) == 0 && S_ISCHR(st.st_mode))
+        own[n++] = st.st_rdev;
+    // the controlling terminal's number: field 7, after the command name
+    // in parentheses (which may hold any byte, so the last ')')
+    if (FILE* f = fopen("/proc/self/stat", "re")) {
+        char buf[1024];
+        size_t len = fread(buf, 1, sizeof buf - 1, f);
+        fclose(f);
+        buf[len] = 0;
+        const char* p = strrchr(buf, ')');
+        int pid, pgrp, sid;
+        char state;
+        unsigned nr;
+        if (p && sscanf(p + 1, " %c %d %d %d %u", &state, &pid, &pgrp, &sid, &nr) == 5 && nr)
+            own[n++] = makedev((nr >> 8) & 0xfff, (nr & 0xff) | ((nr >> 12) & 0xfff00));
+    }
+    return n;
+}
+
+bool IsOwnTerminal(int fd)
+{
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode))
+        return false;
+    dev_t own[5];
+    int n = OwnTerminals(own);
+    for (int i = 0; i < n; i++)
+        if (own[i] == st.st_rdev)
+            return true;
+    return false;
+}
+
 } // namespace
+
+std::string TtyPermissionHint(unsigned mode, unsigned gid, const std::string& group)
+{
+    // the group root is no help to join, and a group that may not both
+    // read and write (a pty's tty: write only) is none either
+    if (gid != 0 && !group.empty() && (mode & S_IRGRP) && (mode & S_IWGRP))
+        return "add yourself to the group " + group + " and log in again";
+    return "only its owner may open it";
+}
 
 std::string TtyErrorText(const std::string& path, int err)
 {
@@ -35,11 +88,16 @@ std::string TtyErrorText(const std::string& path, int err)
     switch (err) {
     case EACCES:
     case EPERM: {
+        // a device that cannot be looked at is taken for what Debian's
+        // serial devices are: the group dialout's
         struct stat st;
-        struct group* g =
-            stat(path.c_str(), &st) == 0 && st.st_gid != 0 ? getgrgid(st.st_gid) : nullptr;
-        why = std::string("permission denied; add yourself to the group ") +
-              (g ? g->gr_name : "dialout") + " and log in again";
+        why = "permission denied; ";
+        if (stat(path.c_str(), &st) != 0) {
+            why += "add yourself to the group dialout and log in again";
+            break;
+        }
+        struct group* g = getgrgid(st.st_gid);
+        why += TtyPermissionHint(st.st_mode, st.st_gid, g ? g->gr_name : "");
         break;
     }
     case EBUSY: why = "in use by another program"; break;
@@ -119,6 +177,12 @@ class TtyLine : public HostLine {
             return Fail(errno, err);
         if (!isatty(fd))
             return Fail(ENOTTY, err);
+        if (IsOwnTerminal(fd)) {
+            if (err)
+                *err = path + ": this is the program's own terminal";
+            Close();
+            return EBUSY;
+        }
         // the lock first: an open refused by it must not end the holder's
         // exclusive use, which is the device's, not this descriptor's
         if (flock(fd, LOCK_EX | LOCK_NB) != 0)

@@ -1,8 +1,9 @@
-// A host line over a Linux tty or pty: raw mode, the frame and speed the
-// UART is programmed with, exclusive use (TIOCEXCL and flock), DTR/RTS out
-// and DSR/CTS/DCD in where the device has modem lines (a pty has none:
-// they read as asserted). Everything is put back at Close; the same
-// object may be opened again after a Close (a device that came back).
+// A host line over a Linux tty or pty: refused when it is the program's
+// own terminal (standard input, output or error, the controlling terminal,
+// /dev/tty), whose raw mode would take the user's keys and Ctrl-C; raw mode, the frame and speed
+// the UART is programmed with, exclusive use (TIOCEXCL and flock), DTR/RTS out and DSR/CTS/DCD in
+// where the device has modem lines (a pty has none: they read as asserted). Everything is put back
+// at Close; the same object may be opened again after a Close (a device that came back).
 #pragma once
 #include "platform/hostline.h"
 #include <string>
@@ -13,6 +14,11 @@ HostLine* NewTtyLine(const std::string& path);
 // (the device's group for a permission error, another program for a busy
 // device, "not a serial device" for a file that is no tty).
 std::string TtyErrorText(const std::string& path, int err);
+
+// What a user refused a device of this mode and group (a named group when
+// group is not empty) can do: join the group when its members may read and
+// write the device, else nothing but ask its owner.
+std::string TtyPermissionHint(unsigned mode, unsigned gid, const std::string& group);
 
 // Termios speed constant for a rate (the nearest standard one at or
 // below it; 50 baud at least).

@@ -4,6 +4,7 @@
 #include "base/convert.h"
 #include "base/progname.h"
 #include "base/settings.h"
+#include "platform/printable.h"
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -21,7 +22,7 @@ long CfNumber(const char* p)
 
 int CfRefuse(const char* fmt, const char* line)
 {
-    fprintf(stderr, fmt, ProgName, line);
+    fprintf(stderr, fmt, ProgName, Printable(line).c_str());
     return 0;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/process.h"
 #include "base/settings.h"
 #include "select/events.h"
+#include "platform/printable.h"
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -45,8 +46,9 @@ int CfEvent(const char* line, const char* value)
         return CfRefuse("%s: format error: %s\n", line);
     if (Settings.EvtTitle[evt]) {
         fprintf(stderr, "%s: duplicate event title; previous: %s\n", ProgName,
-                Settings.EvtTitle[evt]);
-        fprintf(stderr, "%s: duplicate event title; proposed: %s\n", ProgName, p);
+                Printable(Settings.EvtTitle[evt]).c_str());
+        fprintf(stderr, "%s: duplicate event title; proposed: %s\n", ProgName,
+                Printable(p).c_str());
         return 0;
     }
     char* title = strdup(p + 1);
@@ -83,7 +85,8 @@ int CfEvtgrp(const char* line, const char* value)
             return GroupErr(list, "%s: event group list separator not a space: %s\n", line);
         EvtNode* n = (EvtNode*)malloc(sizeof *n);
         if (!n) {
-            fprintf(stderr, "%s: no space for event group member: %s\n", ProgName, line);
+            fprintf(stderr, "%s: no space for event group member: %s\n", ProgName,
+                    Printable(line).c_str());
             PlatExit(1);
         }
         n->evt = (int16_t)evt;
@@ -98,14 +101,16 @@ int CfEvtgrp(const char* line, const char* value)
         slot++;
     if (slot == NumGroups) {
         FreeEvtList(list);
-        fprintf(stderr, "%s: %d event groups already defined: %s\n", ProgName, NumGroups, line);
+        fprintf(stderr, "%s: %d event groups already defined: %s\n", ProgName, NumGroups,
+                Printable(line).c_str());
         return 0;
     }
     char* title = nullptr;
     if (*p == ',') {
         title = strdup(p + 1);
         if (!title) {
-            fprintf(stderr, "%s: no space for event group title: %s\n", ProgName, line);
+            fprintf(stderr, "%s: no space for event group title: %s\n", ProgName,
+                    Printable(line).c_str());
             PlatExit(1);
         }
     }

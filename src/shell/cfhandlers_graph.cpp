@@ -5,6 +5,7 @@
 #include "base/convert.h"
 #include "base/progname.h"
 #include "base/settings.h"
+#include "platform/printable.h"
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -20,12 +21,13 @@ int SetCtlStr(char** target, const char* name, const char* value)
 {
     unsigned char scratch[257];
     if (CvtStr(value, scratch, sizeof scratch) < 0) {
-        fprintf(stderr, "%s: can't convert \"%s\" to %s string.", ProgName, value, name);
+        fprintf(stderr, "%s: can't convert \"%s\" to %s string.", ProgName,
+                Printable(value).c_str(), name);
         return 0;
     }
     char* copy = strdup(value);
     if (!copy) {
-        fprintf(stderr, "%s: no space for %s.\n", ProgName, value);
+        fprintf(stderr, "%s: no space for %s.\n", ProgName, Printable(value).c_str());
         return 0;
     }
     free(*target);
@@ -48,7 +50,8 @@ static int ReplaceCtl(char** target, const char* which, const char* text)
 {
     char* copy = strdup(text);
     if (!copy) {
-        fprintf(stderr, "%s: no space for %s graph control string: %s\n", ProgName, which, text);
+        fprintf(stderr, "%s: no space for %s graph control string: %s\n", ProgName, which,
+                Printable(text).c_str());
         return 0;
     }
     free(*target);
@@ -153,7 +156,8 @@ int CfTitleVar(const char* line, const char* value)
     int n = value[0] - '0';
     char* copy = strdup(value + 2);
     if (!copy) {
-        fprintf(stderr, "%s: no space for title variable %d: %s\n", ProgName, n, value + 2);
+        fprintf(stderr, "%s: no space for title variable %d: %s\n", ProgName, n,
+                Printable(value + 2).c_str());
         return 0;
     }
     free(Settings.TitleVar[n]);

@@ -9,6 +9,7 @@
 #include "select/events.h"
 #include "select/range.h"
 #include "platform/dosfile.h"
+#include "platform/printable.h"
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,7 +35,8 @@ static int ReadCfLine(char* line)
 {
     char* eq = strchr(line, '=');
     if (!eq) {
-        fprintf(stderr, "%s: configuration line lacks `=': %s\n", ProgName, line);
+        fprintf(stderr, "%s: configuration line lacks `=': %s\n", ProgName,
+                Printable(line).c_str());
         return 0;
     }
     size_t klen = (size_t)(eq - line);
@@ -50,7 +52,7 @@ static int ReadCfLine(char* line)
     int k = FindCfKey(key);
     if (k < 0) {
         fprintf(stderr, "%s: %s keyword in configuraton line: %s\n", ProgName,
-                k == CfKeyAmbiguous ? "Ambiguous" : "Unknown", line);
+                k == CfKeyAmbiguous ? "Ambiguous" : "Unknown", Printable(line).c_str());
         return 0;
     }
     return CfKeys[k].handler(line, value);
@@ -84,7 +86,8 @@ int ReadCf()
     }
     if (!f) {
         if (env || err == DosNotFile) {
-            fprintf(stderr, "%s: can't open configuration file \"%s\"\n", ProgName, path.c_str());
+            fprintf(stderr, "%s: can't open configuration file \"%s\"\n", ProgName,
+                    Printable(path).c_str());
             return 0;
         }
         return 1;
@@ -106,7 +109,8 @@ int ReadCf()
     }
     // A file that opens but cannot be read is no configuration either.
     if (ferror(f)) {
-        fprintf(stderr, "%s: can't open configuration file \"%s\"\n", ProgName, path.c_str());
+        fprintf(stderr, "%s: can't open configuration file \"%s\"\n", ProgName,
+                Printable(path).c_str());
         errors++;
     }
     fclose(f);

@@ -4,6 +4,7 @@
 #include "shell/cfkeys.h"
 #include "base/settings.h"
 #include "platform/process.h"
+#include "platform/printable.h"
 #include <cstdio>
 #include <cstring>
 
@@ -25,9 +26,9 @@ static void OptMsg(char** argv, const char* what, int c)
 {
     if (!OptErr)
         return;
-    fputs(argv[0] ? argv[0] : "", stderr);
+    fputs(Printable(argv[0] ? argv[0] : "").c_str(), stderr);
     fputs(what, stderr);
-    fputc(c, stderr);
+    fputs(Printable(std::string(1, (char)c)).c_str(), stderr);
     fputc('\n', stderr);
 }
 

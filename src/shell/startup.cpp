@@ -16,6 +16,7 @@
 #include "base/progname.h"
 #include "base/settings.h"
 #include "ui/screen.h"
+#include "platform/printable.h"
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,7 +35,9 @@ void SetDefaults()
 
 void RunProgram(int argc, char** argv)
 {
-    ProgName = DeriveProgName(argc > 0 && argv[0] ? argv[0] : "glytab");
+    static std::string name; // the program's file name is outside text too
+    name = Printable(DeriveProgName(argc > 0 && argv[0] ? argv[0] : "glytab"));
+    ProgName = name.c_str();
     ProcLongOpts(argc, argv); // nothing else is done for --help or --version
 
     int n = snprintf(nullptr, 0, "Version %s%s, %s", VersionNum, VersionSuffix, ReleaseDate);
@@ -51,7 +54,7 @@ void RunProgram(int argc, char** argv)
     int cfOk = ReadCf();
     ProcOpts(argc, argv, !cfOk);
     if (ExpandTitle()) {
-        fprintf(stderr, "%s: graph title error: %s\n", ProgName, TitleErr);
+        fprintf(stderr, "%s: graph title error: %s\n", ProgName, Printable(TitleErr).c_str());
         Usage();
         PlatExit(1);
     }
@@ -63,7 +66,7 @@ void RunProgram(int argc, char** argv)
     PcStart(); // the emulated PC, before anything can touch it
     const char* why = "";
     if (ConOpenTerminal(&why) != 0) {
-        fprintf(stderr, "%s: can't use the terminal: %s\n", ProgName, why);
+        fprintf(stderr, "%s: can't use the terminal: %s\n", ProgName, Printable(why).c_str());
         PlatExit(1);
     }
     SaveScr();

@@ -4,6 +4,7 @@
 #include "ui/keys.h"
 #include "base/exitprog.h"
 #include "ui/screen.h"
+#include "platform/printable.h"
 #include <cstdio>
 #include <cstring>
 
@@ -25,7 +26,7 @@ int GetInp(int row, int col, const char* prompt, const char* deflt, char* buf, i
     if (deflt && *deflt) {
         int dl = (int)strlen(deflt);
         if (dl > size - 1) {
-            fprintf(stderr, "GetInp: default (\"%s\") too long", deflt);
+            fprintf(stderr, "GetInp: default (\"%s\") too long", Printable(deflt).c_str());
             ExitProg(1);
         }
         if (deflt != buf)

@@ -19,6 +19,21 @@ namespace {
 using Lines = std::vector<std::string>;
 using LineReaders = DumpScen;
 
+// A message's text with the control bytes it shows as \xHH put back.
+std::string Unshown(const std::string& msg)
+{
+    std::string out;
+    for (size_t i = 0; i < msg.size(); i++) {
+        if (msg.compare(i, 2, "\\x") == 0 && i + 4 <= msg.size()) {
+            out += (char)std::stoi(msg.substr(i + 2, 2), nullptr, 16);
+            i += 3;
+        } else {
+            out += msg[i];
+        }
+    }
+    return out;
+}
+
 // The lines ReadCf saw: with no '=' in the text each one is echoed back
 // in its "lacks `='" message.
 Lines CfLines(const std::string& path)
@@ -33,7 +48,8 @@ Lines CfLines(const std::string& path)
     for (size_t at = 0; at < err.size();) {
         size_t nl = err.find('\n', at);
         std::string msg = err.substr(at, nl - at);
-        out.push_back(msg.compare(0, Lead.size(), Lead) == 0 ? msg.substr(Lead.size()) : "?" + msg);
+        out.push_back(msg.compare(0, Lead.size(), Lead) == 0 ? Unshown(msg.substr(Lead.size()))
+                                                             : "?" + msg);
         at = nl == std::string::npos ? err.size() : nl + 1;
     }
     return out;

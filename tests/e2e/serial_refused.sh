@@ -4,6 +4,8 @@
 # centred on row 14, "Press any key to exit.", status 1, and the same line
 # on stderr once the terminal is back. A permission error is a real one:
 # the program runs as an unprivileged user on a pty whose mode refuses it.
+# The program's own terminal is refused too, and a device name's control
+# bytes reach stderr shown, not done.
 set -euo pipefail
 source "$(dirname "$0")/lib/e2e.bash"
 e2e_init "$1" refused
@@ -34,13 +36,30 @@ check_refusal() {
 mkdir "$E2E_DIR/folder"
 : > "$E2E_DIR/plain"
 for c in "none|does not exist" "folder|is a folder, not a serial device" \
-         "plain|not a serial device" "/dev/null|not a serial device"; do
+         "plain|not a serial device" "/dev/null|not a serial device" \
+         "/dev/tty|this is the program's own terminal" \
+         "/dev/stdin|this is the program's own terminal"; do
     dev="${c%%|*}"
     [ "${dev#/}" = "$dev" ] && dev="$E2E_DIR/$dev"
     E2E_ENV="GLYTAB_COM1=$dev"
     e2e_start
     check_refusal "$dev: ${c#*|}"
 done
+E2E_ENV=""
+
+# a name holding ESC [2J: shown on stderr as \x1b, the screen not cleared
+E2E_ENV="GLYTAB_COM1=\$'$E2E_DIR/\\e[2Jnone'"
+e2e_start
+e2e_wait_for "Z - Zero the meter datalog"
+e2e_keys t
+e2e_wait_for "R - Read date and time"
+e2e_keys r
+e2e_wait_for "COM1 is not available."
+e2e_keys Space
+[ "$(e2e_status)" = 1 ] || e2e_fail "status $(cat "$E2E_DIR/status") for the ESC name"
+e2e_tmux capture-pane -p -J -t s | grep -qxF "glytab: $E2E_DIR/\x1b[2Jnone: does not exist" ||
+    e2e_fail "no shown ESC on stderr: $(e2e_screen)"
+echo "refused: $E2E_DIR/\x1b[2Jnone: does not exist"
 E2E_ENV=""
 
 # busy: a first instance (session "first") holds the meter's line, a
@@ -78,20 +97,26 @@ e2e_tmux new-session -d -s s -x 80 -y 25 "bash $(printf '%q' "$E2E_DIR/run2")"
 check_refusal "$E2E_PTY: in use by another program"
 e2e_tmux capture-pane -p -t first | grep -qF "03/30/96" || e2e_fail "the first instance is gone"
 
-# permission: the pty is root's with mode 620, the program runs as nobody
+# permission: the program runs as nobody on the pty, root's; its group
+# named only where joining it would help
 real="$(readlink -f "$E2E_PTY")"
-chmod 0620 "$real"
 chmod 0755 "$E2E_DIR"
-group="$(stat -c %G "$real")"
-[ "$group" = root ] && group=dialout
-cat > "$E2E_DIR/run3" <<RUN
+for c in "0620|tty|only its owner may open it" "0660|root|only its owner may open it" \
+         "0600|dialout|only its owner may open it" \
+         "0660|dialout|add yourself to the group dialout and log in again"; do
+    mode="${c%%|*}"; rest="${c#*|}"; group="${rest%%|*}"
+    getent group "$group" >/dev/null || continue
+    chgrp "$group" "$real"
+    chmod "$mode" "$real"
+    cat > "$E2E_DIR/run3" <<RUN
 cd $(printf '%q' "$E2E_DIR")
 rm -f status
 GLYTAB_COM1=$(printf '%q' "$E2E_PTY") setpriv --reuid=65534 --regid=65534 --clear-groups $(printf '%q' "$E2E_GLYTAB")
 echo \$? > status
 sleep 60
 RUN
-e2e_tmux kill-session -t s
-e2e_tmux new-session -d -s s -x 80 -y 25 "bash $(printf '%q' "$E2E_DIR/run3")"
-check_refusal "$E2E_PTY: permission denied; add yourself to the group $group and log in again"
+    e2e_tmux kill-session -t s
+    e2e_tmux new-session -d -s s -x 80 -y 25 "bash $(printf '%q' "$E2E_DIR/run3")"
+    check_refusal "$E2E_PTY: permission denied; ${rest#*|}"
+done
 e2e_pass

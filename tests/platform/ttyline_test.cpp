@@ -7,6 +7,7 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 #include <poll.h>
 #include <termios.h>
@@ -144,42 +145,147 @@ TEST_F(TtyLineTest, RefusedDevicesNameTheReason)
     rmdir(dir);
 }
 
-// A real permission error: an unprivileged user opens a pty whose mode
-// refuses it (root ignores modes, so the open runs in a child as nobody).
-TEST_F(TtyLineTest, PermissionDeniedAsAnotherUser)
+// What fn returns, run in a child process (whose identity or terminal it
+// may change); "child failed" when the child did not end normally.
+std::string InChild(const std::function<std::string()>& fn)
 {
-    ASSERT_EQ(chmod(slave.c_str(), 0660), 0);
-    struct stat st;
-    ASSERT_EQ(stat(slave.c_str(), &st), 0);
-    struct group* g = st.st_gid ? getgrgid(st.st_gid) : nullptr;
-    std::string group = g ? g->gr_name : "dialout";
     int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
+    if (pipe(fds) != 0)
+        return "no pipe";
     pid_t pid = fork();
-    ASSERT_GE(pid, 0);
+    if (pid < 0)
+        return "no fork";
     if (pid == 0) {
         close(fds[0]);
-        if (getuid() == 0 &&
-            (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
-            _exit(2);
-        std::unique_ptr<HostLine> l(NewTtyLine(slave));
-        std::string err;
-        int e = l->Open(&err);
-        err = std::to_string(e) + " " + err;
-        if (write(fds[1], err.data(), err.size()) < 0)
+        std::string out = fn();
+        if (write(fds[1], out.data(), out.size()) < 0)
             _exit(3);
         _exit(0);
     }
     close(fds[1]);
+    std::string got;
     char buf[512];
-    ssize_t n = read(fds[0], buf, sizeof buf);
+    ssize_t n;
+    while ((n = read(fds[0], buf, sizeof buf)) > 0)
+        got.append(buf, n);
     close(fds[0]);
     int ws;
     waitpid(pid, &ws, 0);
-    ASSERT_TRUE(WIFEXITED(ws) && WEXITSTATUS(ws) == 0) << "no unprivileged user";
-    EXPECT_EQ(std::string(buf, n > 0 ? n : 0),
-              std::to_string(EACCES) + " " + slave +
-                  ": permission denied; add yourself to the group " + group + " and log in again");
+    return WIFEXITED(ws) && WEXITSTATUS(ws) == 0 ? got : "child failed";
+}
+
+// The errno and text of an open of path.
+std::string OpenResult(const std::string& path)
+{
+    std::unique_ptr<HostLine> l(NewTtyLine(path));
+    std::string err;
+    int e = l->Open(&err);
+    return std::to_string(e) + " " + err;
+}
+
+// A real permission error: an unprivileged user opens a pty whose mode and
+// group refuse it (root ignores modes, so the open runs in a child as
+// nobody). The reason names a group only where joining it would help.
+TEST_F(TtyLineTest, PermissionDeniedAsAnotherUser)
+{
+    if (getuid() != 0)
+        GTEST_SKIP() << "needs root to hand the pty to another user";
+    struct group* g = getgrnam("dialout");
+    ASSERT_TRUE(g) << "no group dialout";
+    gid_t dialout = g->gr_gid;
+    g = getgrnam("tty");
+    gid_t tty = g ? g->gr_gid : dialout;
+    const std::string join = "add yourself to the group dialout and log in again";
+    const std::string owner = "only its owner may open it";
+    const struct {
+        mode_t mode;
+        gid_t gid;
+        std::string why;
+    } cases[] = {
+        {0660, dialout, join},  {0660, 0, owner},       {0620, tty, owner},
+        {0600, dialout, owner}, {0640, dialout, owner}, {0664, dialout, join},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(chown(slave.c_str(), 0, c.gid), 0);
+        ASSERT_EQ(chmod(slave.c_str(), c.mode), 0);
+        std::string got = InChild([&] {
+            if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
+                return std::string("no unprivileged user");
+            return OpenResult(slave);
+        });
+        EXPECT_EQ(got, std::to_string(EACCES) + " " + slave + ": permission denied; " + c.why)
+            << std::oct << c.mode << " group " << std::dec << c.gid;
+    }
+}
+
+TEST_F(TtyLineTest, PermissionHintByModeAndGroup)
+{
+    const std::string owner = "only its owner may open it";
+    const struct {
+        unsigned mode, gid;
+        const char* group;
+        std::string why;
+    } cases[] = {
+        {020660, 20, "dialout", "add yourself to the group dialout and log in again"},
+        {020660, 27, "plugdev", "add yourself to the group plugdev and log in again"},
+        {020660, 0, "root", owner},     // joining root is no advice
+        {020660, 1234, "", owner},      // a group without a name
+        {020620, 5, "tty", owner},      // a pty's: its members may only write
+        {020640, 20, "dialout", owner}, // read only
+        {020600, 20, "dialout", owner}, // the owner's alone
+        {020606, 20, "dialout", owner},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TtyPermissionHint(c.mode, c.gid, c.group), c.why)
+            << std::oct << c.mode << " " << c.group;
+}
+
+// The program's own terminal is refused before anything is changed on it,
+// whichever way it is named: as standard input, output or error, as the
+// controlling terminal, or as /dev/tty.
+TEST_F(TtyLineTest, OwnTerminalIsRefused)
+{
+    const std::string own = ": this is the program's own terminal";
+    const struct {
+        int fd;           // the descriptor the pty is put on, -1 for none
+        bool control;     // the pty is the controlling terminal
+        std::string open; // the device asked for, "" for the pty
+    } cases[] = {
+        {0, false, ""}, {1, false, ""}, {2, false, ""}, {-1, true, ""}, {-1, true, "/dev/tty"},
+    };
+    for (const auto& c : cases) {
+        std::string path = c.open.empty() ? slave : c.open;
+        std::string got = InChild([&] {
+            if (c.control) {
+                if (setsid() < 0)
+                    return std::string("no session");
+                int t = open(slave.c_str(), O_RDWR); // becomes the controlling terminal
+                if (t < 0)
+                    return std::string("no controlling terminal");
+            }
+            if (c.fd >= 0) {
+                int t = open(slave.c_str(), O_RDWR | O_NOCTTY);
+                if (t < 0 || dup2(t, c.fd) < 0)
+                    return std::string("no descriptor");
+            }
+            return OpenResult(path);
+        });
+        EXPECT_EQ(got, std::to_string(EBUSY) + " " + path + own) << c.fd << " " << c.open;
+        struct termios t;
+        ASSERT_EQ(tcgetattr(master, &t), 0);
+        EXPECT_EQ(t.c_lflag, orig.c_lflag) << "the terminal's settings were changed";
+    }
+    // a terminal of the program's that is another device leaves this one free
+    std::string got = InChild([&] {
+        int other = posix_openpt(O_RDWR | O_NOCTTY);
+        if (other < 0 || grantpt(other) != 0 || unlockpt(other) != 0)
+            return std::string("no pty");
+        int t = open(ptsname(other), O_RDWR | O_NOCTTY);
+        if (t < 0 || dup2(t, 0) < 0)
+            return std::string("no descriptor");
+        return OpenResult(slave);
+    });
+    EXPECT_EQ(got, "0 ");
 }
 
 TEST_F(TtyLineTest, PermissionHintDefaultsToDialout)

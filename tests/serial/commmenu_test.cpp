@@ -307,6 +307,34 @@ TEST_F(OpenPortTest, SettingsThatComOpenRefuses)
     }
 }
 
+// A device name from the environment reaches stderr with its control
+// bytes shown, not done: an ESC [2J in GLYTAB_COM1 would clear the user's
+// screen at the exit.
+TEST_F(OpenPortTest, RefusedDeviceNameIsPrintableOnStderr)
+{
+    char dir[] = "/tmp/glytab-escXXXXXX";
+    ASSERT_TRUE(mkdtemp(dir));
+    const struct {
+        const char* name;
+        const char* shown;
+    } cases[] = {
+        {"\x1b[2Jnone", "\\x1b[2Jnone"},
+        {"ttyUSB0\r", "ttyUSB0\\x0d"},
+        {"a\x07\x7f", "a\\x07\\x7f"},
+    };
+    for (const auto& c : cases) {
+        TestStart();
+        setenv("GLYTAB_COM1", (std::string(dir) + "/" + c.name).c_str(), 1);
+        SetHostLineFactory(nullptr);
+        testing::internal::CaptureStderr();
+        FailScreen([] { OpenPort(); }, "COM1 is not available.");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  std::string(ProgName) + ": " + dir + "/" + c.shown + ": does not exist\n");
+    }
+    unsetenv("GLYTAB_COM1");
+    rmdir(dir);
+}
+
 TEST_F(OpenPortTest, OpensOnceWithTheSettings)
 {
     Settings.baudrate = 2;
