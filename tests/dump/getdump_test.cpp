@@ -478,4 +478,40 @@ TEST_F(GetDumpTest, UnparsedHeaderIsAnIncompleteDump)
     }
 }
 
+// The line lost in the middle of record 3 and back two seconds later: the
+// half record is dropped, not joined to what the meter sends after it.
+TEST_F(GetDumpTest, HalfLineOfALostLineIsDropped)
+{
+    MeterSim* m = SimAttach(0, SimOneTouch);
+    enum { Queued, Lost, Back } phase = Queued;
+    long long lostAt = 0;
+    std::set<std::string> seen;
+    TestOnIdle([&] {
+        std::string r = TestRowTrim(12);
+        seen.insert(r.substr(std::min(r.find_first_not_of(' '), r.size())));
+        if (phase == Queued && !m->cmdLog.empty() && !m->tx.empty()) {
+            // the link drops 20 characters into the third record
+            size_t at = 0;
+            for (int ends = 0; at < m->tx.size() && ends < 3; ++at)
+                ends += m->tx[at].b == '\n';
+            m->tx.insert(m->tx.begin() + long(at + 20), SimTx{0, 2, 0});
+            phase = Lost;
+        } else if (phase == Lost && m->dropped && !lostAt) {
+            lostAt = ClkNowUs();
+        } else if (phase == Lost && lostAt && ClkNowUs() > lostAt + 2000000) {
+            SimReplug(*m, ClkNowUs());
+            phase = Back;
+        }
+    });
+    TestKeysWhenShown("Dump length incorrect", " ");
+    EXPECT_FALSE(Run([] { GetDump(); }));
+    TestOnIdle(nullptr);
+    EXPECT_EQ(phase, Back);
+    EXPECT_TRUE(seen.count("Dump length incorrect: 49 records expected, 2 received."))
+        << BufferText();
+    EXPECT_EQ(DumpBuffer.Count, 3) << BufferText();
+    EXPECT_TRUE(AllChecksumsRight()) << BufferText();
+    EXPECT_EQ(TestKeysLeft(), 0);
+}
+
 } // namespace
