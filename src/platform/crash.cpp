@@ -1,8 +1,8 @@
 // The crash handler: restores the serial lines (TtyEmergencyRestore) and
 // the terminal (TermEmergencyRestore) and removes the open temporary files
 // (SafeRemoveTemps), then re-raises the signal with its default action.
-// The same run when a library ends the process with exit() (Xlib, when the
-// X server goes away under the window).
+// The same steps run when a library ends the process with exit() (Xlib,
+// when the X server goes away under the window).
 #include "platform/crash.h"
 #include "platform/conbackend.h"
 #include "platform/safefile.h"
