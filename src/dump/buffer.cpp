@@ -10,7 +10,7 @@
 #include "dump/dumpmsg.h"
 #include "ui/screen.h"
 
-DumpBufRec DumpBuffer = {{}, 0, 0, 0, "DMP", 'P', 0, "", ""};
+DumpBufRec DumpBuffer = {{}, 0, 0, 0, "DMP", 'P', 0, "", "", ""};
 
 void SetDumpCmd(const char* cmd)
 {
@@ -69,6 +69,7 @@ void EraseDump()
     }
     DumpBuffer.Count = 0;
     DumpBuffer.Expected = 0;
+    DumpBuffer.BadCount[0] = 0;
 }
 
 void ReverseDump()

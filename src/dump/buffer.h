@@ -15,6 +15,9 @@ struct DumpBufRec {
     int16_t DumpMeter;         // MeterType of the held dump
     char HdrField6[16];
     char HdrField7[16];
+    // A header's record count that no meter sends, as written (the header
+    // is then bad); "" when none.
+    char BadCount[256];
 };
 
 extern DumpBufRec DumpBuffer;

@@ -33,15 +33,33 @@ const char* GetQField(const char* text, char* buf, int size)
     return *p ? p + 1 : p;
 }
 
+// The meters write the record count in three digits, and no dump holds
+// more records than the buffer has lines.
+enum { CountDigits = 3, MaxCount = MaxDumpLines };
+
 int ParseDumpHdr(const char* hdr)
 {
     DumpBuffer.FirstRec = 0;
+    DumpBuffer.BadCount[0] = 0;
     const char* p = strchr(hdr, ' ');
     if (!p)
         return 0;
     while (*p == ' ')
         ++p;
-    DumpBuffer.Expected = ScanDec(p, &p);
+    const char* digits = p;
+    int count = 0;
+    while (*p >= '0' && *p <= '9') {
+        if (p - digits < CountDigits)
+            count = count * 10 + (*p - '0');
+        ++p;
+    }
+    if (p - digits > CountDigits || count > MaxCount) {
+        // kept as written: a 16-bit count would wrap into a plausible one
+        snprintf(DumpBuffer.BadCount, sizeof DumpBuffer.BadCount, "%.*s", int(p - digits), digits);
+        DumpBuffer.Expected = 0;
+        return 0;
+    }
+    DumpBuffer.Expected = int16_t(count);
     char* dest[7] = {MeterStatus.SerialNo, MeterStatus.Language, MeterStatus.DateFmt,
                      MeterStatus.TimeFmt,  MeterStatus.Units,    DumpBuffer.HdrField6,
                      DumpBuffer.HdrField7};

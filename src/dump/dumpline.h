@@ -63,7 +63,9 @@ const char* GetQField(const char* text, char* buf, int size);
 
 // Parses a stored header: sets FirstRec, Expected, HdrField6/7 of the
 // DumpBuffer and SerialNo, Language, DateFmt, TimeFmt, Units of
-// MeterStatus. 1 on success, 0 on failure (FirstRec then 0).
+// MeterStatus. 1 on success, 0 on failure (FirstRec then 0). A count of
+// more than three digits or above the buffer's lines fails, and is kept
+// as written in BadCount.
 int ParseDumpHdr(const char* hdr);
 
 // Checks stored line index of the DumpBuffer, len being its length.

@@ -44,8 +44,13 @@ int ShowBadHdr(const char* hdr)
 
 int ShowLenErr()
 {
-    char msg[96];
-    snprintf(msg, sizeof msg, "Dump length incorrect: %d records expected, %d received.",
-             DumpBuffer.Expected, DumpBuffer.Count - 1);
+    char expected[sizeof DumpBuffer.BadCount];
+    if (DumpBuffer.BadCount[0])
+        snprintf(expected, sizeof expected, "%s", DumpBuffer.BadCount);
+    else
+        snprintf(expected, sizeof expected, "%d", DumpBuffer.Expected);
+    char msg[sizeof expected + 64];
+    snprintf(msg, sizeof msg, "Dump length incorrect: %s records expected, %d received.", expected,
+             DumpBuffer.Count - 1);
     return DispMsg(12, 11, msg, 0, 0, nullptr, 0);
 }

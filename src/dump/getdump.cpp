@@ -61,9 +61,13 @@ void GetDump()
         Discard();
         return;
     }
-    if (!ParseDumpHdr(ReplyBuf) && ShowBadHdr(ReplyBuf) == KeyEsc) {
-        Discard();
-        return;
+    if (!ParseDumpHdr(ReplyBuf)) {
+        // without a count nothing tells whether every record came
+        DumpIncomplete = true;
+        if (ShowBadHdr(ReplyBuf) == KeyEsc) {
+            Discard();
+            return;
+        }
     }
     PutAt(12, 31, "Header record read.");
 
@@ -93,7 +97,7 @@ void GetDump()
         }
     }
 
-    if (DumpBuffer.Expected + 1 != DumpBuffer.Count) {
+    if (DumpBuffer.BadCount[0] || DumpBuffer.Expected + 1 != DumpBuffer.Count) {
         DumpIncomplete = true;
         ShowLenErr();
     }

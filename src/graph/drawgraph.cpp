@@ -127,8 +127,7 @@ void DrawGraph(GraphMode mode)
     }
     if (PrepareGraph(mode) != 0) {
         if (mode == GraphToFile) {
-            // the file is left empty, as a graph with bad lines has no pages
-            CloseGraphFile();
+            DropGraphFile();
         } else {
             GraphLeave();
         }

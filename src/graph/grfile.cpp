@@ -6,6 +6,7 @@
 #include "graph/title.h"
 #include "dump/files.h"
 #include "dump/filehelp.h"
+#include "platform/dosfile.h"
 #include "base/convert.h"
 #include "base/settings.h"
 #include <string>
@@ -82,6 +83,14 @@ void WriteGraphFile()
     if (!after.empty())
         SafeWrite(&GraphOut, after.data(), static_cast<int>(after.size()));
     CloseGraphFile();
+}
+
+void DropGraphFile()
+{
+    if (DosExists(GraphOut.target))
+        SafeAbandon(&GraphOut);
+    else
+        CloseGraphFile();
 }
 
 void CloseGraphFile()

@@ -13,3 +13,7 @@ std::string BarLine(const std::string& row, int P);
 void WriteGraphFile();
 // Closes GraphOut as it stands, showing a write error naming the file.
 void CloseGraphFile();
+// A graph given up for bad dump lines has no pages: an existing file is
+// left as it was rather than emptied; where there was none, the empty
+// file is made.
+void DropGraphFile();

@@ -4,6 +4,7 @@
 #include "meter/exchange.h"
 #include "platform/console.h"
 #include "platform/idle.h"
+#include "serial/linenote.h"
 #include "serial/port.h"
 #include "base/settings.h"
 #include "ui/screen.h"
@@ -83,6 +84,7 @@ int SendCmd(const char* cmd, int letter)
 static int ReadLine(char* buf, int size, bool full)
 {
     int n = 0;
+    unsigned losses = LineLosses();
     for (;;) {
         if (CheckEsc()) {
             buf[0] = '\0';
@@ -90,6 +92,11 @@ static int ReadLine(char* buf, int size, bool full)
         }
         int c = 0;
         int st = ComGetc(&c);
+        if (LineLosses() != losses) {
+            // the part before the line was lost is not joined to what follows
+            losses = LineLosses();
+            n = 0;
+        }
         if (st == ComNoChar) {
             PlatIdle();
             continue;

@@ -1,9 +1,11 @@
 // The crash handler: restores the serial lines (TtyEmergencyRestore) and
-// the terminal (TermEmergencyRestore), then re-raises the signal with its
-// default action. The same restores run when a library ends the process
-// with exit() (Xlib, when the X server goes away under the window).
+// the terminal (TermEmergencyRestore) and removes the open temporary files
+// (SafeRemoveTemps), then re-raises the signal with its default action.
+// The same steps run when a library ends the process with exit() (Xlib,
+// when the X server goes away under the window).
 #include "platform/crash.h"
 #include "platform/conbackend.h"
+#include "platform/safefile.h"
 #include "platform/ttyline.h"
 #include <csignal>
 #include <cstdlib>
@@ -24,6 +26,7 @@ void OnFatal(int sig, siginfo_t* info, void*)
 {
     TtyEmergencyRestore();
     TermEmergencyRestore();
+    SafeRemoveTemps();
     // A real fault goes on to the action found at start-up (the default,
     // or a sanitizer's report); a signal sent by someone gets the default.
     // The signal is blocked while this runs, so the raise takes effect as
@@ -44,6 +47,7 @@ void OnLibraryExit()
 {
     TtyEmergencyRestore();
     TermEmergencyRestore();
+    SafeRemoveTemps();
 }
 
 } // namespace

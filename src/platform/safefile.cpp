@@ -4,7 +4,9 @@
 #include "platform/safefile.h"
 #include "platform/dosfile.h"
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdarg>
 #include <cstring>
 #include <climits>
@@ -13,11 +15,51 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+// The names of the open temporaries, in a fixed table that the crash
+// handler reads without allocating. An entry's name is complete before it
+// is marked used.
+enum { MaxTemps = 8 };
+struct OpenTemp {
+    volatile sig_atomic_t used;
+    char name[SafePathMax];
+};
+static OpenTemp Temps[MaxTemps];
+
+static int Remember(const char* name)
+{
+    for (int i = 0; i < MaxTemps; ++i) {
+        if (!Temps[i].used) {
+            strcpy(Temps[i].name, name);
+            std::atomic_signal_fence(std::memory_order_seq_cst);
+            Temps[i].used = 1;
+            return i;
+        }
+    }
+    return -1; // more open at once than the table holds: left to the closers
+}
+
+// After the temporary is renamed or removed: a crash in between only
+// unlinks a name that is gone.
+static void Forget(SafeFile* sf)
+{
+    if (sf->slot >= 0 && sf->slot < MaxTemps)
+        Temps[sf->slot].used = 0;
+    sf->slot = -1;
+}
+
+void SafeRemoveTemps()
+{
+    for (OpenTemp& t : Temps)
+        if (t.used)
+            unlink(t.name);
+}
+
 static void Clear(SafeFile* sf)
 {
     sf->fp = nullptr;
     sf->temp[0] = 0;
     sf->err = 0;
+    sf->slot = -1;
 }
 
 int SafeOpen(SafeFile* sf, const char* target)
@@ -63,6 +105,7 @@ int SafeOpen(SafeFile* sf, const char* target)
         sf->temp[0] = 0;
         return e;
     }
+    sf->slot = Remember(sf->temp);
     // mkstemp makes the file 0600; give it the mode a plain create would
     // have, or the mode of the file it will replace.
     struct stat st;
@@ -80,6 +123,7 @@ int SafeOpen(SafeFile* sf, const char* target)
         int e = errno;
         close(fd);
         unlink(sf->temp);
+        Forget(sf);
         sf->temp[0] = 0;
         return e;
     }
@@ -144,6 +188,7 @@ int SafeCommit(SafeFile* sf)
         e = errno ? errno : EIO;
     if (e)
         unlink(sf->temp);
+    Forget(sf);
     Clear(sf);
     return e;
 }
@@ -153,6 +198,7 @@ void SafeAbandon(SafeFile* sf)
     if (sf->fp) {
         fclose(sf->fp);
         unlink(sf->temp);
+        Forget(sf);
     }
     Clear(sf);
 }

@@ -11,7 +11,8 @@ struct SafeFile {
     FILE* fp; // nullptr: the slot is empty
     char target[SafePathMax];
     char temp[SafePathMax];
-    int err; // first write error seen (errno), 0 if none
+    int err;  // first write error seen (errno), 0 if none
+    int slot; // its entry among the open temporaries while open, -1 if none
 };
 
 // Creates the temporary for target. 0, or an errno value (nothing open);
@@ -29,3 +30,6 @@ int SafeCommit(SafeFile* sf);
 // Closes and removes the temporary; the slot becomes empty. Harmless on an
 // empty slot.
 void SafeAbandon(SafeFile* sf);
+// Removes every temporary still open, with async-signal-safe calls only:
+// the crash handler's, so a fatal signal leaves no temporary behind.
+void SafeRemoveTemps();

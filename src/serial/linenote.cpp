@@ -10,6 +10,7 @@
 
 static bool Shown = false;
 static int ShownRow = 0;
+static unsigned Losses = 0;
 
 void LineNoticeText(char* buf, int size, int width)
 {
@@ -32,6 +33,7 @@ void LineNotice()
     if (lost == Shown)
         return;
     if (lost) {
+        ++Losses;
         char text[160];
         LineNoticeText(text, sizeof text, ScrInfo.width);
         int len = (int)strlen(text);
@@ -47,3 +49,5 @@ void LineNotice()
 }
 
 void LineNoticeReset() { Shown = false; }
+
+unsigned LineLosses() { return Losses; }

@@ -10,3 +10,6 @@ void LineNotice();
 void LineNoticeReset();
 // The notice's text for the open port, fitted to width columns.
 void LineNoticeText(char* buf, int size, int width);
+// How many times the notice has seen a line lost: a reader holding part
+// of a line drops it when this changes.
+unsigned LineLosses();

@@ -96,6 +96,29 @@ TEST_F(DumpLineTest, ParseHeader)
     }
 }
 
+// The count is three digits and at most the buffer's 256 lines; any other
+// fails the header and is kept as written, never wrapped to 16 bits.
+TEST_F(DumpLineTest, HeaderCountBounds)
+{
+    const struct {
+        const char* count;
+        int ok;
+        int expected;
+        const char* bad;
+    } cases[] = {
+        {"256", 1, 256, ""},      {"000", 1, 0, ""},
+        {"257", 0, 0, "257"},     {"999", 0, 0, "999"},
+        {"0049", 0, 0, "0049"},   {"65592", 0, 0, "65592"},
+        {"65535", 0, 0, "65535"}, {"99999999999999999999", 0, 0, "99999999999999999999"},
+    };
+    for (const auto& c : cases) {
+        std::string hdr = std::string(" ") + c.count + ",\"a\",\"b\",\"c\",\"d\",\"e\",\"f\",\"g\"";
+        EXPECT_EQ(ParseDumpHdr(hdr.c_str()), c.ok) << c.count;
+        EXPECT_EQ(DumpBuffer.Expected, c.expected) << c.count;
+        EXPECT_STREQ(DumpBuffer.BadCount, c.bad) << c.count;
+    }
+}
+
 TEST_F(DumpLineTest, Checksums)
 {
     struct Case {

@@ -386,4 +386,132 @@ TEST_F(GetDumpTest, IncompleteDownloadLeavesAnExistingFile)
     EXPECT_EQ(ReadAll("glytab.dmp"), DosText());
 }
 
+// Deterministic bytes of every value but CR, as a line noise burst.
+std::string Noise(int n)
+{
+    std::string out;
+    unsigned x = 12345;
+    while ((int)out.size() < n) {
+        x = x * 1103515245u + 12345u;
+        char c = char(x >> 16);
+        if (c != '\r')
+            out += c;
+    }
+    return out;
+}
+
+// A header that does not parse, or that announces a count no meter sends,
+// makes the download incomplete: key F leaves an existing file as it was
+// and writes a new one. A count is shown as the header wrote it.
+TEST_F(GetDumpTest, UnparsedHeaderIsAnIncompleteDump)
+{
+    const struct {
+        const char* what;
+        std::string reply; // what follows the reply letter; "" for the meter's own dump
+        int records;       // readings in the meter
+        int countDelta;    // added to the count its header announces
+        const char* len;   // the length message, nullptr for none
+    } cases[] = {
+        {"garbage", "garbage\r\n", 49, 0, nullptr},
+        {"random bytes", Noise(200) + "\r\n", 49, 0, nullptr},
+        {"100 kB line", " " + std::string(100000, 'x') + "\r\n", 49, 0, nullptr},
+        {"count 65592", "", 56, 65536,
+         "Dump length incorrect: 65592 records expected, 56 received."},
+        {"count 65535", "", 49, 65486,
+         "Dump length incorrect: 65535 records expected, 49 received."},
+        {"count 1000", "", 49, 951, "Dump length incorrect: 1000 records expected, 49 received."},
+        {"count 257", "", 49, 208, "Dump length incorrect: 257 records expected, 49 received."},
+    };
+    const std::string old = "old dump\r\n";
+    for (const auto& c : cases) {
+        for (bool existed : {true, false}) {
+            std::string what = std::string(c.what) + (existed ? ", file existed" : ", new file");
+            EraseDump();
+            ClosePort();
+            Restart();
+            remove("glytab.dmp");
+            if (existed)
+                WriteAll("glytab.dmp", old);
+            MeterSim* m = SimAttach(0, SimOneTouch);
+            ManyReadings(m, c.records);
+            m->faults.countDelta = c.countDelta;
+            TestKeys(existed ? "F\r " : "F\r");
+            TestKeysWhenShown("Bad dump header line:", " ");
+            if (c.len)
+                TestKeysWhenShown("Dump length incorrect", " ");
+            if (!c.reply.empty()) // a line of noise has no right checksum either
+                TestKeysWhenShown("Checksum doesn't match for dump header record.", " ");
+            if (existed)
+                TestKeysWhenShown("The dump is incomplete", " ");
+            std::set<std::string> seen;
+            bool replaced = false;
+            TestOnIdle([&] {
+                std::string r = TestRowTrim(12);
+                seen.insert(r.substr(std::min(r.find_first_not_of(' '), r.size())));
+                // the meter's reply, once queued, becomes the one asked for
+                if (!c.reply.empty() && !replaced && !m->cmdLog.empty() && !m->tx.empty()) {
+                    m->tx.clear();
+                    for (char b : "P" + c.reply)
+                        m->tx.push_back({(uint8_t)b, 0, ClkNowUs()});
+                    replaced = true;
+                }
+            });
+            try {
+                DumpMenu();
+            } catch (const ScriptEnd&) {
+            }
+            TestOnIdle(nullptr);
+            EXPECT_TRUE(seen.count("Bad dump header line:")) << what;
+            if (c.len)
+                EXPECT_TRUE(seen.count(c.len)) << what << ": " << c.len;
+            else
+                for (const std::string& s : seen)
+                    EXPECT_EQ(s.find("Dump length incorrect"), std::string::npos) << what << s;
+            bool told = seen.count("The dump is incomplete; glytab.dmp was left as it was.");
+            EXPECT_EQ(told, existed) << what;
+            if (existed)
+                EXPECT_EQ(ReadAll("glytab.dmp"), old) << what;
+            else
+                EXPECT_EQ(ReadAll("glytab.dmp"), DosText()) << what;
+            EXPECT_EQ(TestKeysLeft(), 0) << what;
+        }
+    }
+}
+
+// The line lost in the middle of record 3 and back two seconds later: the
+// half record is dropped, not joined to what the meter sends after it.
+TEST_F(GetDumpTest, HalfLineOfALostLineIsDropped)
+{
+    MeterSim* m = SimAttach(0, SimOneTouch);
+    enum { Queued, Lost, Back } phase = Queued;
+    long long lostAt = 0;
+    std::set<std::string> seen;
+    TestOnIdle([&] {
+        std::string r = TestRowTrim(12);
+        seen.insert(r.substr(std::min(r.find_first_not_of(' '), r.size())));
+        if (phase == Queued && !m->cmdLog.empty() && !m->tx.empty()) {
+            // the link drops 20 characters into the third record
+            size_t at = 0;
+            for (int ends = 0; at < m->tx.size() && ends < 3; ++at)
+                ends += m->tx[at].b == '\n';
+            m->tx.insert(m->tx.begin() + long(at + 20), SimTx{0, 2, 0});
+            phase = Lost;
+        } else if (phase == Lost && m->dropped && !lostAt) {
+            lostAt = ClkNowUs();
+        } else if (phase == Lost && lostAt && ClkNowUs() > lostAt + 2000000) {
+            SimReplug(*m, ClkNowUs());
+            phase = Back;
+        }
+    });
+    TestKeysWhenShown("Dump length incorrect", " ");
+    EXPECT_FALSE(Run([] { GetDump(); }));
+    TestOnIdle(nullptr);
+    EXPECT_EQ(phase, Back);
+    EXPECT_TRUE(seen.count("Dump length incorrect: 49 records expected, 2 received."))
+        << BufferText();
+    EXPECT_EQ(DumpBuffer.Count, 3) << BufferText();
+    EXPECT_TRUE(AllChecksumsRight()) << BufferText();
+    EXPECT_EQ(TestKeysLeft(), 0);
+}
+
 } // namespace

@@ -104,6 +104,26 @@ for sig in TERM:1 HUP:1 QUIT:131 SEGV:139 ABRT:134 BUS:135 FPE:136 ILL:132 PIPE:
     echo "SIG$name: status $want, terminal and line as before"
 done
 
+# A fatal signal in the middle of a download to a file: the file's
+# temporary goes with the program.
+start
+e2e_keys Escape
+e2e_wait_for "D - Dump memory"
+e2e_keys d
+e2e_wait_for "R - Read from file"
+e2e_keys f
+e2e_wait_for "Name? glytab.dmp"
+e2e_keys Enter
+e2e_wait_for "read." 20
+ls -a "$E2E_DIR" | grep -q '^\.glytab\.dmp\.' || e2e_fail "no temporary while downloading"
+kill -QUIT "$(cat "$E2E_DIR/pid")"
+[ "$(e2e_status)" = 131 ] || e2e_fail "SIGQUIT mid-download: status $(cat "$E2E_DIR/status")"
+check_pane "SIGQUIT mid-download"
+check_line "SIGQUIT mid-download"
+! ls -a "$E2E_DIR" | grep '^\.glytab' || e2e_fail "SIGQUIT mid-download: a temporary was left"
+[ ! -e "$E2E_DIR/glytab.dmp" ] || e2e_fail "SIGQUIT mid-download: a dump file was made"
+echo "SIGQUIT mid-download: status 131, no temporary left"
+
 # A fatal error: a COM port that cannot be opened ends the program.
 start_prog "$E2E_DIR/no-such-tty"
 e2e_keys t

@@ -87,6 +87,19 @@ incomplete() {
 download --fault count=3
 incomplete count "52 records expected, 49 received." 49
 
+# A count no meter sends (above the buffer's 256 lines): the header is
+# bad, the count is shown as written, and the dump is incomplete (what
+# came while the message waited was dropped with the keyboard wait).
+download --fault count=208
+e2e_wait_for "Bad dump header line:" 20
+e2e_keys Space
+e2e_wait_for "Dump length incorrect: 257 records expected, " 20
+e2e_keys Space
+e2e_wait_for "The dump is incomplete; glytab.dmp was left as it was." 10
+e2e_keys Space
+leave "F - dump " "bad count"
+untouched "bad count"
+
 # A bad checksum: ESC at its message gives the dump up.
 download --fault cksum=4
 e2e_wait_for "Checksum doesn't match for dump record 4.  Computed 08A6; read 08A7." 20

@@ -7,6 +7,7 @@
 #include "shell/cfkeys.h"
 #include "base/settings.h"
 #include "support/testcon.h"
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -156,16 +157,38 @@ TEST_F(GraphFile, NothingSelectedGivesOnlyTheControlStrings)
     EXPECT_EQ(Write(), "");
 }
 
-TEST_F(GraphFile, BadLineLeavesAnEmptyFile)
+// A bad line stops the graph, at ESC or any other key: an existing file
+// keeps its graph, and where there was none an empty file is made.
+TEST_F(GraphFile, BadLineKeepsAnExistingFile)
 {
-    ASSERT_EQ(CfPrinter("printer", "epson"), 1);
-    LoadDump({Rec("03/30/96", "08:25:00   ", "  100 "), "not a record"});
-    {
-        std::ofstream(path) << "old graph";
+    const struct {
+        const char* key;
+        bool existed;
+        const char* left;
+    } cases[] = {
+        {" ", true, "old graph"},
+        {"\x1b", true, "old graph"},
+        {" ", false, ""},
+        {"\x1b", false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.existed ? "file existed" : "new file") + ", key " +
+                     (c.key[0] == 27 ? "ESC" : "space"));
+        unlink(path.c_str());
+        ASSERT_EQ(CfPrinter("printer", "epson"), 1);
+        LoadDump({Rec("03/30/96", "08:25:00   ", "  100 "), "not a record"});
+        if (c.existed)
+            std::ofstream(path) << "old graph";
+        TestKeysWhenShown("not a record", c.key);
+        EXPECT_EQ(Write(), c.left);
+        EXPECT_TRUE(TestShows("Bad dump line:"));
+        EXPECT_EQ(access(path.c_str(), F_OK), 0);
+        EXPECT_EQ(TestKeysLeft(), 0);
+        // and no temporary is left beside it
+        std::string base = path.substr(path.rfind('/') + 1);
+        for (const auto& e : std::filesystem::directory_iterator(GLYTAB_BINARY_DIR))
+            EXPECT_NE(e.path().filename().string().rfind("." + base + ".", 0), 0u) << e.path();
     }
-    TestKeysWhenShown("not a record", " ");
-    EXPECT_EQ(Write(), "");
-    EXPECT_TRUE(TestShows("Bad dump line:"));
 }
 
 TEST_F(GraphFile, WriteErrorIsShownNamingTheFile)

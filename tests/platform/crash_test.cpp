@@ -2,8 +2,12 @@
 // the serial line back (termios, exclusive use, lock) and ends the process
 // with that signal; so does a library that ends the process with exit().
 #include "platform/crash.h"
+#include "platform/safefile.h"
 #include "platform/ttyline.h"
 #include <csignal>
+#include <filesystem>
+#include <set>
+#include <string>
 #include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -101,6 +105,55 @@ TEST(Crash, SignalsGiveTheLineBackAndKeepTheirStatus)
         EXPECT_EQ(flock(keep, LOCK_EX | LOCK_NB), 0);
         close(keep);
         close(master);
+    }
+}
+
+// The temporaries of output files still open go with the crash; a file
+// committed before it stays, and so does an abandoned one's old target.
+TEST(Crash, SignalsRemoveTheOpenTemporaries)
+{
+    const int cases[] = {SIGSEGV, SIGABRT, SIGQUIT, 0, ByExit};
+    for (int how : cases) {
+        SCOPED_TRACE(how == ByExit ? "exit()" : how ? strsignal(how) : "a real fault");
+        char tmpl[] = "/tmp/crashtemps.XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        std::string dir = tmpl;
+        auto in = [&](const char* name) { return dir + "/" + name; };
+        {
+            FILE* f = fopen(in("old.grf").c_str(), "w");
+            ASSERT_NE(f, nullptr);
+            fputs("old graph", f);
+            fclose(f);
+        }
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            struct rlimit nocore = {0, 0};
+            setrlimit(RLIMIT_CORE, &nocore);
+            static SafeFile kept, dropped, dump, graph;
+            if (SafeOpen(&kept, in("kept.dmp").c_str()) || SafePuts(&kept, "kept") ||
+                SafeCommit(&kept))
+                _exit(3);
+            if (SafeOpen(&dropped, in("old.grf").c_str()))
+                _exit(4);
+            SafeAbandon(&dropped);
+            if (SafeOpen(&dump, in("glytab.dmp").c_str()) ||
+                SafeOpen(&graph, in("old.grf").c_str()) || SafePuts(&graph, "half"))
+                _exit(5);
+            CrashInit();
+            Fault(how);
+            _exit(6);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(how == ByExit ? WIFEXITED(status) && WEXITSTATUS(status) == 0
+                                  : WIFSIGNALED(status))
+            << status;
+        std::set<std::string> left;
+        for (const auto& e : std::filesystem::directory_iterator(dir))
+            left.insert(e.path().filename().string());
+        EXPECT_EQ(left, (std::set<std::string>{"kept.dmp", "old.grf"}));
+        std::filesystem::remove_all(dir);
     }
 }
 
