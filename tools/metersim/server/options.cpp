@@ -66,7 +66,7 @@ static bool Int(const char* v, int* out, long lo = INT_MIN, long hi = INT_MAX)
 
 // Fault numbers: line and record numbers, a count and noise bytes. Five
 // digits are more than a 1 MiB readings file has records, and keep the
-// noise before each reply to a few hundred kB.
+// noise before each reply under 100 kB.
 static const long FaultMax = 99999;
 
 static bool Fault(const char* spec, SimFaults& f)
