@@ -2,7 +2,8 @@
 # glytab-metersim over its pty, seen by a small client of its own (no part
 # of the program): the idle text twice a second, the clock commands, whole
 # dumps of both models with every checksum and the count checked, the
-# device opened again, a speed mismatch, and a clean end on SIGTERM.
+# device opened again, a speed mismatch, a clean end on SIGTERM, and the
+# command line's help, version and refusals.
 set -euo pipefail
 source "$(dirname "$0")/lib/e2e.bash"
 e2e_init "$1" metersim
@@ -207,4 +208,32 @@ print("readings file:", d[1], "|", d[2])
 PY
 python3 "$E2E_DIR/fmt.py" "$E2E_PTY" || e2e_fail "readings file dump"
 e2e_sim_stop
+
+# The command line: help and version on standard output with status 0; a
+# number past its bound or readings that are not a regular file refused at
+# once, with the reason on standard error (the timeout only catches a
+# simulator that would serve, or hang on the FIFO, instead).
+version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$E2E_BUILD/CMakeCache.txt")"
+mkfifo "$E2E_DIR/fifo"
+cli() {
+    local rc=$1 want=$2 got=0
+    shift 2
+    timeout 10 "$E2E_SIM" "$@" > "$E2E_DIR/cli.out" 2> "$E2E_DIR/cli.err" < /dev/null || got=$?
+    [ "$got" = "$rc" ] || e2e_fail "$*: status $got, not $rc ($(head -c 300 "$E2E_DIR/cli.err"))"
+    if [ "$rc" = 0 ]; then
+        grep -qxF -- "$want" "$E2E_DIR/cli.out" || e2e_fail "$*: no \"$want\" on stdout"
+        [ -s "$E2E_DIR/cli.err" ] && e2e_fail "$*: wrote to stderr"
+    else
+        grep -qF -- "glytab-metersim: $want" "$E2E_DIR/cli.err" || e2e_fail "$*: no \"$want\" on stderr"
+        [ -s "$E2E_DIR/cli.out" ] && e2e_fail "$*: wrote to stdout"
+    fi
+    return 0
+}
+cli 0 "usage: glytab-metersim [options]" --help
+cli 0 "glytab-metersim $version" --version
+cli 1 "bad value for --fault: count=99999999999" --fault count=99999999999
+cli 1 "bad value for --fault: unplug=1,4294967297" --fault unplug=1,4294967297
+cli 1 "bad value for --dump-time: 99999999999" --model profile --dump-time 99999999999
+cli 1 "bad value for --clock: 4294967299/30/96 08:30:00" --clock '4294967299/30/96 08:30:00'
+cli 1 "$E2E_DIR/fifo: not a regular file" --readings "$E2E_DIR/fifo"
 e2e_pass

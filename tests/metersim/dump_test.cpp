@@ -1,6 +1,8 @@
 // The simulated meter's dumps: line layouts in every format, checksums
 // checked here independently, the Profile's dump formats, and the faults.
 #include <gtest/gtest.h>
+#include <climits>
+#include <cstring>
 
 #include "engine/simfmt.h"
 #include "simrun.h"
@@ -246,6 +248,29 @@ TEST(MeterSimFaults, DumpFaults)
         r.Settle();
         EXPECT_EQ(DumpOf(r, "DMP").size(), recs + 1);
         EXPECT_FALSE(r.gone);
+    }
+}
+
+TEST(MeterSimFaults, HeaderCountIsNeverWrapped)
+{
+    // 49 records on a One Touch II; the count is written in full, as many
+    // digits as it takes, and never below zero
+    const struct {
+        int delta;
+        const char* head;
+    } cases[] = {
+        {INT_MAX, "P 2147483696,"},
+        {65543, "P 65592,"},
+        {INT_MIN, "P 000,"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.delta);
+        SimRun r(OT);
+        r.m.faults.countDelta = c.delta;
+        std::vector<std::string> l = DumpOf(r, "DMP");
+        ASSERT_EQ(l.size(), 50u);
+        EXPECT_EQ(l[0].substr(0, strlen(c.head)), c.head);
+        EXPECT_TRUE(CksumOk(l[0]));
     }
 }
 

@@ -1,6 +1,9 @@
 // Loading the simulated meter's readings: its own text format, a raw
 // dump file read back into the same dump, and the errors of both.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "simrun.h"
 
@@ -72,6 +75,28 @@ const BadCase BadCases[] = {
      "line 2: bad time"},
     {" 001,\"A\",\"ENGL.  \",\" M.D.Y.  \",\"AM/PM \",\"MG/DL \",\"\",\"\" "
      "0000\n\"SAT\",\"03/30/96\",\" 8:25:00 AM\",\"X 134 \", 00 0000\n",
+     "line 2: bad reading"},
+    // Numbers past their fields: each would wrap into range (2^32 + 8 is 8)
+    // or overflow while its digits are added up.
+    {"4294969292-03-30 08:25 glucose 134\n", "line 1: bad date"},
+    {"1996-03-30 4294967304:25 glucose 134\n", "line 1: bad time"},
+    {"1996-03-30 08:25 glucose 4294967430\n", "line 1: bad value"},
+    {"1996-03-30 08:25 glucose 134 4294967297\n", "line 1: bad event"},
+    {"1996-03-30 08:25 bolus nan\n", "line 1: bad bolus"},
+    {" 001,\"A\",\"ENGL.  \",\" M.D.Y.  \",\"AM/PM \",\"MG/DL \",\"\",\"\" "
+     "0000\n\"SAT\",\"4294967299/30/96\",\" 8:25:00 AM\",\"  134 \", 00 0000\n",
+     "line 2: bad date"},
+    {" 001,\"A\",\"ENGL.  \",\" M.D.Y.  \",\"AM/PM \",\"MG/DL \",\"\",\"\" "
+     "0000\n\"SAT\",\"03/30/96\",\"4294967304:25:00 AM\",\"  134 \", 00 0000\n",
+     "line 2: bad time"},
+    {" 001,\"A\",\"ENGL.  \",\" M.D.Y.  \",\"AM/PM \",\"MG/DL \",\"\",\"\" "
+     "0000\n\"SAT\",\"03/30/96\",\" 8:25:00 AM\",\"  134 \", 4294967297 0000\n",
+     "line 2: bad event"},
+    {" 001,\"A\",\"ENGL.  \",\" M.D.Y.  \",\"AM/PM \",\"MG/DL \",\"\",\"\" "
+     "0000\n\"SAT\",\"03/30/96\",\" 8:25:00 AM\",\"  4294967430 \", 00 0000\n",
+     "line 2: bad reading"},
+    {" 001,\"A\",\"ENGL.  \",\" M.D.Y.  \",\"AM/PM \",\"MG/DL \",\"\",\"\" "
+     "0000\n\"SAT\",\"03/30/96\",\" 8:25:00 AM\",\"  nan \", 00 0000\n",
      "line 2: bad reading"},
 };
 
@@ -161,6 +186,69 @@ TEST(MeterSimLoad, FileThatIsMissing)
     std::string err;
     EXPECT_FALSE(SimLoadReadingsFile(m, "/nonexistent/readings.txt", &err));
     EXPECT_NE(err.find("/nonexistent/readings.txt"), std::string::npos);
+}
+
+// AddressSanitizer reserves its own address space: no limit on it there.
+#if defined(__SANITIZE_ADDRESS__)
+#define SIM_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SIM_ASAN 1
+#endif
+#endif
+
+// Loads path in a child process that a runaway read cannot take down with
+// it (a few seconds, 1 GiB of address space) and writes the outcome to
+// stderr; status 0.
+[[noreturn]] void LoadInChild(const std::string& path)
+{
+    alarm(5);
+#ifndef SIM_ASAN
+    const rlimit lim = {1u << 30, 1u << 30};
+    setrlimit(RLIMIT_AS, &lim);
+#endif
+    MeterSim m;
+    SimInit(m, OT);
+    std::string err;
+    bool ok = SimLoadReadingsFile(m, path, &err);
+    fprintf(stderr, "%s\n",
+            ok ? ("loaded " + std::to_string(m.readings.size())).c_str() : err.c_str());
+    _exit(0);
+}
+
+TEST(MeterSimLoad, OnlyARegularFileOfBoundedSize)
+{
+    std::string dir = testing::TempDir() + "simloadXXXXXX";
+    ASSERT_NE(mkdtemp(dir.data()), nullptr);
+    const std::string fifo = dir + "/fifo", big = dir + "/big", full = dir + "/full";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // a reading and a comment that fill the file to the byte; one more is too many
+    const std::string reading = "1996-03-30 08:25 glucose 134\n#";
+    const std::string text = reading + std::string(SimReadingsFileMax - reading.size(), ' ');
+    for (const std::string& p : {full, big}) {
+        FILE* f = fopen(p.c_str(), "wb");
+        ASSERT_TRUE(f);
+        fwrite(text.data(), 1, text.size(), f);
+        if (p == big)
+            fputc(' ', f);
+        fclose(f);
+    }
+    const struct {
+        std::string path, want;
+    } cases[] = {
+        {"/dev/zero", "/dev/zero: not a regular file"},
+        {fifo, fifo + ": not a regular file"},
+        {dir, dir + ": not a regular file"},
+        {big, big + ": larger than 1 MiB"},
+        {full, "loaded 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EXIT(LoadInChild(c.path), testing::ExitedWithCode(0), c.want);
+    }
+    for (const std::string& p : {fifo, big, full})
+        unlink(p.c_str());
+    rmdir(dir.c_str());
 }
 
 } // namespace

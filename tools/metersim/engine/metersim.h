@@ -151,7 +151,11 @@ SimTime SimGetClock(MeterSim& m, int64_t nowUs);
 // program's ("TTL:"/"PROFILE:" lines, header, records). Replaces the
 // readings on success; false with a text in *err (line number included).
 bool SimLoadReadings(MeterSim& m, const std::string& text, std::string* err);
+// The file must be a regular file of at most SimReadingsFileMax bytes: the
+// largest dump file the program writes is 256 lines of at most 255
+// characters (64 KiB), and no meter holds more than a few hundred readings.
 bool SimLoadReadingsFile(MeterSim& m, const std::string& path, std::string* err);
+const size_t SimReadingsFileMax = 1 << 20;
 
 // Texts the meter shows or reports, for tests and logs.
 std::string SimIdleText(const MeterSim& m);           // the display text of one idle line

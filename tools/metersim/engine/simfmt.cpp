@@ -270,8 +270,9 @@ std::vector<std::string> SimDumpLines(const MeterSim& m, char letter)
     std::vector<std::string> lines;
 
     char buf[320];
-    int count = std::max(0, (int)recs.size() + f.countDelta);
-    snprintf(buf, sizeof buf, "%c %03d,\"%s\",\"%s\",\"%s\",\"%s\",\"%s\",\"%03d\",\"0000\"", letter, count,
+    // in full: the count fault may announce more than the field's digits
+    long long count = std::max(0LL, (long long)recs.size() + f.countDelta);
+    snprintf(buf, sizeof buf, "%c %03lld,\"%s\",\"%s\",\"%s\",\"%s\",\"%s\",\"%03d\",\"0000\"", letter, count,
              m.serial.c_str(), SimLangCode(m.set.lang).c_str(), SimDateFmtText(df).c_str(),
              SimTimeFmtText(tf).c_str(), SimUnitsText(uf).c_str(), m.set.marker);
     lines.push_back(SimWithCksum(Padded(buf, f.longLine == 0), f.badCksumLine == 0 ? 1 : 0));

@@ -7,8 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <fcntl.h>
 #include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "engine/metersim.h"
 #include "engine/simfmt.h"
@@ -96,16 +98,39 @@ static bool Fail(std::string* err, int line, const std::string& why)
     return false;
 }
 
+// At most `max` decimal digits from s[*i] on; false when there are none or
+// more (a longer number would not fit the field it is read for).
+static bool Digits(const std::string& s, size_t* i, int max, int* v)
+{
+    int n = 0, x = 0;
+    for (; *i < s.size() && isdigit((unsigned char)s[*i]); ++*i)
+        if (++n > max)
+            return false;
+        else
+            x = x * 10 + (s[*i] - '0');
+    *v = x;
+    return n > 0;
+}
+
+// "a<sep>b<sep>c...": `n` numbers of at most max[k] digits, nothing else.
+static bool Fields(const std::string& s, char sep, int n, const int* max, int* out)
+{
+    size_t i = 0;
+    for (int k = 0; k < n; k++) {
+        if (k && (i >= s.size() || s[i++] != sep))
+            return false;
+        if (!Digits(s, &i, max[k], &out[k]))
+            return false;
+    }
+    return i == s.size();
+}
+
+// A whole number of at most nine digits: it fits an int, and every range
+// checked after it is far smaller.
 static bool ParseInt(const std::string& s, int* v)
 {
-    if (s.empty())
-        return false;
-    char* end;
-    long x = strtol(s.c_str(), &end, 10);
-    if (*end)
-        return false;
-    *v = (int)x;
-    return true;
+    size_t i = 0;
+    return Digits(s, &i, 9, v) && i == s.size();
 }
 
 // Own format: "YYYY-MM-DD HH:MM[:SS] KIND [VALUE] [EVENT]".
@@ -114,18 +139,19 @@ static bool ParseOwnLine(const std::string& text, SimReading* r, std::string* wh
     std::istringstream in(text);
     std::string date, time, kind, value, event, extra;
     in >> date >> time >> kind >> value >> event >> extra;
-    int y, mo, d, h, mi, s = 0;
-    char c1, c2;
-    if (sscanf(date.c_str(), "%d-%d-%d%c", &y, &mo, &d, &c1) != 3 || y < 1900 || y > 2099 || mo < 1 || mo > 12 ||
-        d < 1 || d > SimMonthDays(y, mo)) {
+    static const int dateMax[3] = {4, 2, 2}, timeMax[3] = {2, 2, 2};
+    int ymd[3], hms[3] = {0, 0, 0};
+    if (!Fields(date, '-', 3, dateMax, ymd) || ymd[0] < 1900 || ymd[0] > 2099 || ymd[1] < 1 || ymd[1] > 12 ||
+        ymd[2] < 1 || ymd[2] > SimMonthDays(ymd[0], ymd[1])) {
         *why = "bad date \"" + date + "\" (YYYY-MM-DD)";
         return false;
     }
-    int n = sscanf(time.c_str(), "%d:%d:%d%c", &h, &mi, &s, &c2);
-    if ((n != 2 && n != 3) || h < 0 || h > 23 || mi < 0 || mi > 59 || s < 0 || s > 59) {
+    if ((!Fields(time, ':', 2, timeMax, hms) && !Fields(time, ':', 3, timeMax, hms)) || hms[0] > 23 ||
+        hms[1] > 59 || hms[2] > 59) {
         *why = "bad time \"" + time + "\" (HH:MM or HH:MM:SS)";
         return false;
     }
+    const int y = ymd[0], mo = ymd[1], d = ymd[2], h = hms[0], mi = hms[1], s = hms[2];
     *r = SimReading();
     r->year = y, r->month = mo, r->day = d, r->hour = h, r->minute = mi, r->second = s;
     kind = Upper(kind);
@@ -153,7 +179,7 @@ static bool ParseOwnLine(const std::string& text, SimReading* r, std::string* wh
     } else if (r->kind == SimBolus) {
         char* end;
         double x = strtod(v.c_str(), &end);
-        if (v.empty() || *end || x < 0 || x > 99.9) {
+        if (v.empty() || *end || !(x >= 0 && x <= 99.9)) {   // NaN too
             *why = "bad bolus \"" + value + "\" (units, 0-99.9)";
             return false;
         }
@@ -210,8 +236,9 @@ static bool ParseDumpTime(const std::string& t, int* h, int* mi, int* s)
         if (c == ' ')
             continue;
         if (isdigit((unsigned char)c)) {
+            if (++nd > 2)
+                return false;
             part[np] = part[np] * 10 + (c - '0');
-            nd++;
         } else if (c == ':' && nd) {
             np++, nd = 0;
         } else {
@@ -249,16 +276,17 @@ static bool ParseDumpRecord(const std::string& line, const DumpFmt& f, SimReadin
         return false;
     }
     *r = SimReading();
-    int a, b, c;
-    char x;
+    static const int dateMax[3] = {2, 2, 4};
+    int abc[3];
     std::string date;
     for (char ch : q[1])
         if (ch != ' ')
             date += ch;
-    if (sscanf(date.c_str(), "%d/%d/%d%c", &a, &b, &c, &x) != 3) {
+    if (!Fields(date, '/', 3, dateMax, abc)) {
         *why = "bad date \"" + q[1] + "\"";
         return false;
     }
+    const int a = abc[0], b = abc[1], c = abc[2];
     r->month = f.dateFmt ? b : a;
     r->day = f.dateFmt ? a : b;
     r->year = SimFullYear(c % 100);
@@ -278,8 +306,8 @@ static bool ParseDumpRecord(const std::string& line, const DumpFmt& f, SimReadin
         *why = "no event number";
         return false;
     }
-    r->event = atoi(s.c_str() + p4 + 1);
-    if (r->event < 0 || r->event > 15) {
+    size_t ev = s.find_first_not_of(' ', p4 + 1);
+    if (ev == std::string::npos || !Digits(s, &ev, 2, &r->event) || r->event > 15) {
         *why = "bad event number";
         return false;
     }
@@ -311,11 +339,20 @@ static bool ParseDumpRecord(const std::string& line, const DumpFmt& f, SimReadin
     dec = val.size() >= 3 && (val[0] == ' ' || isdigit((unsigned char)val[0])) &&
           (val[1] == ' ' || isdigit((unsigned char)val[1])) && (val[2] == '.' || val[2] == ',');
     char* end;
+    // Digits and a point only, and no more than a reading field holds, so
+    // that the rounding below stays in range.
     double v = num.empty() ? 0 : strtod(num.c_str(), &end);
-    if (!num.empty() && *end) {
+    if (!num.empty() && (*end || num.find_first_not_of("0123456789.") != std::string::npos || !(v <= 999))) {
         *why = "bad reading \"" + rd + "\"";
         return false;
     }
+    // The most each kind's field shows, as in the text format.
+    auto within = [&](int hi) {
+        if (r->value <= hi)
+            return true;
+        *why = "bad reading \"" + rd + "\"";
+        return false;
+    };
     if (mark == "I ") {
         if (dec)
             r->kind = SimBolus, r->value = (int)lround(v * 10);
@@ -323,7 +360,7 @@ static bool ParseDumpRecord(const std::string& line, const DumpFmt& f, SimReadin
             r->kind = SimCarb, r->value = (int)lround(v);
         else
             r->kind = SimInsulin, r->value = (int)lround(v);
-        return true;
+        return within(r->kind == SimBolus ? 999 : r->kind == SimCarb ? 199 : 99);
     }
     if (mark == "  " || mark == "MM")
         r->kind = err ? SimMeterErr : SimGlucose;
@@ -339,7 +376,7 @@ static bool ParseDumpRecord(const std::string& line, const DumpFmt& f, SimReadin
         r->value = -1;
     else
         r->value = (int)lround(dec || mark == "MM" ? v * 18 : v);
-    return true;
+    return within(999);
 }
 
 static bool LoadDump(MeterSim& m, const std::vector<std::string>& lines, std::string* err)
@@ -421,17 +458,49 @@ bool SimLoadReadings(MeterSim& m, const std::string& text, std::string* err)
     return true;
 }
 
+// Only a regular file: a device or a FIFO may never end (/dev/zero) or
+// never begin. Opened without blocking, then checked on the descriptor.
+static bool ReadBounded(const std::string& path, std::string* text, std::string* err)
+{
+    auto fail = [&](const std::string& why) {
+        if (err)
+            *err = path + ": " + why;
+        return false;
+    };
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return fail(strerror(errno));
+    struct stat st;
+    bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    // the size again as it is read: the file may grow meanwhile
+    bool fits = regular && (uint64_t)st.st_size <= SimReadingsFileMax;
+    char buf[65536];
+    ssize_t n = 0;
+    while (fits && (n = read(fd, buf, sizeof buf)) != 0) {
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            break;
+        text->append(buf, (size_t)n);
+        fits = text->size() <= SimReadingsFileMax;
+    }
+    int readErr = errno;
+    close(fd);
+    if (!regular)
+        return fail("not a regular file");
+    if (!fits)
+        return fail("larger than 1 MiB, more than any dump file holds");
+    if (n < 0)
+        return fail(strerror(readErr));
+    return true;
+}
+
 bool SimLoadReadingsFile(MeterSim& m, const std::string& path, std::string* err)
 {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) {
-        if (err)
-            *err = path + ": " + strerror(errno);
+    std::string text;
+    if (!ReadBounded(path, &text, err))
         return false;
-    }
-    std::stringstream ss;
-    ss << f.rdbuf();
-    if (!SimLoadReadings(m, ss.str(), err)) {
+    if (!SimLoadReadings(m, text, err)) {
         if (err)
             *err = path + ": " + *err;
         return false;

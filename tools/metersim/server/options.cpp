@@ -2,6 +2,9 @@
 // speed, and where the pty and the log go.
 #include "options.h"
 
+#include <cctype>
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +19,7 @@ static const char Usage[] =
     "  --log FILE                 command and state log (default: standard error)\n"
     "  --quiet                    no log\n"
     "  --readings FILE            readings: the simulator's text format or a raw dump file\n"
+    "                             (a regular file of at most 1 MiB)\n"
     "  --empty                    no readings\n"
     "  --serial TEXT              serial number (at most 14 characters)\n"
     "  --clock now|'mm/dd/yy hh:mm:ss'   meter clock at start (now)\n"
@@ -25,13 +29,16 @@ static const char Usage[] =
     "  --speed BAUD               the meter's speed (9600)\n"
     "  --no-speed-check           never garble when the pty's speed differs\n"
     "  --fault NAME[=N]           cksum=LINE count=DELTA cut=N noise=N long=LINE\n"
-    "                             longidle silent drop=N echo   (repeatable)\n"
+    "                             longidle silent drop=N echo   (repeatable; N from\n"
+    "                             -99999 to 99999)\n"
     "                             unplug=N[,MS]: the pty goes away after N records of a\n"
     "                             dump (0: as soon as the program takes the line) and\n"
-    "                             comes back at the same link after MS ms (default never)\n"
+    "                             comes back at the same link after MS ms (default never,\n"
+    "                             at most a day)\n"
     "  --run PROGRAM [ARGS...]    last option: run PROGRAM with GLYTAB_COM1 set to the pty\n"
     "                             and end when it ends (with its status); no log unless --log\n"
-    "  -h, --help                 this text\n";
+    "  -h, --help                 this text\n"
+    "  --version                  the version\n";
 
 static bool Fmt(const char* v, const char* a, const char* b, int* out)
 {
@@ -44,15 +51,23 @@ static bool Fmt(const char* v, const char* a, const char* b, int* out)
     return true;
 }
 
-static bool Int(const char* v, int* out)
+// A decimal number within lo..hi; anything else, a number too long for an
+// int included, is refused rather than cut down to one.
+static bool Int(const char* v, int* out, long lo = INT_MIN, long hi = INT_MAX)
 {
     char* end;
+    errno = 0;
     long x = strtol(v, &end, 10);
-    if (!*v || *end)
+    if (!*v || *end || errno == ERANGE || x < lo || x > hi)
         return false;
     *out = (int)x;
     return true;
 }
+
+// Fault numbers: line and record numbers, a count and noise bytes. Five
+// digits are more than a 1 MiB readings file has records, and keep the
+// noise before each reply under 100 kB.
+static const long FaultMax = 99999;
 
 static bool Fault(const char* spec, SimFaults& f)
 {
@@ -65,16 +80,17 @@ static bool Fault(const char* spec, SimFaults& f)
     if (name == "unplug") {
         size_t comma = val.find(',');
         int n = 0, ms = -1;
-        if (!Int(val.substr(0, comma).c_str(), &n) || n < 0)
+        if (!Int(val.substr(0, comma).c_str(), &n, 0, FaultMax))
             return false;
-        if (comma != std::string::npos && (!Int(val.substr(comma + 1).c_str(), &ms) || ms < 0))
+        // at most a day
+        if (comma != std::string::npos && !Int(val.substr(comma + 1).c_str(), &ms, 0, 86400000))
             return false;
         f.unplugAfter = n;
         f.replugMs = ms;
         return true;
     }
     int n = 0;
-    bool hasN = !val.empty() && Int(val.c_str(), &n);
+    bool hasN = !val.empty() && Int(val.c_str(), &n, -FaultMax, FaultMax);
     struct { const char* name; int* field; } numeric[] = {
         {"cksum", &f.badCksumLine}, {"count", &f.countDelta}, {"cut", &f.cutAfter},
         {"noise", &f.noise},        {"long", &f.longLine},    {"drop", &f.dropAfter},
@@ -99,12 +115,28 @@ static bool Fault(const char* spec, SimFaults& f)
     return true;
 }
 
+// "mm/dd/yy hh:mm:ss", one or two digits a field (the year two or four).
 bool ParseClockText(const std::string& s, SimTime* t)
 {
-    int mo, d, y, h, mi, sec;
-    char c;
-    if (sscanf(s.c_str(), "%d/%d/%d %d:%d:%d%c", &mo, &d, &y, &h, &mi, &sec, &c) != 6)
+    static const int width[6] = {2, 2, 4, 2, 2, 2};
+    static const char sep[6] = {0, '/', '/', ' ', ':', ':'};
+    int f[6];
+    size_t i = 0;
+    for (int k = 0; k < 6; k++) {
+        if (k && (i >= s.size() || s[i++] != sep[k]))
+            return false;
+        int n = 0;
+        for (f[k] = 0; i < s.size() && isdigit((unsigned char)s[i]); i++) {
+            if (++n > width[k])
+                return false;
+            f[k] = f[k] * 10 + (s[i] - '0');
+        }
+        if (!n)
+            return false;
+    }
+    if (i != s.size())
         return false;
+    const int mo = f[0], d = f[1], y = f[2], h = f[3], mi = f[4], sec = f[5];
     int fy = y >= 100 ? y : (y >= 84 ? 1900 + y : 2000 + y);
     if (mo < 1 || mo > 12 || d < 1 || d > 31 || h < 0 || h > 23 || mi < 0 || mi > 59 || sec < 0 || sec > 59)
         return false;
@@ -144,6 +176,10 @@ int ParseServerOpts(int argc, char** argv, MeterSim& m, ServerOpts& o)
         const char* a = argv[i];
         if (!strcmp(a, "-h") || !strcmp(a, "--help")) {
             fputs(Usage, stdout);
+            return 2;
+        }
+        if (!strcmp(a, "--version")) {
+            puts("glytab-metersim " GLYTAB_VERSION);
             return 2;
         }
         bool flag = true;
@@ -204,7 +240,10 @@ int ParseServerOpts(int argc, char** argv, MeterSim& m, ServerOpts& o)
             return 1;
         }
         if (!ok) {
-            fprintf(stderr, "glytab-metersim: bad value for %s: %s\n", a, v);
+            const char* hint = strcmp(a, "--fault")           ? ""
+                               : strncmp(v, "unplug", 6) ? " (N from -99999 to 99999; see --help)"
+                                                         : " (N from 0 to 99999, MS at most 86400000)";
+            fprintf(stderr, "glytab-metersim: bad value for %s: %s%s\n", a, v, hint);
             return 1;
         }
     }

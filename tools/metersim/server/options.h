@@ -16,6 +16,6 @@ struct ServerOpts {
 // Parses argv into the meter (already SimInit'ed by the caller as the
 // model may change: it is re-initialised then) and the options.
 // Returns 0 to go on, 1 after a usage error (message written), 2 after
-// --help (usage written to stdout).
+// --help or --version (written to stdout).
 int ParseServerOpts(int argc, char** argv, MeterSim& m, ServerOpts& o);
 bool ParseClockText(const std::string& s, SimTime* t);
