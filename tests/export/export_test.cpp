@@ -261,46 +261,6 @@ std::string Field(const std::string& obj, const std::string& name)
     return v;
 }
 
-TEST(Export, NightscoutKeepsEveryRecordOfTheJson)
-{
-    // A store with Nightscout's upsert keys: one entry per date and type,
-    // one treatment per created_at (the instant) and eventType.
-    struct {
-        const char* dmp;
-        const char* tz;
-    } cases[] = {
-        {"one_minute.dmp", "America/Chicago"},   {"one_minute.dmp", "UTC0"},
-        {"pr_dmy_24_mmol.dmp", "Europe/London"}, {"pr_mdy_ampm_mgdl.dmp", "Europe/Paris"},
-        {"ot_mdy_ampm.dmp", "America/New_York"}, {"dst.dmp", "Europe/Berlin"},
-        {"dst.dmp", "America/New_York"},
-    };
-    for (const auto& c : cases) {
-        Result r = Export({"--json", "--tz", c.tz, FixDir() + c.dmp});
-        SCOPED_TRACE(std::string(c.dmp) + " in " + c.tz);
-        ASSERT_NE(r.status, 2) << r.err;
-        std::map<std::pair<std::string, std::string>, std::string> entries, treatments;
-        int sent = 0;
-        bool inTreatments = false;
-        std::istringstream lines(r.out);
-        for (std::string obj; std::getline(lines, obj);) {
-            if (obj.find("\"treatments\":[") != std::string::npos)
-                inTreatments = true;
-            if (obj[0] != '{' || obj.find("\"entries\"") != std::string::npos)
-                continue;
-            ++sent;
-            if (inTreatments) {
-                int64_t t = Instant(Field(obj, "created_at"));
-                ASSERT_GE(t, 0) << obj;
-                treatments[{std::to_string(t), Field(obj, "eventType")}] = obj;
-            } else {
-                entries[{Field(obj, "date"), Field(obj, "type")}] = obj;
-            }
-        }
-        EXPECT_GT(sent, 0);
-        EXPECT_EQ(int(entries.size() + treatments.size()), sent) << r.out;
-    }
-}
-
 ExpRec InsulinRec(int kind, int type, double units)
 {
     ExpRec r{};
@@ -315,6 +275,73 @@ ExpRec InsulinRec(int kind, int type, double units)
     r.grams = units;
     r.event = kind == ExpInsulin ? -1 : 1;
     return r;
+}
+
+// The records of a JSON document that a store with Nightscout's upsert
+// keys keeps: one entry per date and type, one treatment per created_at
+// (the instant) and eventType. *sent: the records in the document.
+int Kept(const std::string& json, int* sent)
+{
+    std::map<std::pair<std::string, std::string>, std::string> entries, treatments;
+    *sent = 0;
+    bool inTreatments = false;
+    std::istringstream lines(json);
+    for (std::string obj; std::getline(lines, obj);) {
+        if (obj.find("\"treatments\":[") != std::string::npos)
+            inTreatments = true;
+        if (obj[0] != '{' || obj.find("\"entries\"") != std::string::npos)
+            continue;
+        ++*sent;
+        if (inTreatments) {
+            int64_t t = Instant(Field(obj, "created_at"));
+            EXPECT_GE(t, 0) << obj;
+            treatments[{std::to_string(t), Field(obj, "eventType")}] = obj;
+        } else {
+            entries[{Field(obj, "date"), Field(obj, "type")}] = obj;
+        }
+    }
+    return int(entries.size() + treatments.size());
+}
+
+TEST(Export, NightscoutKeepsEveryRecordOfTheJson)
+{
+    struct {
+        const char* dmp;
+        const char* tz;
+    } cases[] = {
+        {"one_minute.dmp", "America/Chicago"},   {"one_minute.dmp", "UTC0"},
+        {"pr_dmy_24_mmol.dmp", "Europe/London"}, {"pr_mdy_ampm_mgdl.dmp", "Europe/Paris"},
+        {"ot_mdy_ampm.dmp", "America/New_York"}, {"dst.dmp", "Europe/Berlin"},
+        {"dst.dmp", "America/New_York"},
+    };
+    for (const auto& c : cases) {
+        Result r = Export({"--json", "--tz", c.tz, FixDir() + c.dmp});
+        SCOPED_TRACE(std::string(c.dmp) + " in " + c.tz);
+        ASSERT_NE(r.status, 2) << r.err;
+        int sent;
+        EXPECT_EQ(Kept(r.out, &sent), sent) << r.out;
+        EXPECT_GT(sent, 0);
+    }
+    // More than a minute holds: 61 boluses at 08:25, then one at 08:26 and
+    // one at 08:27:30; the seconds run on and push the next one only.
+    ExpDump dump;
+    dump.profile = true;
+    ExpRec next = InsulinRec(ExpBolus, 0, 1);
+    next.mi = 26;
+    next.utc += 60;
+    ExpRec later = next;
+    later.mi = 27;
+    later.s = 30;
+    later.utc += 90;
+    dump.recs = {later, next};
+    dump.recs.insert(dump.recs.end(), 61, InsulinRec(ExpBolus, 0, 2.5));
+    std::string left, json = JsonText(dump, &left);
+    int sent;
+    EXPECT_EQ(Kept(json, &sent), 63);
+    EXPECT_EQ(sent, 63);
+    EXPECT_NE(json.find("\"1996-03-30T08:26:00+00:00\",\"insulin\":2.5"), std::string::npos);
+    EXPECT_NE(json.find("\"1996-03-30T08:26:01+00:00\",\"insulin\":1,"), std::string::npos);
+    EXPECT_NE(json.find("\"1996-03-30T08:27:30+00:00\",\"insulin\":1,"), std::string::npos);
 }
 
 TEST(Export, InsulinTypesAsNightscoutTreatments)

@@ -1,6 +1,7 @@
 // Nightscout's kinds and keys of the export's records.
 #include "export/nightscout.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <map>
@@ -45,15 +46,28 @@ static void SetInstant(ExpRec* r, int64_t utc) {
 std::vector<ExpRec> NsTimes(const ExpDump& dump) {
     std::vector<ExpRec> recs = dump.recs;
     // The records of each kind and minute (the instant the minute begins),
-    // in file order.
+    // in file order; the map runs through each kind's minutes in time order.
     std::map<std::pair<int, int64_t>, std::vector<size_t>> groups;
     for (size_t i = 0; i < recs.size(); ++i)
         if (int kind = NsKindOf(recs[i])) groups[{kind, recs[i].utc - recs[i].s}].push_back(i);
+    int kind = NsLeftOut;
+    int64_t next = 0;   // the first instant of the kind still free
     for (const auto& [key, members] : groups) {
-        if (members.size() < 2) continue;
+        if (key.first != kind) {
+            kind = key.first;
+            next = INT64_MIN;
+        }
         size_t n = members.size();
-        for (size_t k = 0; k < n; ++k)
-            SetInstant(&recs[members[n - 1 - k]], key.second + int64_t(k));
+        if (n == 1) {
+            ExpRec& r = recs[members[0]];
+            if (r.utc < next) SetInstant(&r, next);
+            next = r.utc + 1;
+            continue;
+        }
+        // More than 60 in a minute run on into the next.
+        int64_t first = key.second > next ? key.second : next;
+        for (size_t k = 0; k < n; ++k) SetInstant(&recs[members[n - 1 - k]], first + int64_t(k));
+        next = first + int64_t(n);
     }
     return recs;
 }

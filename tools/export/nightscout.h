@@ -28,5 +28,6 @@ std::string NsNotes(const ExpRec& r);
 // The records as they go to Nightscout. Those of one minute and one kind
 // get seconds 0, 1, 2, ... in the order the meter made them, oldest
 // first: a dump lists the newest first, so the last of them in the file
-// gets 0. A record alone in its minute and kind keeps its time.
+// gets 0. A record alone in its minute and kind keeps its time. Only a
+// minute of more than 60 runs on into the next and moves what follows.
 std::vector<ExpRec> NsTimes(const ExpDump& dump);
