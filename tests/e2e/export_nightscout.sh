@@ -3,7 +3,8 @@
 # swagger.json of the nightscout package on the npm registry, fetched with
 # npm pack, not installed): the entries and treatments as its POST bodies,
 # the field names and types with jq, dateString and date the same instant
-# for JavaScript's Date(), and the offsets on the days the clocks change.
+# for JavaScript's Date(), no two records on one of Nightscout's upsert
+# keys, and the offsets on the days the clocks change.
 # Status 77 (skipped) only when npm cannot fetch the package.
 set -uo pipefail
 build="$(cd "$1" && pwd)"
@@ -37,8 +38,21 @@ check_doc() {   # json-file
         and all(.treatments[]; (.created_at | type) == "string" and .enteredBy == "glytab-export"
             and ((.eventType == "Correction Bolus" and (.insulin | type) == "number"
                   and (.notes | type) == "string" and (has("carbs") | not))
+              or (.eventType == "Note" and (.notes | type) == "string"
+                  and (has("insulin") | not) and (has("carbs") | not))
               or (.eventType == "Carb Correction" and (.carbs | type) == "number"
                   and (has("insulin") | not))))' "$1" >/dev/null || fail "$1: fields"
+    # Nightscout keeps one entry per date and type, one treatment per
+    # created_at (the instant) and eventType: every record must have its own.
+    python3 - "$1" <<'PY' || fail "$1: records that share an upsert key"
+import datetime, json, sys
+d = json.load(open(sys.argv[1]))
+keys = {(e["date"], e["type"]) for e in d["entries"]}
+assert len(keys) == len(d["entries"]), d["entries"]
+keys = {(datetime.datetime.fromisoformat(t["created_at"]).timestamp(), t["eventType"])
+        for t in d["treatments"]}
+assert len(keys) == len(d["treatments"]), d["treatments"]
+PY
     # dateString and date name the same instant, for Python and for JavaScript.
     python3 - "$1" <<'PY' || fail "$1: dateString and date differ"
 import datetime, json, sys
@@ -54,13 +68,14 @@ PY
     fi
 }
 
-for f in ot_mdy_ampm ot_dmy_24_mmol pr_dmy_24_mmol pr_mdy_ampm_mgdl; do
+for f in ot_mdy_ampm ot_dmy_24_mmol pr_dmy_24_mmol pr_mdy_ampm_mgdl one_minute; do
     "$exp" --json --tz Europe/Paris "$fix/$f.dmp" > "$dir/$f.json" 2>"$dir/$f.err" || fail "$f: status $?"
     check_doc "$dir/$f.json"
 done
-# Both kinds of treatment and the Profile's insulin type in the notes.
-[ "$(jq -c '[.treatments[] | [.eventType, .insulin, .carbs, .notes]]' "$dir/pr_dmy_24_mmol.json")" = \
-  '[["Correction Bolus",12,null,"Reg."],["Correction Bolus",2.5,null,"Bolus"],["Carb Correction",null,45,null],["Correction Bolus",20,null,"type 13"]]' ] \
+# The three kinds of treatment and the Profile's insulin type in the notes;
+# Regular and the bolus of one minute a second apart.
+[ "$(jq -c '[.treatments[] | [.eventType, .created_at, .insulin, .carbs, .notes]]' "$dir/pr_dmy_24_mmol.json")" = \
+  '[["Correction Bolus","1996-03-30T08:25:01+01:00",12,null,"Reg."],["Correction Bolus","1996-03-30T08:25:00+01:00",2.5,null,"Bolus"],["Carb Correction","1996-03-30T08:25:00+01:00",null,45,null],["Note","1996-03-29T22:10:00+01:00",null,null,"type 13 20 U"]]' ] \
     || fail "treatments: $(jq -c .treatments "$dir/pr_dmy_24_mmol.json")"
 # mmol/L readings go to Nightscout in mg/dL.
 [ "$(jq -c '[.entries[].mbg]' "$dir/ot_dmy_24_mmol.json")" = '[133,40]' ] || fail "mbg from mmol/L"

@@ -1,16 +1,19 @@
 // glytab-export: dump fixtures against their expected CSV, JSON, messages
-// and status; the calendar and time-of-day reading of the fields; offsets
-// around clock changes.
+// and status; what a Nightscout server keeps of the JSON; the calendar and
+// time-of-day reading of the fields; offsets around clock changes.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "export/fields.h"
 #include "export/run.h"
+#include "export/write.h"
 #include "export/zone.h"
 
 namespace {
@@ -135,6 +138,15 @@ const FixCase FixCases[] = {
      "",
      "{P}:1: checksum doesn't match for the header: Computed 0D96; read 0d97.\n",
      2},
+    // Records of one minute: the JSON tells apart those that would share a
+    // key (two readings, three boluses; two readings at one instant, a
+    // time the clocks skip); the CSV keeps the meter's times.
+    {"one_minute.dmp", {"--tz", "America/Chicago"}, "UTC0", "one_minute.csv", "", 0},
+    {"one_minute.dmp", {"--json", "--tz", "America/Chicago"}, "UTC0", "one_minute.json", "", 0},
+    // Files of other kinds.
+    {"ot_mdy_ampm.csv", {}, "UTC0", "", "{P}: not a dump file\n", 2},
+    {"picture.png", {"--json"}, "UTC0", "", "{P}: not a dump file\n", 2},
+    {"noise.bin", {}, "UTC0", "", "{P}: not a dump file\n", 2},
     {"missing.dmp",
      {},
      "UTC0",
@@ -192,6 +204,190 @@ TEST(Export, CommandLineErrorsGiveStatus2AndTheUsage)
     Result h = Export({"--help"});
     EXPECT_EQ(h.status, 0);
     EXPECT_EQ(h.out.rfind("usage: glytab-export", 0), 0u);
+}
+
+TEST(Export, HelpAndVersionOnStandardOutput)
+{
+    struct {
+        std::vector<std::string> args;
+        const char* out; // "" for the usage
+    } cases[] = {
+        {{"--version"}, "glytab-export " GLYTAB_VERSION "\n"},
+        {{"--json", "--version", "no-such.dmp"}, "glytab-export " GLYTAB_VERSION "\n"},
+        {{"--help"}, ""},
+        {{"-h", "--version"}, ""},
+    };
+    std::string usage = Export({}).err;
+    usage.erase(0, usage.find("usage:"));
+    for (const auto& c : cases) {
+        Result r = Export(c.args);
+        EXPECT_EQ(r.status, 0) << c.args[0];
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.out, c.out[0] ? c.out : usage) << c.args[0];
+    }
+    EXPECT_NE(usage.find("--version"), std::string::npos);
+    // What the usage says of "-" holds.
+    ASSERT_NE(usage.find("a FILE.dmp of - is the standard input"), std::string::npos) << usage;
+    ASSERT_TRUE(freopen((FixDir() + "odd_serial.dmp").c_str(), "rb", stdin));
+    Result in = Export({"-"});
+    EXPECT_EQ(in.status, 0) << in.err;
+    EXPECT_EQ(in.out, Slurp(FixDir() + "odd_serial.csv"));
+}
+
+// The instant of an ISO 8601 time with its offset, as a server reads it.
+int64_t Instant(const std::string& iso)
+{
+    int y, mo, d, h, mi, s, oh, om;
+    char sign;
+    if (sscanf(iso.c_str(), "%d-%d-%dT%d:%d:%d%c%d:%d", &y, &mo, &d, &h, &mi, &s, &sign, &oh,
+               &om) != 9)
+        return -1;
+    int off = (oh * 3600 + om * 60) * (sign == '-' ? -1 : 1);
+    return DaysFromCivil(y, mo, d) * 86400 + h * 3600 + mi * 60 + s - off;
+}
+
+// The value of "name" in a JSON object of one line ("" when absent).
+std::string Field(const std::string& obj, const std::string& name)
+{
+    size_t p = obj.find("\"" + name + "\":");
+    if (p == std::string::npos)
+        return "";
+    p += name.size() + 3;
+    if (obj[p] != '"')
+        return obj.substr(p, obj.find_first_of(",}", p) - p);
+    std::string v;
+    for (++p; obj[p] != '"'; ++p)
+        v += obj[p] == '\\' ? obj[++p] : obj[p];
+    return v;
+}
+
+ExpRec InsulinRec(int kind, int type, double units)
+{
+    ExpRec r{};
+    r.line = 3;
+    r.kind = kind;
+    r.y = 1996, r.mo = 3, r.d = 30, r.h = 8, r.mi = 25, r.s = 0;
+    r.utc = DaysFromCivil(1996, 3, 30) * 86400 + 8 * 3600 + 25 * 60;
+    r.insulinType = kind == ExpInsulin ? type : -1;
+    r.hasUnits = kind != ExpCarb;
+    r.units = units;
+    r.hasGrams = kind == ExpCarb;
+    r.grams = units;
+    r.event = kind == ExpInsulin ? -1 : 1;
+    return r;
+}
+
+// The records of a JSON document that a store with Nightscout's upsert
+// keys keeps: one entry per date and type, one treatment per created_at
+// (the instant) and eventType. *sent: the records in the document.
+int Kept(const std::string& json, int* sent)
+{
+    std::map<std::pair<std::string, std::string>, std::string> entries, treatments;
+    *sent = 0;
+    bool inTreatments = false;
+    std::istringstream lines(json);
+    for (std::string obj; std::getline(lines, obj);) {
+        if (obj.find("\"treatments\":[") != std::string::npos)
+            inTreatments = true;
+        if (obj[0] != '{' || obj.find("\"entries\"") != std::string::npos)
+            continue;
+        ++*sent;
+        if (inTreatments) {
+            int64_t t = Instant(Field(obj, "created_at"));
+            EXPECT_GE(t, 0) << obj;
+            treatments[{std::to_string(t), Field(obj, "eventType")}] = obj;
+        } else {
+            entries[{Field(obj, "date"), Field(obj, "type")}] = obj;
+        }
+    }
+    return int(entries.size() + treatments.size());
+}
+
+TEST(Export, NightscoutKeepsEveryRecordOfTheJson)
+{
+    struct {
+        const char* dmp;
+        const char* tz;
+    } cases[] = {
+        {"one_minute.dmp", "America/Chicago"},   {"one_minute.dmp", "UTC0"},
+        {"pr_dmy_24_mmol.dmp", "Europe/London"}, {"pr_mdy_ampm_mgdl.dmp", "Europe/Paris"},
+        {"ot_mdy_ampm.dmp", "America/New_York"}, {"dst.dmp", "Europe/Berlin"},
+        {"dst.dmp", "America/New_York"},
+    };
+    for (const auto& c : cases) {
+        Result r = Export({"--json", "--tz", c.tz, FixDir() + c.dmp});
+        SCOPED_TRACE(std::string(c.dmp) + " in " + c.tz);
+        ASSERT_NE(r.status, 2) << r.err;
+        int sent;
+        EXPECT_EQ(Kept(r.out, &sent), sent) << r.out;
+        EXPECT_GT(sent, 0);
+    }
+    // More than a minute holds: 61 boluses at 08:25, then one at 08:26 and
+    // one at 08:27:30; the seconds run on and push the next one only.
+    ExpDump dump;
+    dump.profile = true;
+    ExpRec next = InsulinRec(ExpBolus, 0, 1);
+    next.mi = 26;
+    next.utc += 60;
+    ExpRec later = next;
+    later.mi = 27;
+    later.s = 30;
+    later.utc += 90;
+    dump.recs = {later, next};
+    dump.recs.insert(dump.recs.end(), 61, InsulinRec(ExpBolus, 0, 2.5));
+    std::string left, json = JsonText(dump, &left);
+    int sent;
+    EXPECT_EQ(Kept(json, &sent), 63);
+    EXPECT_EQ(sent, 63);
+    EXPECT_NE(json.find("\"1996-03-30T08:26:00+00:00\",\"insulin\":2.5"), std::string::npos);
+    EXPECT_NE(json.find("\"1996-03-30T08:26:01+00:00\",\"insulin\":1,"), std::string::npos);
+    EXPECT_NE(json.find("\"1996-03-30T08:27:30+00:00\",\"insulin\":1,"), std::string::npos);
+}
+
+TEST(Export, InsulinTypesAsNightscoutTreatments)
+{
+    // Only rapid-acting insulin is a bolus with "insulin", which Nightscout
+    // counts as insulin on board; the other types are notes.
+    struct {
+        int kind, type;
+        double units;
+        const char* eventType;
+        const char* insulin; // "" for none
+        const char* notes;   // "" for none
+    } cases[] = {
+        {ExpInsulin, 0, 8, "Correction Bolus", "8", "Reg."},
+        {ExpInsulin, 1, 12, "Note", "", "NPH 12 U"},
+        {ExpInsulin, 2, 14, "Note", "", "Lente 14 U"},
+        {ExpInsulin, 3, 20, "Note", "", "ULen. 20 U"},
+        {ExpInsulin, 4, 10, "Note", "", "70/30 10 U"},
+        {ExpInsulin, 5, 16, "Note", "", "50/50 16 U"},
+        {ExpInsulin, 6, 22, "Note", "", "Mix 22 U"},
+        {ExpInsulin, 7, 30, "Note", "", "Other 30 U"},
+        {ExpInsulin, 8, 6, "Correction Bolus", "6", "Bolus"},
+        {ExpInsulin, 9, 40, "Note", "", "Carb. 40 U"},
+        {ExpInsulin, 10, 18, "Note", "", "80/20 18 U"},
+        {ExpInsulin, 11, 24, "Note", "", "60/40 24 U"},
+        {ExpInsulin, 13, 20, "Note", "", "type 13 20 U"},
+        {ExpBolus, 0, 2.5, "Correction Bolus", "2.5", "Bolus"},
+        {ExpCarb, 0, 45, "Carb Correction", "", ""},
+    };
+    for (const auto& c : cases) {
+        ExpDump dump;
+        dump.profile = true;
+        dump.serial = "PR1";
+        dump.recs = {InsulinRec(c.kind, c.type, c.units)};
+        std::string left;
+        std::string json = JsonText(dump, &left);
+        std::string obj = json.substr(json.find("\n{") + 1);
+        obj.erase(obj.find('\n'));
+        SCOPED_TRACE(obj);
+        EXPECT_EQ(Field(obj, "eventType"), c.eventType);
+        EXPECT_EQ(Field(obj, "insulin"), c.insulin);
+        EXPECT_EQ(Field(obj, "notes"), c.notes);
+        EXPECT_EQ(Field(obj, "carbs"), c.kind == ExpCarb ? "45" : "");
+        EXPECT_EQ(Field(obj, "created_at"), "1996-03-30T08:25:00+00:00");
+        EXPECT_EQ(left, "");
+    }
 }
 
 TEST(Export, UnknownZoneIsAnErrorNotUtc)

@@ -9,6 +9,7 @@
 
 #include "dump/buffer.h"
 #include "dump/dumpline.h"
+#include "dump/isdump.h"
 #include "export/fields.h"
 #include "export/zone.h"
 #include "graph/recrow.h"
@@ -166,6 +167,10 @@ int LoadDump(FILE* in, int order, ExpDump* dump, std::string* why) {
         return LoadFailed;
     }
     const char* hdr = line.c_str();
+    if (!IsDumpHeader(hdr)) {
+        *why = "not a dump file";
+        return LoadFailed;
+    }
     if (VfyLineCksum(hdr, int(strlen(hdr)), 0)) {
         *why = std::to_string(n) + ": checksum doesn't match for the header: " + CksumDetail;
         return LoadFailed;

@@ -46,8 +46,9 @@ enum { LoadOk = 0, LoadPartial = 1, LoadFailed = 2 };
 
 // Reads the file into dump. order: OrderMDY or OrderDMY to override the
 // header, else OrderNone. LoadFailed, with why, when the file cannot be
-// read, has no usable header or gives no date order; LoadPartial when a
-// line was left out or the record count differs from the header's.
+// read, is no dump file ("not a dump file"), has no usable header or gives
+// no date order; LoadPartial when a line was left out or the record count
+// differs from the header's.
 int LoadDump(FILE* in, int order, ExpDump* dump, std::string* why);
 
 // The insulin type's name ("Reg.", ..., "60/40"; "type 12" for 12-15).

@@ -14,11 +14,14 @@ static const char Prog[] = "glytab-export";
 
 static const char Usage[] =
     "usage: glytab-export [--csv|--json] [--tz ZONE] [--date-order mdy|dmy] FILE.dmp\n"
+    "       glytab-export --help | --version\n"
     "  --csv            a CSV list for spreadsheets (the default)\n"
     "  --json           a JSON document for Nightscout: {\"entries\":[...],\"treatments\":[...]}\n"
     "  --tz ZONE        the meter's time zone (default: TZ, else the system's)\n"
     "  --date-order O   mdy or dmy: the order of the dates, over the header's\n"
-    "FILE - reads standard input.\n";
+    "  -h, --help       this text, on standard output\n"
+    "  --version        the version of glytab-export\n"
+    "FILE.dmp is a raw dump file; a FILE.dmp of - is the standard input.\n";
 
 struct Args {
     bool json = false;
@@ -47,16 +50,22 @@ static bool Bad(std::string* err, const std::string& why) {
     return false;
 }
 
+enum { AskNone, AskHelp, AskVersion };
+
 // false, with the message in *err, for a command line that is not right.
-static bool ParseArgs(int argc, char** argv, Args* a, bool* help, std::string* err) {
-    *help = false;
+// *ask: AskHelp or AskVersion when one of them came first, else AskNone.
+static bool ParseArgs(int argc, char** argv, Args* a, int* ask, std::string* err) {
+    *ask = AskNone;
     bool opts = true;
     for (int i = 1; i < argc; ++i) {
         const char* s = argv[i];
         bool m;
         const char* v;
         if (opts && (!strcmp(s, "-h") || !strcmp(s, "--help"))) {
-            *help = true;
+            *ask = AskHelp;
+            return true;
+        } else if (opts && !strcmp(s, "--version")) {
+            *ask = AskVersion;
             return true;
         } else if (opts && !strcmp(s, "--csv")) {
             a->json = false;
@@ -87,14 +96,18 @@ int RunExport(int argc, char** argv, std::string* out, std::string* err) {
     out->clear();
     err->clear();
     Args a;
-    bool help;
+    int ask;
     std::string why;
-    if (!ParseArgs(argc, argv, &a, &help, &why)) {
+    if (!ParseArgs(argc, argv, &a, &ask, &why)) {
         *err = std::string(Prog) + ": " + why + "\n" + Usage;
         return ExitFailed;
     }
-    if (help) {
+    if (ask == AskHelp) {
         *out = Usage;
+        return ExitDone;
+    }
+    if (ask == AskVersion) {
+        *out = std::string(Prog) + " " GLYTAB_VERSION "\n";
         return ExitDone;
     }
     if (!UseZone(a.zone, &why)) {

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "export/nightscout.h"
+
 std::string IsoTime(const ExpRec& r) {
     int off = r.offset < 0 ? -r.offset : r.offset;
     char buf[48];
@@ -101,26 +103,24 @@ std::string JsonText(const ExpDump& dump, std::string* left) {
     device = JsonStr(device);
     std::string entries, treatments;
     int leftOut[ExpCarb + 1] = {};
-    for (const ExpRec& r : dump.recs) {
+    for (const ExpRec& r : NsTimes(dump)) {
         std::string when = JsonStr(IsoTime(r));
-        if (r.kind == ExpGlucose) {
+        int kind = NsKindOf(r);
+        if (kind == NsEntry) {
             entries += entries.empty() ? "\n" : ",\n";
             entries += "{\"type\":\"mbg\",\"mbg\":" + Num("%.0f", r.mgdl) +
                        ",\"date\":" + std::to_string(r.utc * 1000) + ",\"dateString\":" + when +
                        ",\"device\":" + device + "}";
-        } else if (r.kind == ExpInsulin || r.kind == ExpBolus) {
-            treatments += treatments.empty() ? "\n" : ",\n";
-            std::string name = r.kind == ExpBolus ? "Bolus" : InsulinText(r.insulinType);
-            treatments += "{\"eventType\":\"Correction Bolus\",\"created_at\":" + when +
-                          ",\"insulin\":" + Num("%.10g", r.units) + ",\"notes\":" +
-                          JsonStr(name) + ",\"enteredBy\":\"glytab-export\"}";
-        } else if (r.kind == ExpCarb) {
-            treatments += treatments.empty() ? "\n" : ",\n";
-            treatments += "{\"eventType\":\"Carb Correction\",\"created_at\":" + when +
-                          ",\"carbs\":" + Num("%.10g", r.grams) +
-                          ",\"enteredBy\":\"glytab-export\"}";
-        } else {
+        } else if (kind == NsLeftOut) {
             ++leftOut[r.kind];
+        } else {
+            treatments += treatments.empty() ? "\n" : ",\n";
+            treatments += std::string("{\"eventType\":\"") + NsEventType(kind) +
+                          "\",\"created_at\":" + when;
+            if (kind == NsCorrection) treatments += ",\"insulin\":" + Num("%.10g", r.units);
+            if (kind == NsCarbs) treatments += ",\"carbs\":" + Num("%.10g", r.grams);
+            if (kind != NsCarbs) treatments += ",\"notes\":" + JsonStr(NsNotes(r));
+            treatments += ",\"enteredBy\":\"glytab-export\"}";
         }
     }
     left->clear();

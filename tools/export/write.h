@@ -10,9 +10,9 @@
 std::string CsvText(const ExpDump& dump);
 
 // {"entries":[...],"treatments":[...]}: glucose readings as "mbg" entries,
-// insulin and bolus records as "Correction Bolus" and carbohydrate records
-// as "Carb Correction" treatments. *left gets the count of each kind left
-// out ("1 check-solution, 2 high"), "" when none was.
+// the other records as treatments of the kinds and at the times that
+// export/nightscout.h gives. *left gets the count of each kind left out
+// ("1 check-solution, 2 high"), "" when none was.
 std::string JsonText(const ExpDump& dump, std::string* left);
 
 // "1996-03-30T08:25:00-05:00": local date and time with the UTC offset.

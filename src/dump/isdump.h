@@ -1,0 +1,10 @@
+// Whether a file holds a dump at all: the line where a raw dump file keeps
+// its header, judged by the dump parser's own rules, so that a file of
+// another kind (a CSV list, a picture) is told apart from a dump whose
+// header was damaged.
+#pragma once
+
+// true when ParseDumpHdr accepts the line, or when the line ends with its
+// own header checksum (a meter's line whose fields went wrong), whatever
+// the checksum setting. Leaves every field it looks through as it was.
+bool IsDumpHeader(const char* line);
