@@ -17,13 +17,9 @@ static std::vector<std::string> Notes;
 static bool Exiting = false;
 static void (*Closers[ExitSteps])();
 
-// A note carries outside text (a title, a name): only its own line end
-// reaches the terminal as it is.
-static std::string NoteText(const std::string& n)
-{
-    bool nl = !n.empty() && n.back() == '\n';
-    return Printable(std::string_view(n).substr(0, n.size() - nl)) + (nl ? "\n" : "");
-}
+// A note carries outside text (a title, a name): only its line ends reach
+// the terminal as they are.
+static std::string NoteText(const std::string& n) { return PrintableLines(n); }
 
 void OnExit(ExitStep step, void (*closer)()) { Closers[step] = closer; }
 

@@ -82,3 +82,18 @@ std::string Printable(std::string_view text)
     static const bool utf8 = LocaleIsUtf8();
     return PrintableText(text, utf8);
 }
+
+std::string PrintableLines(std::string_view text)
+{
+    std::string out;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        if (end == std::string_view::npos)
+            end = text.size();
+        out += Printable(text.substr(at, end - at));
+        if (end < text.size())
+            out += '\n';
+        at = end + 1;
+    }
+    return out;
+}

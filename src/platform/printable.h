@@ -15,3 +15,5 @@ std::string PrintableText(std::string_view text, bool utf8);
 // PrintableText for the user's terminal: UTF-8 passes when the locale of
 // the environment (LC_ALL, LC_CTYPE, LANG) says UTF-8.
 std::string Printable(std::string_view text);
+// Printable for a text of whole lines: each line's end ('\n') stays.
+std::string PrintableLines(std::string_view text);

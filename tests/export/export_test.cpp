@@ -147,6 +147,14 @@ const FixCase FixCases[] = {
     {"ot_mdy_ampm.csv", {}, "UTC0", "", "{P}: not a dump file\n", 2},
     {"picture.png", {"--json"}, "UTC0", "", "{P}: not a dump file\n", 2},
     {"noise.bin", {}, "UTC0", "", "{P}: not a dump file\n", 2},
+    // Bytes of the file quoted in a message reach the terminal as text.
+    {"escapes.dmp",
+     {},
+     "UTC0",
+     "",
+     "{P}:3: checksum doesn't match: Computed 086C; read \\x1b[2J.\n"
+     "{P}: dump length incorrect: 10 records expected, 1 in the file\n{P}: 1 line left out\n",
+     1},
     {"missing.dmp",
      {},
      "UTC0",

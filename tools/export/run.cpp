@@ -1,6 +1,8 @@
 // The command line of glytab-export and the messages about the file.
 #include "export/run.h"
 
+#include "platform/printable.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -92,7 +94,7 @@ static bool ParseArgs(int argc, char** argv, Args* a, int* ask, std::string* err
     return true;
 }
 
-int RunExport(int argc, char** argv, std::string* out, std::string* err) {
+static int Export(int argc, char** argv, std::string* out, std::string* err) {
     out->clear();
     err->clear();
     Args a;
@@ -149,4 +151,12 @@ int RunExport(int argc, char** argv, std::string* out, std::string* err) {
         *out = CsvText(dump);
     }
     return res == LoadOk ? ExitDone : ExitLeftOut;
+}
+
+int RunExport(int argc, char** argv, std::string* out, std::string* err) {
+    int status = Export(argc, argv, out, err);
+    // The messages quote the file's name and bytes: none of them may reach
+    // the terminal as a command.
+    *err = PrintableLines(*err);
+    return status;
 }
