@@ -8,8 +8,12 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build"
 model="${1:-profile}"
 shift || true
+# Only what building and running need; a new build leaves the tests out,
+# one already there keeps its settings.
 bash "$root/tools/deps.sh"
-cmake -S "$root" -B "$build" >/dev/null
+opts=()
+[ -f "$build/CMakeCache.txt" ] || opts=(-DGLYTAB_TESTS=OFF)
+cmake -S "$root" -B "$build" "${opts[@]}" >/dev/null
 cmake --build "$build" -j"$(nproc)" --target glytab glytab-metersim glytab-export
 work="$build/demo"
 mkdir -p "$work"

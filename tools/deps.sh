@@ -1,26 +1,54 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, when missing.
+# Installs the Debian packages that are missing: those that building and
+# running the programs need, and with --tests also those of the tests.
+# --list prints the packages of the sets asked for, one a line, and
+# installs nothing.
+# Usage: bash tools/deps.sh [--tests] [--list]
 set -euo pipefail
-pkgs=(g++ cmake make libncurses-dev libgtest-dev libgmock-dev tmux python3 procps libpng-dev netpbm
-      libbenchmark-dev)
-# The export's and the packaging's checks: spreadsheet import, JSON, the
-# manual pages and the .deb.
-pkgs+=(gnumeric jq groff-base man-db dpkg-dev tzdata)
-# The VGA picture's window and the kitty picture's PNG (libsixel only for a
-# benchmark), and the presenters' end-to-end checks: an X server to capture
-# from, keys typed into a window, decoders nobody here wrote.
-pkgs+=(pkg-config libsdl2-dev zlib1g-dev libsixel-dev
-       xvfb x11-apps python3-xlib libsixel-bin)
-# tools/bench.sh: system calls, CPU and instruction counts.
-pkgs+=(strace linux-perf valgrind)
-# The fuzz targets: clang with libFuzzer and the sanitizers' runtime.
-pkgs+=(clang-14 libclang-rt-14-dev)
+tests=0
+list=0
+for a in "$@"; do
+    case "$a" in
+        --tests) tests=1 ;;
+        --list) list=1 ;;
+        *) echo "usage: bash tools/deps.sh [--tests] [--list]" >&2; exit 2 ;;
+    esac
+done
+
+# Building and running: the compiler, the terminal, the PNG pages and the
+# kitty picture's PNG (zlib), SDL's headers for the window (the library is
+# loaded when a window opens), the zone database for the export's dates.
+pkgs=(g++ cmake make pkg-config libncurses-dev libpng-dev zlib1g-dev libsdl2-dev tzdata)
+
+if ((tests)); then
+    pkgs+=(libgtest-dev libgmock-dev tmux python3 procps netpbm libbenchmark-dev)
+    # The export's and the packaging's checks: spreadsheet import, JSON, the
+    # manual pages, the .deb and its lint, and the linker that leaves out of
+    # glytab-export the libraries only the unreachable code would need.
+    pkgs+=(gnumeric jq groff-base man-db dpkg-dev lintian lld)
+    # The presenters' end-to-end checks: an X server to capture from, keys
+    # typed into a window, decoders nobody here wrote (libsixel also for a
+    # benchmark).
+    pkgs+=(libsixel-dev xvfb x11-apps python3-xlib libsixel-bin)
+    # tools/bench.sh: system calls, CPU and instruction counts.
+    pkgs+=(strace linux-perf valgrind)
+    # The fuzz targets: clang with libFuzzer and the sanitizers' runtime.
+    pkgs+=(clang-14 libclang-rt-14-dev)
+    # npm fetches Nightscout's API description.
+    pkgs+=(npm)
+fi
+
+if ((list)); then
+    printf '%s\n' "${pkgs[@]}"
+    exit 0
+fi
+
 missing=()
 for p in "${pkgs[@]}"; do
+    # any npm will do (nodejs ships one)
+    [ "$p" = npm ] && command -v npm >/dev/null && continue
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-# npm fetches Nightscout's API description; any npm will do (nodejs ships one).
-command -v npm >/dev/null || missing+=(npm)
 if ((${#missing[@]})); then
     echo "installing: ${missing[*]}"
     sudo=""

@@ -5,7 +5,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build}"
 shift || true
-bash "$root/tools/deps.sh"
+bash "$root/tools/deps.sh" --tests
 jobs="$(nproc)"
 cmake -S "$root" -B "$build" -DGLYTAB_TESTS=ON "$@" >/dev/null
 cmake --build "$build" -j"$jobs"
