@@ -11,7 +11,7 @@ void OnKeyWait(void (*drain)());
 struct KeyPress {
     int code;  // the character as typed, or the extended key's second code
     bool ext;  // an extended key
-    int upper; // code with a letter a-z made upper case: what a menu picks by
+    int upper; // code, an ordinary key's letter a-z in upper case: what menus pick by
     // The code alone, for the waits that take any key or look for ESC; an
     // extended key then reads as the character of its code (the up arrow
     // as 'H').
