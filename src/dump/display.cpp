@@ -44,8 +44,11 @@ void DispDump()
                  "(%d of %d) Press ESC or X to exit; Page Up/Down; Arrow Up/Down.", top + 1, count);
         DispPrompt(prompt);
         for (;;) {
-            int key = WaitKey();
-            if (key == KeyEsc || key == 'X' || key == 'x')
+            KeyPress k = WaitKey();
+            // the arrows' codes are upper-case letters' too: H scrolls up
+            // as the up arrow does, h does not
+            int key = k.code;
+            if (k.upper == KeyEsc || k.upper == 'X')
                 return;
             if (key == KeyUp && top > 0) {
                 --top;

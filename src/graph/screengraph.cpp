@@ -131,10 +131,13 @@ void ShowScreenGraph()
             }
         }
         draw = true;
-        switch (WaitKey()) {
-        case KeyEsc:
-        case 'X':
-        case 'x': GraphLeave(); return;
+        KeyPress key = WaitKey();
+        if (key.upper == KeyEsc || key.upper == 'X') {
+            GraphLeave();
+            return;
+        }
+        // by the code as typed: H scrolls up as the up arrow does, h does not
+        switch (key.code) {
         case KeyUp:
             if (j > 0)
                 j--;

@@ -130,16 +130,13 @@ int DumpMenuSel(char* choice)
     for (;;) {
         DrawDumpMenu();
         for (bool redraw = false; !redraw;) {
-            int key = WaitKey();
+            int key = WaitKey().upper;
             redraw = true;
             switch (key) {
             case KeyEsc:
-            case 'X':
-            case 'x': return 0;
-            case 'C':
-            case 'c': Settings.ckerrhi = Settings.ckerrhi ? 0 : 1; break;
+            case 'X': return 0;
+            case 'C': Settings.ckerrhi = Settings.ckerrhi ? 0 : 1; break;
             case 'E':
-            case 'e':
                 if (DumpBuffer.Count == 0) {
                     Bell();
                     redraw = false;
@@ -149,20 +146,15 @@ int DumpMenuSel(char* choice)
                 }
                 break;
             case 'F':
-            case 'f':
                 if (AskOutName()) {
                     *choice = 'f';
                     return 1;
                 }
                 break;
-            case 'G':
-            case 'g': GraphMenu(); break;
-            case 'L':
-            case 'l': Settings.ttlIO = Settings.ttlIO ? 0 : 1; break;
-            case 'Q':
-            case 'q': Settings.dump = Settings.dump ? 0 : 1; break;
+            case 'G': GraphMenu(); break;
+            case 'L': Settings.ttlIO = Settings.ttlIO ? 0 : 1; break;
+            case 'Q': Settings.dump = Settings.dump ? 0 : 1; break;
             case 'R':
-            case 'r':
                 if (DumpBuffer.Count != 0) {
                     Bell();
                     redraw = false;
@@ -171,10 +163,8 @@ int DumpMenuSel(char* choice)
                     return 1;
                 }
                 break;
-            case 'S':
-            case 's': *choice = 's'; return 1;
-            case 'T':
-            case 't': {
+            case 'S': *choice = 's'; return 1;
+            case 'T': {
                 char title[MaxTitle + 1];
                 if (GetInp(19, 7, "Title?", Settings.GraphTitle, title, MaxTitle + 1) > 0)
                     strcpy(Settings.GraphTitle, title);
@@ -184,8 +174,7 @@ int DumpMenuSel(char* choice)
                     SetCfTitle();
                 break;
             }
-            case 'V':
-            case 'v': ReverseDump(); break;
+            case 'V': ReverseDump(); break;
             default: Bell(); redraw = false;
             }
         }

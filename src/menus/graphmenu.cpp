@@ -136,36 +136,25 @@ void GraphMenu()
 {
     for (;;) {
         DrawMenu();
-        int key = WaitKey();
+        int key = WaitKey().upper;
         switch (key) {
         case KeyEsc:
-        case 'x':
         case 'X':
             ResetChoices();
             memcpy(Settings.IgnoreList, Settings.CfIgnore, sizeof Settings.IgnoreList);
             return;
-        case 'a':
         case 'A': SetSkip("AFTER", SkipAfter); break;
-        case 'd':
         case 'D':
             ResetChoices();
             memset(Settings.IgnoreList, 0, sizeof Settings.IgnoreList);
             break;
-        case 'e':
         case 'E': EvtFilterMenu(); break;
-        case 'f':
         case 'F': GraphToFileKey(); break;
-        case 'g':
         case 'G': EvtGroupMenu(); break;
-        case 'i':
         case 'I': IgnoreMenu(); break;
-        case 'r':
         case 'R': RangeMenu(); break;
-        case 's':
         case 'S': DrawGraph(GraphToScreen); break;
-        case 't':
         case 'T': ChangeTitle(); break;
-        case 'u':
         case 'U': SetSkip("UNTIL", SkipUntil); break;
         default: Bell(); break;
         }

@@ -126,33 +126,27 @@ void ChangeStatus()
 {
     for (;;) {
         ShowStatus("Change meter status", PromptEsc, 1);
-        int ext;
-        int k = MenuKey(&ext);
+        KeyPress key = WaitKey();
+        int k = key.upper;
         bool prof = Settings.meter == MeterProfile;
         int r = -1; // -1: not a command here
-        if (!ext) {
+        if (!key.ext) {
             for (const Question& q : Questions)
-                if (AsciiLower(k) == AsciiLower(q.key) && (prof || !q.profileOnly))
+                if (k == q.key && (prof || !q.profileOnly))
                     r = AskQuestion(q);
             switch (k) {
             case KeyEsc:
-            case 'X':
-            case 'x': return;
-            case 'C':
-            case 'c': r = ChgCalCode(); break;
+            case 'X': return;
+            case 'C': r = ChgCalCode(); break;
             case 'K':
-            case 'k':
                 if (prof)
                     r = ChgMarker();
                 break;
-            case 'L':
-            case 'l': r = ChgLanguage(); break;
+            case 'L': r = ChgLanguage(); break;
             case 'M':
-            case 'm':
                 r = NotPermitted(14, "Changing the communications mode is not permitted.");
                 break;
-            case 'R':
-            case 'r': r = NotPermitted(19, "Changing the baud rate is not permitted."); break;
+            case 'R': r = NotPermitted(19, "Changing the baud rate is not permitted."); break;
             default: break;
             }
         }

@@ -44,17 +44,15 @@ int ChgLanguage()
     int ch;
     for (;;) {
         DispMenu(menu, PromptEsc);
-        int ext;
-        int k = MenuKey(&ext);
-        if (!ext && k == KeyEsc)
+        KeyPress key = WaitKey();
+        int k = key.upper;
+        if (!key.ext && k == KeyEsc)
             return 1;
-        if (!ext && k >= 'a' && k <= 'z')
-            k = k - 'a' + 'A';
-        if (!ext && k >= '0' && k <= '8') {
+        if (!key.ext && k >= '0' && k <= '8') {
             ch = k;
             break;
         }
-        if (!ext && !oneTouch && (k == '9' || (k >= 'A' && k <= 'H') || k == 'J')) {
+        if (!key.ext && !oneTouch && (k == '9' || (k >= 'A' && k <= 'H') || k == 'J')) {
             ch = k;
             break;
         }

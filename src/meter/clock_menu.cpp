@@ -96,16 +96,11 @@ void DateTimeMenu()
 {
     for (;;) {
         DispMenu(ClockMenu, PromptEsc);
-        int ext;
-        int k = MenuKey(&ext);
-        switch (k) {
+        switch (WaitKey().upper) {
         case KeyEsc:
-        case 'X':
-        case 'x': return;
-        case 'R':
-        case 'r': ReadMeterTime(); break;
-        case 'S':
-        case 's': SetMeterTime(); break;
+        case 'X': return;
+        case 'R': ReadMeterTime(); break;
+        case 'S': SetMeterTime(); break;
         default: Bell(); break;
         }
     }

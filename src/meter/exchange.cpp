@@ -2,7 +2,6 @@
 // letter, reading reply lines, ESC polling and receive error messages.
 // There is no time limit: ESC is the only way out of a silent wait.
 #include "meter/exchange.h"
-#include "platform/console.h"
 #include "platform/idle.h"
 #include "serial/linenote.h"
 #include "serial/port.h"
@@ -20,10 +19,10 @@ int CenterMsg(const char* text, int kind)
 
 int CheckEsc()
 {
-    if (!ConKbhit())
+    KeyPress key;
+    if (!PollKey(&key))
         return 0;
-    int ext;
-    if (ReadKey(&ext) == KeyEsc)
+    if (key == KeyEsc)
         return 1;
     Bell();
     return 0;

@@ -62,60 +62,44 @@ void InspectStatus()
     MeterStatusRec& s = MeterStatus;
     for (;;) {
         ShowStatus("Inspect meter status", PromptEsc, 0);
-        int ext;
-        int k = MenuKey(&ext);
+        KeyPress key = WaitKey();
+        int k = key.upper;
         bool prof = Settings.meter == MeterProfile;
         int r = -1; // -1: not a command here
-        if (!ext) {
+        if (!key.ext) {
             switch (k) {
             case KeyEsc:
-            case 'X':
-            case 'x': return;
+            case 'X': return;
             case 'A':
-            case 'a':
                 if (prof)
                     r = GetAllOptions();
                 break;
-            case 'B':
-            case 'b': r = GetStatusItem('B', s.Beeper); break;
-            case 'C':
-            case 'c': r = GetStatusItem('S', s.CalCode); break;
-            case 'D':
-            case 'd': r = GetStatusItem('D', s.DateFmt); break;
+            case 'B': r = GetStatusItem('B', s.Beeper); break;
+            case 'C': r = GetStatusItem('S', s.CalCode); break;
+            case 'D': r = GetStatusItem('D', s.DateFmt); break;
             case 'E':
-            case 'e':
                 if (prof)
                     r = GetStatusItem('E', s.EvtAverages);
                 break;
             case 'I':
-            case 'i':
                 if (prof)
                     r = GetStatusItem('I', s.InsulinPrompt);
                 break;
             case 'K':
-            case 'k':
                 if (prof)
                     r = GetMarker();
                 break;
-            case 'L':
-            case 'l': r = GetStatusItem('L', s.Language); break;
-            case 'M':
-            case 'm': r = GetStatusItem('C', s.CommMode); break;
-            case 'P':
-            case 'p': r = GetStatusItem('P', s.Punct); break;
-            case 'R':
-            case 'r': r = GetStatusItem('R', s.MeterBaud); break;
+            case 'L': r = GetStatusItem('L', s.Language); break;
+            case 'M': r = GetStatusItem('C', s.CommMode); break;
+            case 'P': r = GetStatusItem('P', s.Punct); break;
+            case 'R': r = GetStatusItem('R', s.MeterBaud); break;
             case 'S':
-            case 's':
                 if (prof)
                     r = GetSerial();
                 break;
-            case 'T':
-            case 't': r = GetStatusItem('T', s.TimeFmt); break;
-            case 'U':
-            case 'u': r = GetStatusItem('U', s.Units); break;
+            case 'T': r = GetStatusItem('T', s.TimeFmt); break;
+            case 'U': r = GetStatusItem('U', s.Units); break;
             case 'V':
-            case 'v':
                 if (prof)
                     r = GetVersion();
                 break;
@@ -141,20 +125,17 @@ void StatusMenu()
 {
     for (;;) {
         DispMenu(StatusItems, PromptEsc);
-        int ext;
-        int k = MenuKey(&ext);
-        if (ext) {
+        KeyPress key = WaitKey();
+        int k = key.upper;
+        if (key.ext) {
             Bell();
             continue;
         }
         switch (k) {
         case KeyEsc:
-        case 'X':
-        case 'x': return;
-        case 'C':
-        case 'c': ChangeStatus(); break;
-        case 'I':
-        case 'i': InspectStatus(); break;
+        case 'X': return;
+        case 'C': ChangeStatus(); break;
+        case 'I': InspectStatus(); break;
         default: Bell(); break;
         }
     }

@@ -1,7 +1,7 @@
 // EvtFilterMenu: lists, defines and puts in use the event filters.
 #include "select/evtmenus.h"
 #include "select/events.h"
-#include "platform/console.h"
+#include "select/slotmenu.h"
 #include "base/convert.h"
 #include "base/exitprog.h"
 #include "base/settings.h"
@@ -29,57 +29,54 @@ static void DefineFilter(int entryRow)
     SetGraphTitle(title);
 }
 
+static bool FilterInUse(int n) { return Settings.EvtTitle[n] != nullptr; }
+
+static void ShowFilter(int n, char mark, int col, int* row)
+{
+    char text[120];
+    if (Settings.meter == MeterProfile)
+        snprintf(text, sizeof text, "%c %x. %s (%s)", mark, n, Settings.EvtTitle[n],
+                 EvtNames[n].abbr);
+    else
+        snprintf(text, sizeof text, "%c %x. %s", mark, n, Settings.EvtTitle[n]);
+    PutAt((*row)++, col, text);
+}
+
+static void UseFilter(int n)
+{
+    CurEvent = n;
+    SetGraphTitle(Settings.EvtTitle[n]);
+}
+
+static bool StopFilter()
+{
+    if (CurEvent == 0)
+        return false;
+    CurEvent = 0;
+    SetGraphTitle(Settings.CfTitle);
+    return true;
+}
+
 void EvtFilterMenu()
 {
-    for (;;) {
-        ConClear();
-        DispPrompt(PromptEsc);
-        int row = 3;
-        bool any = false;
-        for (int n = 1; n <= NumEvents; n++)
-            any = any || Settings.EvtTitle[n];
-        if (any)
-            PutAt(row++, 4, "Use one of these event filters by typing its number:");
-        char text[120];
-        for (int n = 1; n <= NumEvents; n++) {
-            if (!Settings.EvtTitle[n])
-                continue;
-            char mark = n == CurEvent ? '>' : ' ';
-            if (Settings.meter == MeterProfile)
-                snprintf(text, sizeof text, "%c %x. %s (%s)", mark, n, Settings.EvtTitle[n],
-                         EvtNames[n].abbr);
-            else
-                snprintf(text, sizeof text, "%c %x. %s", mark, n, Settings.EvtTitle[n]);
-            PutAt(row++, 4, text);
-        }
-        PutAt(row++, 4, "N - define and use a New event filter");
-        if (CurEvent != 0) {
-            snprintf(text, sizeof text, "S - Stop using event %x", CurEvent);
-            PutAt(row++, 4, text);
-        }
-        PutAt(row, 4, "X - eXit");
-        int entryRow = row + 2;
-        DispMeterType();
-
-        int key = WaitKey();
-        int n = HexDigit(key);
-        if (key == KeyEsc || key == 'x' || key == 'X')
-            return;
-        if (n >= 0) {
-            if (n >= 1 && Settings.EvtTitle[n]) {
-                CurEvent = n;
-                SetGraphTitle(Settings.EvtTitle[n]);
-            }
-        } else if (key == 'n' || key == 'N')
-            DefineFilter(entryRow);
-        else if (key == 's' || key == 'S') {
-            if (CurEvent == 0)
-                Bell();
-            else {
-                CurEvent = 0;
-                SetGraphTitle(Settings.CfTitle);
-            }
-        } else
-            Bell();
-    }
+    static const SlotMenuDef menu = {
+        .first = 1,
+        .last = NumEvents,
+        .col = 4,
+        .heading = "Use one of these event filters by typing its number:",
+        .deleteText = nullptr,
+        .newText = "N - define and use a New event filter",
+        .stopFmt = "S - Stop using event %x",
+        .meterType = true,
+        .freeSlotRings = false,
+        .inUse = FilterInUse,
+        .current = [] { return CurEvent != 0 ? CurEvent : -1; },
+        .show = ShowFilter,
+        .slotOf = HexDigit,
+        .use = UseFilter,
+        .remove = nullptr,
+        .define = [](int entryRow, int) { DefineFilter(entryRow); },
+        .stop = StopFilter,
+    };
+    SlotMenu(menu);
 }

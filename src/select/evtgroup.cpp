@@ -1,7 +1,7 @@
 // EvtGroupMenu: lists, defines, deletes and puts in use the event groups.
 #include "select/evtmenus.h"
 #include "select/events.h"
-#include "platform/console.h"
+#include "select/slotmenu.h"
 #include "base/exitprog.h"
 #include "base/progname.h"
 #include "base/settings.h"
@@ -74,56 +74,45 @@ static void DefineGroup(int entryRow, int used)
     ExitProgMsg(1, "%s: internal event group count error: %d\n", ProgName, used);
 }
 
+static bool GroupInUse(int k) { return Settings.EvtGroups[k].members != nullptr; }
+
+static void ShowGroup(int k, char mark, int col, int* row)
+{
+    char part[80];
+    snprintf(part, sizeof part, "%c %01d. ", mark, k);
+    std::string text = part + MemberList(k);
+    if (Settings.EvtGroups[k].title)
+        text += std::string(" \"") + Settings.EvtGroups[k].title + "\"";
+    PutAt((*row)++, col, text.c_str());
+}
+
+static bool StopGroup()
+{
+    CurGroup = -1;
+    SetGraphTitle(Settings.CfTitle);
+    return true;
+}
+
 void EvtGroupMenu()
 {
-    for (;;) {
-        ConClear();
-        DispPrompt(PromptEsc);
-        int used = 0;
-        for (int k = 0; k < NumGroups; k++)
-            used += Settings.EvtGroups[k].members != nullptr;
-        int row = 3;
-        if (used)
-            PutAt(row++, 6, "Use one of these event groups by typing its number:");
-        char part[80];
-        for (int k = 0; k < NumGroups; k++) {
-            const EventGroup& g = Settings.EvtGroups[k];
-            if (!g.members)
-                continue;
-            snprintf(part, sizeof part, "%c %01d. ", k == CurGroup ? '>' : ' ', k);
-            std::string text = part + MemberList(k);
-            if (g.title)
-                text += std::string(" \"") + g.title + "\"";
-            PutAt(row++, 6, text.c_str());
-        }
-        if (used)
-            PutAt(row++, 6, "D - Delete an event group");
-        PutAt(row++, 6, "N - define and use a New event group");
-        if (CurGroup >= 0) {
-            snprintf(part, sizeof part, "S - Stop using event group %01d", CurGroup);
-            PutAt(row++, 6, part);
-        }
-        PutAt(row, 6, "X - eXit");
-        int entryRow = row + 2;
-        DispMeterType();
-
-        int key = WaitKey();
-        if (key == KeyEsc || key == 'x' || key == 'X')
-            return;
-        if (used && key >= '0' && key <= '9') {
-            int k = key - '0';
-            if (Settings.EvtGroups[k].members)
-                UseGroup(k);
-            else
-                Bell();
-        } else if (used && (key == 'd' || key == 'D'))
-            DeleteGroup(entryRow);
-        else if (key == 'n' || key == 'N')
-            DefineGroup(entryRow, used);
-        else if (key == 's' || key == 'S') {
-            CurGroup = -1;
-            SetGraphTitle(Settings.CfTitle);
-        } else
-            Bell();
-    }
+    static const SlotMenuDef menu = {
+        .first = 0,
+        .last = NumGroups - 1,
+        .col = 6,
+        .heading = "Use one of these event groups by typing its number:",
+        .deleteText = "D - Delete an event group",
+        .newText = "N - define and use a New event group",
+        .stopFmt = "S - Stop using event group %01d",
+        .meterType = true,
+        .freeSlotRings = true,
+        .inUse = GroupInUse,
+        .current = [] { return CurGroup; },
+        .show = ShowGroup,
+        .slotOf = [](int key) { return key >= '0' && key <= '9' ? key - '0' : -1; },
+        .use = UseGroup,
+        .remove = DeleteGroup,
+        .define = DefineGroup,
+        .stop = StopGroup,
+    };
+    SlotMenu(menu);
 }

@@ -20,7 +20,7 @@ static int PickProfileEvent()
             snprintf(text, sizeof text, "%x. %s (%s)", n, EvtNames[n].name, EvtNames[n].abbr);
             PutAt(n + 4, 15, text);
         }
-        int key = WaitKey();
+        int key = WaitKey().upper;
         if (key == KeyEsc)
             return 0;
         int n = HexDigit(key);

@@ -28,12 +28,12 @@ void IgnoreMenu()
                 snprintf(text, sizeof text, "%x (%d)", n, n);
             PutAt(row++, 24, text);
         }
-        int key = WaitKey();
-        if (key == KeyEsc || key == 'x' || key == 'X')
+        int key = WaitKey().upper;
+        if (key == KeyEsc || key == 'X')
             return;
-        if (key == 'e' || key == 'E')
+        if (key == 'E')
             memset(Settings.IgnoreList, 0, sizeof Settings.IgnoreList);
-        else if (key == 'i' || key == 'I') {
+        else if (key == 'I') {
             int n = GetEvtNum(row + 1);
             if (n != 0)
                 Settings.IgnoreList[n] = 1;

@@ -1,6 +1,7 @@
 // Time ranges: the range in use, its test, and the range menu.
 #include "select/range.h"
 #include "select/parserange.h"
+#include "select/slotmenu.h"
 #include "platform/console.h"
 #include "base/progname.h"
 #include "base/exitprog.h"
@@ -82,65 +83,56 @@ static void NewRange()
     SetGraphTitle(r.title);
 }
 
+static bool RangeInUse(int n) { return Settings.Ranges[n - 1].text != nullptr; }
+
+static void ShowRange(int n, char mark, int col, int* row)
+{
+    const TimeRange& r = Settings.Ranges[n - 1];
+    char line[160];
+    snprintf(line, sizeof line, "%c %d.  %s (%d:%02d-%d:%02d)", mark, n, r.text, r.start / 60,
+             r.start % 60, r.end / 60, r.end % 60);
+    PutAt((*row)++, col, line);
+    if (r.title) {
+        snprintf(line, sizeof line, "\"%s\"", r.title);
+        PutAt((*row)++, 12, line);
+    }
+}
+
+static void UseRange(int n)
+{
+    CurRange = n;
+    SetGraphTitle(Settings.Ranges[n - 1].title);
+}
+
+static bool StopRange()
+{
+    if (CurRange == 0)
+        return false;
+    CurRange = 0;
+    SetGraphTitle(Settings.CfTitle);
+    return true;
+}
+
 void RangeMenu()
 {
-    for (;;) {
-        ConClear();
-        DispPrompt(PromptEsc);
-        int used = 0;
-        for (int k = 0; k < NumRanges; k++)
-            used += Settings.Ranges[k].text != nullptr;
-        int row = 3;
-        if (used)
-            PutAt(row++, 6, "Use one of these ranges by typing its number:");
-        char line[160];
-        for (int k = 0; k < NumRanges; k++) {
-            const TimeRange& r = Settings.Ranges[k];
-            if (!r.text)
-                continue;
-            snprintf(line, sizeof line, "%c %d.  %s (%d:%02d-%d:%02d)",
-                     k + 1 == CurRange ? '>' : ' ', k + 1, r.text, r.start / 60, r.start % 60,
-                     r.end / 60, r.end % 60);
-            PutAt(row++, 6, line);
-            if (r.title) {
-                snprintf(line, sizeof line, "\"%s\"", r.title);
-                PutAt(row++, 12, line);
-            }
-        }
-        if (used)
-            PutAt(row++, 6, "D - Delete range");
-        PutAt(row++, 6, "N - define New range");
-        if (CurRange > 0) {
-            snprintf(line, sizeof line, "S - Stop using range %d.", CurRange);
-            PutAt(row++, 6, line);
-        }
-        PutAt(row, 6, "X - eXit");
-
-        int key = WaitKey();
-        if (key == KeyEsc || key == 'x' || key == 'X')
-            return;
-        if (key == 'd' || key == 'D') {
-            if (used)
-                DeleteRange();
-            else
-                Bell();
-        } else if (key == 'n' || key == 'N')
-            NewRange();
-        else if (key == 's' || key == 'S') {
-            if (CurRange == 0)
-                Bell();
-            else {
-                CurRange = 0;
-                SetGraphTitle(Settings.CfTitle);
-            }
-        } else if (key >= '1' && key <= '6') {
-            const TimeRange& r = Settings.Ranges[key - '1'];
-            if (r.text) {
-                CurRange = key - '0';
-                SetGraphTitle(r.title);
-            } else
-                Bell();
-        } else
-            Bell();
-    }
+    static const SlotMenuDef menu = {
+        .first = 1,
+        .last = NumRanges,
+        .col = 6,
+        .heading = "Use one of these ranges by typing its number:",
+        .deleteText = "D - Delete range",
+        .newText = "N - define New range",
+        .stopFmt = "S - Stop using range %d.",
+        .meterType = false,
+        .freeSlotRings = true,
+        .inUse = RangeInUse,
+        .current = [] { return CurRange != 0 ? CurRange : -1; },
+        .show = ShowRange,
+        .slotOf = [](int key) { return key >= '1' && key <= '0' + NumRanges ? key - '0' : -1; },
+        .use = UseRange,
+        .remove = [](int) { DeleteRange(); },
+        .define = [](int, int) { NewRange(); },
+        .stop = StopRange,
+    };
+    SlotMenu(menu);
 }

@@ -130,18 +130,15 @@ void CommMenu()
 {
     DrawAll();
     for (;;) {
-        int key = NextKeyCode();
-        switch (key) {
+        KeyPress key = WaitKey();
+        switch (key.ext ? 0 : key.upper) {
         case KeyEsc:
-        case 'X':
-        case 'x': return;
+        case 'X': return;
         case 'A':
-        case 'a':
             AskAddr();
             DrawAll();
             break;
         case 'B':
-        case 'b':
             if (Locked("baud rate."))
                 break;
             Settings.baudrate++;
@@ -150,7 +147,6 @@ void CommMenu()
             DrawRow(RowBaud);
             break;
         case 'C':
-        case 'c':
             Settings.comport = (Settings.comport + 1) % 4;
             DrawRow(RowCom);
             if (Settings.irq == 0)
@@ -159,19 +155,16 @@ void CommMenu()
                 DrawRow(RowAddr);
             break;
         case 'D':
-        case 'd':
             Settings.DSRwait = !Settings.DSRwait;
             DrawRow(RowDsr);
             break;
         case 'F':
-        case 'f':
             if (Locked("frame size."))
                 break;
             Settings.framesize = Settings.framesize == 8 ? 7 : 8;
             DrawRow(RowFrame);
             break;
         case 'I':
-        case 'i':
             if (Settings.irq == 0 || Settings.irq == 7)
                 Settings.irq = 3;
             else if (++Settings.irq == 6)
@@ -179,7 +172,6 @@ void CommMenu()
             DrawRow(RowIrq);
             break;
         case 'P':
-        case 'p':
             if (Locked("parity."))
                 break;
             Settings.parity = (Settings.parity + 1) % NumParity;
@@ -188,15 +180,10 @@ void CommMenu()
             DrawRow(RowParity);
             break;
         case 'S':
-        case 's':
             if (Locked("start/stop bits."))
                 break;
             Settings.startstop = Settings.startstop == 1 ? 2 : 1;
             DrawRow(RowStop);
-            break;
-        case 0:
-            ConGetch();
-            Bell();
             break;
         default: Bell(); break;
         }

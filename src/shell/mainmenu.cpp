@@ -49,26 +49,18 @@ void MainMenuLoop()
         TakeWindowSize(); // the version line is centred in the window's width
         SetVersionCol();
         DispMenu(MainMenu, nullptr);
-        int ext;
-        int k = MenuKeyOrResize(&ext);
-        if (k < 0)
-            continue; // the window changed size: the menu in its new size
-        switch (ext ? 0 : k) {
+        KeyPress k = WaitKey(WaitFor::KeyOrResize);
+        if (k.code == KeyResized)
+            continue; // the menu in the window's new size
+        switch (k.ext ? 0 : k.upper) {
         case KeyEsc:
-        case 'X':
-        case 'x': ExitProg(0);
-        case 'C':
-        case 'c': CommMenu(); break;
-        case 'D':
-        case 'd': DumpMenu(); break;
-        case 'M':
-        case 'm': Settings.meter = (int16_t)NextMeterType(Settings.meter); break;
-        case 'S':
-        case 's': StatusMenu(); break;
-        case 'T':
-        case 't': DateTimeMenu(); break;
-        case 'Z':
-        case 'z': ZeroDatalog(); break;
+        case 'X': ExitProg(0);
+        case 'C': CommMenu(); break;
+        case 'D': DumpMenu(); break;
+        case 'M': Settings.meter = (int16_t)NextMeterType(Settings.meter); break;
+        case 'S': StatusMenu(); break;
+        case 'T': DateTimeMenu(); break;
+        case 'Z': ZeroDatalog(); break;
         default: Bell(); break;
         }
         // what came in while the command ran is nobody's

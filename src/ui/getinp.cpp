@@ -41,20 +41,20 @@ int GetInp(int row, int col, const char* prompt, const char* deflt, char* buf, i
 
     int result = 0;
     for (;;) {
-        int k = NextKeyCode();
-        if (k == 0) {
-            int scan = ConGetch();
-            if (scan == KeyLeft) {
+        KeyPress key = WaitKey();
+        int k = key.code; // as typed: the text takes its case
+        if (key.ext) {
+            if (k == KeyLeft) {
                 if (idx == 0)
                     Bell();
                 else
                     idx--;
-            } else if (scan == KeyRight) {
+            } else if (k == KeyRight) {
                 if (idx == len)
                     Bell();
                 else
                     idx++;
-            } else if (scan == KeyDel) {
+            } else if (k == KeyDel) {
                 if (idx < len) {
                     memmove(buf + idx, buf + idx + 1, (size_t)(len - idx));
                     len--;

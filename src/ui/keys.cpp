@@ -7,54 +7,34 @@ static void (*Drain)();
 
 void OnKeyWait(void (*drain)()) { Drain = drain; }
 
-// The one wait: idle until a key is waiting, emptying the line meanwhile;
-// false instead when a resize ends it.
-static bool AwaitKey(bool resize = false)
+// The key that is waiting, both of its codes when it is an extended one.
+static KeyPress ReadWaiting()
+{
+    KeyPress k{ConGetch(), false, 0};
+    if (k.code == 0) {
+        k.ext = true;
+        k.code = ConGetch();
+    }
+    k.upper = !k.ext && k.code >= 'a' && k.code <= 'z' ? k.code - 'a' + 'A' : k.code;
+    return k;
+}
+
+KeyPress WaitKey(WaitFor until)
 {
     while (!ConKbhit()) {
-        if (resize && ConResizePending())
-            return false;
+        if (until == WaitFor::KeyOrResize && ConResizePending())
+            return {KeyResized, false, KeyResized};
         if (Drain)
             Drain();
         PlatIdle();
     }
+    return ReadWaiting();
+}
+
+bool PollKey(KeyPress* key)
+{
+    if (!ConKbhit())
+        return false;
+    *key = ReadWaiting();
     return true;
-}
-
-int NextKeyCode()
-{
-    AwaitKey();
-    return ConGetch();
-}
-
-int ReadKey(int* ext)
-{
-    int k = ConGetch();
-    *ext = 0;
-    if (k == 0) {
-        *ext = 1;
-        k = ConGetch();
-    }
-    return k;
-}
-
-int MenuKey(int* ext)
-{
-    AwaitKey();
-    return ReadKey(ext);
-}
-
-int MenuKeyOrResize(int* ext)
-{
-    if (!AwaitKey(true)) {
-        *ext = 0;
-        return -1;
-    }
-    return ReadKey(ext);
-}
-
-int WaitKey()
-{
-    int ext;
-    return MenuKey(&ext);
 }

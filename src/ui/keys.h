@@ -7,16 +7,24 @@
 // DropInput once the port is open).
 void OnKeyWait(void (*drain)());
 
-// Waits for a key and returns its first code (0 for an extended key, whose
-// second code the caller reads).
-int NextKeyCode();
-// Reads a waiting key: for an extended key (0, then a code) the second code
-// with *ext 1, else the key with *ext 0.
-int ReadKey(int* ext);
-// Waits for a key and reads it as ReadKey does.
-int MenuKey(int* ext);
-// MenuKey for a screen that is drawn again when the window changes size:
-// -1 without a key once the window has changed (while no key is waiting).
-int MenuKeyOrResize(int* ext);
-// MenuKey without the flag: the code, or an extended key's second code.
-int WaitKey();
+// One key, read whole: an extended key (0, then a code) as its second code.
+struct KeyPress {
+    int code;  // the character as typed, or the extended key's second code
+    bool ext;  // an extended key
+    int upper; // code, an ordinary key's letter a-z in upper case: what menus pick by
+    // The code alone, for the waits that take any key or look for ESC; an
+    // extended key then reads as the character of its code (the up arrow
+    // as 'H').
+    operator int() const { return code; }
+};
+
+enum class WaitFor { Key, KeyOrResize };
+// What WaitKey(WaitFor::KeyOrResize) hands back, with no key read, once the
+// window has changed size while no key is waiting: the screen is drawn
+// again in the new size.
+enum { KeyResized = -1 };
+
+// Waits for a key and reads it.
+KeyPress WaitKey(WaitFor until = WaitFor::Key);
+// Reads a key if one is waiting (false if none); never waits, never drains.
+bool PollKey(KeyPress* key);

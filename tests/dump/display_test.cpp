@@ -84,6 +84,17 @@ TEST_F(DisplayTest, Keys)
     }
 }
 
+// The letters whose codes the arrows share scroll only in upper case.
+TEST_F(DisplayTest, LowerCaseLettersAreNotArrows)
+{
+    Fill(30);
+    TestKeys("qphi");
+    int bells = TestBells();
+    EXPECT_TRUE(Run([] { DispDump(); }));
+    EXPECT_EQ(TestRowTrim(1).substr(0, 3), "L0,");
+    EXPECT_EQ(TestBells() - bells, 4);
+}
+
 TEST_F(DisplayTest, LeavesOnEscAndX)
 {
     for (const char* k : {"\x1b", "X", "x"}) {

@@ -221,6 +221,17 @@ TEST_F(Screen, LeavingKeys)
     EXPECT_EQ(TestBells(), 0);
 }
 
+// The letters whose codes the arrows and pages share page only in upper
+// case: in lower case they ring, and x leaves as X does.
+TEST_F(Screen, LowerCaseLettersAreNotPagingKeys)
+{
+    LoadDump(Regular(50));
+    GraphKeys("qphix");
+    EXPECT_EQ(Frames(), 1);
+    EXPECT_EQ(TestBells(), 4);
+    EXPECT_EQ(GraphActive, 0);
+}
+
 TEST_F(Screen, ReadingLine)
 {
     Settings.line = ' '; // level marks out of the way
