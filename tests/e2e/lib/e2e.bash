@@ -21,7 +21,7 @@
 #                              that a new session never races the old one's exit
 #                              (e2e_start does it; scripts with their own run line too).
 #   e2e_sim_start [OPTS...]    starts glytab-metersim (its options, see
-#                              tools/metersim/README.md) with --pty-link $E2E_DIR/meter
+#                              apps/metersim/README.md) with --pty-link $E2E_DIR/meter
 #                              --log $E2E_DIR/sim.log and --clock '03/30/96 08:30:00'
 #                              unless OPTS give --clock; sets E2E_PTY (the link) and
 #                              E2E_SIMPID. Fails the test if no pty appears.
