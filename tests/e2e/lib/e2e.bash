@@ -39,6 +39,9 @@
 #   e2e_wait_gone TEXT [T]     until the pane no longer shows TEXT.
 #   e2e_wait_log TEXT [T]      until the simulator's log holds TEXT.
 #   e2e_status [T]             waits for the program's end, prints its status.
+#   e2e_dump_to_file           from the main menu, D opens the dump menu and F asks
+#                              for the dump file's name (waits for its prompt,
+#                              "Name? glytab.dmp").
 #   e2e_graph_menu [ARGS...]   e2e_start ARGS, then the dump menu reads the file
 #                              glytab.dmp (the default name, in $E2E_DIR) and
 #                              key G opens the graph menu.
@@ -178,6 +181,13 @@ e2e_status() {
         sleep 0.05
     done
     e2e_fail "the program did not end"
+}
+
+e2e_dump_to_file() {
+    e2e_keys d
+    e2e_wait_for "R - Read from file"
+    e2e_keys f
+    e2e_wait_for "Name? glytab.dmp"
 }
 
 e2e_graph_menu() {
