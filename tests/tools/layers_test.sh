@@ -53,5 +53,14 @@ check beside_include 1 "circle of platform/console/ platform/vga/" \
     platform/vga/fb.cpp=platform/console/con.h
 check unlisted_folder 1 "extra/ is on no floor of the table" extra/e.cpp=
 
+# The README's table of the floors is the one the list gives.
+table="$(bash "$root/tools/layers.sh" --table)"
+if ! python3 -c 'import sys; sys.exit(sys.argv[1] + "\n" not in open(sys.argv[2]).read())' \
+    "$table" "$root/README.md"; then
+    echo "FAIL readme: the README's table of floors is not the one src/floors.txt gives:"
+    sed 's/^/    /' <<<"$table"
+    fails=$((fails + 1))
+fi
+
 [ "$fails" = 0 ] && echo "layers: all cases hold"
 exit $((fails > 0))
