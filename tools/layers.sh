@@ -1,85 +1,131 @@
 #!/usr/bin/env bash
 # The include rule of src/: a folder may include its own floor and the
-# floors below it, never one above. Fails (status 1) naming every include
-# that runs upward. With --report it also counts the folder arrows that run
-# upward and the circles of files across folders (a file and its header
-# count as one), for any order given in LAYERS.
-# Usage: bash tools/layers.sh [--report] [src-dir]
+# floors below it, never one above, and no folders, at any depth, include
+# each other round a circle. Fails (status 1) naming every include that runs
+# upward and every circle. With --report it also counts the folder arrows
+# that run upward and the circles across folders; with --table it prints
+# the README's table of the floors instead.
+# The floors come from src/floors.txt (the build links them in that order),
+# or from LAYERS: one floor a line, lowest first, folders on one line share
+# a floor.
+# Usage: bash tools/layers.sh [--report | --table] [src-dir]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-report=0
-if [ "${1:-}" = "--report" ]; then report=1; shift; fi
+mode=check
+case "${1:-}" in
+--report) mode=report; shift ;;
+--table) mode=table; shift ;;
+esac
 src="${1:-$root/src}"
 
-# The floors, lowest first; folders on one line share a floor.
-: "${LAYERS:=platform
-base
-ui
-serial
-meter
-dump
-select
-graph
-menus
-shell}"
-
-export LAYERS
-exec python3 - "$src" "$report" <<'PY'
+exec python3 - "$src" "$mode" <<'PY'
 import os, re, sys
-src, report = sys.argv[1], sys.argv[2] == "1"
-rank = {}
-for i, line in enumerate(os.environ["LAYERS"].split("\n")):
-    for folder in line.split():
-        rank[folder] = i
-inc = re.compile(r'^\s*#\s*include\s+"([a-z0-9_]+)/([A-Za-z0-9_]+)\.h"', re.M)
-edges, bad = {}, []
-for folder in sorted(os.listdir(src)):
-    d = os.path.join(src, folder)
-    if not os.path.isdir(d):
+src, mode = sys.argv[1], sys.argv[2]
+
+floors = []  # (folders, text), lowest first
+if "LAYERS" in os.environ:
+    floors = [(line.split(), "") for line in os.environ["LAYERS"].split("\n") if line.split()]
+else:
+    with open(os.path.join(src, "floors.txt")) as f:
+        for line in f:
+            line = line.strip()
+            if line and not line.startswith("#"):
+                names, _, text = line.partition(":")
+                floors.append((names.split(), text.strip()))
+if mode == "table":
+    print("| Floor | Holds |\n|---|---|")
+    for names, text in floors:
+        print(f"| {', '.join(f'`{n}/`' for n in names)} | {text} |")
+    sys.exit(0)
+rank = {name: i for i, (names, _) in enumerate(floors) for name in names}
+
+# Every header and source under src/, as units: a file and its header are
+# one (folder/stem); a folder is a file's directory, at any depth.
+inc = re.compile(r'^\s*#\s*include\s+"([A-Za-z0-9_/.]+)\.h"', re.M)
+units = {}  # unit -> [files]
+for d, dirs, files in os.walk(src):
+    dirs.sort()
+    rel = os.path.relpath(d, src)
+    if rel == ".":
         continue
-    if folder not in rank:
-        bad.append(f"{folder}/ is on no floor of the table")
-        continue
-    for name in sorted(os.listdir(d)):
-        if not name.endswith((".h", ".cpp")):
-            continue
-        unit = folder + "/" + name.rsplit(".", 1)[0]
-        with open(os.path.join(d, name), errors="replace") as f:
-            for to_folder, to_name in inc.findall(f.read()):
-                to = to_folder + "/" + to_name
-                if to != unit:
-                    edges.setdefault(unit, set()).add(to)
-                if rank.get(to_folder, -1) > rank[folder]:
-                    bad.append(f"{folder}/{name} includes {to_folder}/{to_name}.h, a floor above")
-for b in bad:
-    print("layers: " + b)
-if report:
-    arrows = sorted({(a.split("/")[0], b.split("/")[0]) for a, bs in edges.items() for b in bs
-                     if rank.get(b.split("/")[0], -1) > rank.get(a.split("/")[0], -1)})
-    print(f"folder arrows upward: {len(arrows)}" + "".join(f"\n  {a} -> {b}" for a, b in arrows))
-    # Circles: strongly connected units (Tarjan) that span more than one folder.
+    for name in sorted(files):
+        if name.endswith((".h", ".cpp")):
+            units.setdefault(rel + "/" + name.rsplit(".", 1)[0], []).append(os.path.join(d, name))
+folder = lambda u: u.rsplit("/", 1)[0]
+floor = lambda u: u.split("/", 1)[0]
+
+bad, edges, why = [], {}, {}
+for top in sorted(os.listdir(src)):
+    if os.path.isdir(os.path.join(src, top)) and top not in rank:
+        bad.append(f"{top}/ is on no floor of the table")
+for unit, paths in sorted(units.items()):
+    for path in paths:
+        with open(path, errors="replace") as f:
+            text = f.read()
+        for target in inc.findall(text):
+            # a path from src/, or one beside the including file
+            to = target if target in units else folder(unit) + "/" + target
+            if to not in units or to == unit:
+                continue
+            edges.setdefault(unit, set()).add(to)
+            why.setdefault((folder(unit), folder(to)), f"{os.path.relpath(path, src)} includes {to}.h")
+            if rank.get(floor(to), -1) > rank.get(floor(unit), -1):
+                bad.append(f"{os.path.relpath(path, src)} includes {to}.h, a floor above")
+
+def circles(graph):
+    """Strongly connected sets of more than one node (Tarjan, iterative)."""
     index, low, stack, on, comps = {}, {}, [], set(), []
-    sys.setrecursionlimit(10000)
-    def visit(v):
-        index[v] = low[v] = len(index)
-        stack.append(v); on.add(v)
-        for w in edges.get(v, ()):
-            if w not in index:
-                visit(w); low[v] = min(low[v], low[w])
+    for root in sorted(set(graph) | {w for ws in graph.values() for w in ws}):
+        if root in index:
+            continue
+        work = [(root, iter(sorted(graph.get(root, ()))))]
+        index[root] = low[root] = len(index)
+        stack.append(root); on.add(root)
+        while work:
+            v, it = work[-1]
+            w = next(it, None)
+            if w is None:
+                work.pop()
+                if work:
+                    low[work[-1][0]] = min(low[work[-1][0]], low[v])
+                if low[v] == index[v]:
+                    comp = []
+                    while True:
+                        u = stack.pop(); on.discard(u); comp.append(u)
+                        if u == v:
+                            break
+                    if len(comp) > 1:
+                        comps.append(sorted(comp))
+            elif w not in index:
+                index[w] = low[w] = len(index)
+                stack.append(w); on.add(w)
+                work.append((w, iter(sorted(graph.get(w, ())))))
             elif w in on:
                 low[v] = min(low[v], index[w])
-        if low[v] == index[v]:
-            comp = []
-            while True:
-                w = stack.pop(); on.discard(w); comp.append(w)
-                if w == v:
-                    break
-            comps.append(comp)
-    for v in sorted(set(edges) | {w for ws in edges.values() for w in ws}):
-        if v not in index:
-            visit(v)
-    circles = [sorted(c) for c in comps if len({u.split("/")[0] for u in c}) > 1]
-    print(f"circles across folders: {len(circles)}" +
-          "".join(f"\n  {len(c)} files: {' '.join(c)}" for c in circles))
-sys.exit(1 if bad and not report else 0)
+    return sorted(comps)
+
+# Folders that reach each other through includes, platform's sub-folders
+# and a folder and its parent alike.
+folder_edges = {}
+for a, bs in edges.items():
+    for b in bs:
+        if folder(a) != folder(b):
+            folder_edges.setdefault(folder(a), set()).add(folder(b))
+folder_circles = circles(folder_edges)
+for c in folder_circles:
+    links = [why[(a, b)] for a in c for b in sorted(folder_edges.get(a, ())) if b in c]
+    bad.append(f"circle of {' '.join(f'{x}/' for x in c)}: " + "; ".join(links))
+
+for b in bad:
+    print("layers: " + b)
+if mode == "report":
+    arrows = sorted({(floor(a), floor(b)) for a, bs in edges.items() for b in bs
+                     if rank.get(floor(b), -1) > rank.get(floor(a), -1)})
+    print(f"folder arrows upward: {len(arrows)}" + "".join(f"\n  {a} -> {b}" for a, b in arrows))
+    print(f"circles across folders: {len(folder_circles)}" +
+          "".join(f"\n  {' '.join(c)}" for c in folder_circles))
+    file_circles = [c for c in circles(edges) if len({folder(u) for u in c}) > 1]
+    print(f"circles of files across folders: {len(file_circles)}" +
+          "".join(f"\n  {len(c)} files: {' '.join(c)}" for c in file_circles))
+sys.exit(1 if bad else 0)
 PY

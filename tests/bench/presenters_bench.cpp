@@ -1,6 +1,7 @@
 // What showing a frame costs in each presenter: encoding a graph-like page
 // as the kitty command (PNG) and as sixel at scales 1 to 3 (the program's
-// own sixel encoder against libsixel's, the reason it has its own), and
+// own sixel encoder against libsixel's, the reason it has its own, when
+// libsixel is there), and
 // putting it in a window (SDL2 on its offscreen driver unless a display is
 // there).
 // Figures to read, not a test; writing to a real terminal or X server
@@ -14,11 +15,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sixel.h>
 #include <vector>
+#ifdef GLYTAB_HAVE_LIBSIXEL
+#include <sixel.h>
+#endif
 
 namespace {
 
+#ifdef GLYTAB_HAVE_LIBSIXEL
 int Collect(char* data, int size, void* priv)
 {
     static_cast<std::string*>(priv)->append(data, (size_t)size);
@@ -62,6 +66,8 @@ std::string LibsixelImage(const uint8_t (*fb)[VgaW], int s)
     return out;
 }
 
+#endif
+
 // 37 rows of a reading's texts and a reading line, as a graph page has.
 void Page()
 {
@@ -100,6 +106,7 @@ void KittyEncode(benchmark::State& state)
 }
 BENCHMARK(KittyEncode)->DenseRange(1, 3)->ArgName("scale")->Unit(benchmark::kMillisecond);
 
+#ifdef GLYTAB_HAVE_LIBSIXEL
 void LibsixelEncode(benchmark::State& state)
 {
     Page();
@@ -110,6 +117,7 @@ void LibsixelEncode(benchmark::State& state)
     Done();
 }
 BENCHMARK(LibsixelEncode)->DenseRange(1, 3)->ArgName("scale")->Unit(benchmark::kMillisecond);
+#endif
 
 void SixelEncode(benchmark::State& state)
 {

@@ -4,7 +4,7 @@
 #include "dump/buffer.h"
 #include "dump/display.h"
 #include "platform/console.h"
-#include "scen.h"
+#include "support/scen.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "dump/filehelp.h"
 #include "menus/dumpmenu.h"
 #include "platform/dosfile.h"
-#include "scen.h"
+#include "support/scen.h"
 #include "base/settings.h"
 
 namespace {

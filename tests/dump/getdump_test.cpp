@@ -13,7 +13,7 @@
 #include "menus/dumpmenu.h"
 #include "meter/status.h"
 #include "platform/clock.h"
-#include "scen.h"
+#include "support/scen.h"
 #include "serial/port.h"
 #include "base/settings.h"
 

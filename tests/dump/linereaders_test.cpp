@@ -11,7 +11,7 @@
 #include "dump/buffer.h"
 #include "dump/files.h"
 #include "platform/dosfile.h"
-#include "scen.h"
+#include "support/scen.h"
 #include "shell/config.h"
 
 namespace {

@@ -13,7 +13,7 @@
 
 #include "dump/buffer.h"
 #include "menus/dumpmenu.h"
-#include "scen.h"
+#include "support/scen.h"
 
 namespace {
 

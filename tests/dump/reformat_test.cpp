@@ -10,7 +10,7 @@
 #include "meter/detect.h"
 #include "meter/status.h"
 #include "platform/dosfile.h"
-#include "scen.h"
+#include "support/scen.h"
 #include "base/settings.h"
 
 namespace {

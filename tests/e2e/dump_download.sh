@@ -78,10 +78,7 @@ e2e_sim_stop
 e2e_sim_start --model onetouch --readings "$dir/many.txt"
 : > "$dir/sim.log"
 start
-e2e_keys d
-e2e_wait_for "R - Read from file"
-e2e_keys f
-e2e_wait_for "Name? glytab.dmp"
+e2e_dump_to_file
 e2e_keys C-u
 e2e_type "many.dmp"
 e2e_keys Enter

@@ -109,10 +109,7 @@ done
 start
 e2e_keys Escape
 e2e_wait_for "D - Dump memory"
-e2e_keys d
-e2e_wait_for "R - Read from file"
-e2e_keys f
-e2e_wait_for "Name? glytab.dmp"
+e2e_dump_to_file
 e2e_keys Enter
 e2e_wait_for "read." 20
 ls -a "$E2E_DIR" | grep -q '^\.glytab\.dmp\.' || e2e_fail "no temporary while downloading"

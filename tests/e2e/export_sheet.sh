@@ -34,10 +34,7 @@ download() {
     e2e_sim_start --readings "$E2E_DIR/readings.txt" "$@"
     e2e_start
     e2e_wait_for "Z - Zero the meter datalog"
-    e2e_keys d
-    e2e_wait_for "R - Read from file"
-    e2e_keys f
-    e2e_wait_for "Name? glytab.dmp"
+    e2e_dump_to_file
     e2e_keys C-u
     e2e_type "$file"
     e2e_keys Enter

@@ -34,10 +34,7 @@ download() {
     printf '%s' "$old" > "$E2E_DIR/glytab.dmp"
     e2e_start
     e2e_wait_for "Z - Zero the meter datalog"
-    e2e_keys d
-    e2e_wait_for "R - Read from file"
-    e2e_keys f
-    e2e_wait_for "Name? glytab.dmp"
+    e2e_dump_to_file
     e2e_keys Enter
     e2e_wait_for "exists."
     e2e_keys Space

@@ -53,10 +53,7 @@ e2e_sim_stop
 e2e_sim_start --fault unplug=5
 e2e_start
 e2e_wait_for "Z - Zero the meter datalog"
-e2e_keys d
-e2e_wait_for "R - Read from file"
-e2e_keys f
-e2e_wait_for "Name? glytab.dmp"
+e2e_dump_to_file
 e2e_keys Enter
 ms="$(notice_after "note: unplugged")"
 echo "notice during a download: $ms ms after the unplug"
@@ -84,10 +81,7 @@ cp "$E2E_DIR/glytab.dmp" "$E2E_DIR/before.dmp"
 e2e_sim_start
 e2e_start
 e2e_wait_for "Z - Zero the meter datalog"
-e2e_keys d
-e2e_wait_for "R - Read from file"
-e2e_keys f
-e2e_wait_for "Name? glytab.dmp"
+e2e_dump_to_file
 e2e_keys Enter
 e2e_wait_for "glytab.dmp exists."
 e2e_keys Space

@@ -7,7 +7,7 @@
 #include "dump/buffer.h"
 #include "dump/files.h"
 #include "menus/dumpmenu.h"
-#include "dump/scen.h"
+#include "support/scen.h"
 #include "base/settings.h"
 
 namespace {

@@ -4,6 +4,7 @@
 #include "platform/crash.h"
 #include "platform/safefile.h"
 #include "platform/ttyline.h"
+#include "support/ptypair.h"
 #include <csignal>
 #include <filesystem>
 #include <set>
@@ -44,11 +45,10 @@ TEST(Crash, SignalsGiveTheLineBackAndKeepTheirStatus)
                          SIGPIPE, SIGUSR1, SIGALRM, 0,      ByExit};
     for (int how : cases) {
         SCOPED_TRACE(how == ByExit ? "exit()" : how ? strsignal(how) : "a real fault");
-        int master = posix_openpt(O_RDWR | O_NOCTTY);
+        PtyPair pty = OpenPtyPair();
+        int master = pty.master;
         ASSERT_GE(master, 0);
-        ASSERT_EQ(grantpt(master), 0);
-        ASSERT_EQ(unlockpt(master), 0);
-        std::string slave = ptsname(master);
+        std::string slave = pty.slave;
         int keep = open(slave.c_str(), O_RDWR | O_NOCTTY); // keeps the pty's settings
         ASSERT_GE(keep, 0);
         struct termios before;

@@ -4,6 +4,7 @@
 #include "platform/conbackend.h"
 #include "platform/console.h"
 #include "platform/crash.h"
+#include "support/ptypair.h"
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -41,12 +42,13 @@ void CheckRestoredAtExit()
 // status: 0, or the step that went wrong.
 std::string RunOnPty(const char* term, Way way, int* status)
 {
-    int m = posix_openpt(O_RDWR | O_NOCTTY);
-    if (m < 0 || grantpt(m) != 0 || unlockpt(m) != 0) {
+    PtyPair pty = OpenPtyPair();
+    int m = pty.master;
+    if (m < 0) {
         *status = -1;
         return "";
     }
-    std::string slave = ptsname(m);
+    std::string slave = pty.slave;
     pid_t pid = fork();
     if (pid == 0) {
         setsid();

@@ -1,6 +1,7 @@
 // The host line over a real pty pair: raw mode and speed, modem lines on a
 // device that has none, exclusive use, hang-up, and the settings put back.
 #include "platform/ttyline.h"
+#include "support/ptypair.h"
 #include <cerrno>
 #include <fcntl.h>
 #include <grp.h>
@@ -20,11 +21,10 @@ class TtyLineTest : public testing::Test {
   protected:
     void SetUp() override
     {
-        master = posix_openpt(O_RDWR | O_NOCTTY);
+        PtyPair pty = OpenPtyPair();
+        master = pty.master;
         ASSERT_GE(master, 0);
-        ASSERT_EQ(grantpt(master), 0);
-        ASSERT_EQ(unlockpt(master), 0);
-        slave = ptsname(master);
+        slave = pty.slave;
         ASSERT_EQ(tcgetattr(master, &orig), 0);
         line.reset(NewTtyLine(slave));
     }
@@ -277,10 +277,10 @@ TEST_F(TtyLineTest, OwnTerminalIsRefused)
     }
     // a terminal of the program's that is another device leaves this one free
     std::string got = InChild([&] {
-        int other = posix_openpt(O_RDWR | O_NOCTTY);
-        if (other < 0 || grantpt(other) != 0 || unlockpt(other) != 0)
+        PtyPair other = OpenPtyPair();
+        if (other.master < 0)
             return std::string("no pty");
-        int t = open(ptsname(other), O_RDWR | O_NOCTTY);
+        int t = open(other.slave.c_str(), O_RDWR | O_NOCTTY);
         if (t < 0 || dup2(t, 0) < 0)
             return std::string("no descriptor");
         return OpenResult(slave);

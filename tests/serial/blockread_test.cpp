@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 #include "platform/pc.h"
 #include "platform/idle.h"
+#include "support/ptypair.h"
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -19,13 +20,12 @@ class BlockRead : public SerialTest {
     void SetUp() override
     {
         SerialTest::SetUp();
-        master = posix_openpt(O_RDWR | O_NOCTTY);
+        PtyPair pty = OpenPtyPair();
+        master = pty.master;
         ASSERT_GE(master, 0);
-        ASSERT_EQ(grantpt(master), 0);
-        ASSERT_EQ(unlockpt(master), 0);
-        setenv("GLYTAB_COM1", ptsname(master), 1);
+        setenv("GLYTAB_COM1", pty.slave.c_str(), 1);
         // opened before the program's exclusive open: it only counts what waits
-        spy = open(ptsname(master), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+        spy = open(pty.slave.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
         ASSERT_GE(spy, 0);
         SetHostLineFactory(nullptr);
         ASSERT_EQ(ComOpen(0, 0, 0, 9600, 0, 1, 8), ComOk);

@@ -8,6 +8,7 @@
 #include "platform/ttyline.h"
 #include "platform/hoststate.h"
 #include "platform/uart.h"
+#include "support/ptypair.h"
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
@@ -23,11 +24,10 @@ class PtyTest : public SerialTest {
     void SetUp() override
     {
         SerialTest::SetUp();
-        master = posix_openpt(O_RDWR | O_NOCTTY);
+        PtyPair pty = OpenPtyPair();
+        master = pty.master;
         ASSERT_GE(master, 0);
-        ASSERT_EQ(grantpt(master), 0);
-        ASSERT_EQ(unlockpt(master), 0);
-        slave = ptsname(master);
+        slave = pty.slave;
         setenv("GLYTAB_COM1", slave.c_str(), 1);
         SetHostLineFactory(nullptr);
     }
@@ -199,11 +199,10 @@ TEST_F(PtyTest, LineBackAtTheSameLinkIsReopened)
     ClkAdvanceUs(1000000);
     PcPoll();
     EXPECT_TRUE(HostLineLost(0x3f8)); // not there yet
-    master = posix_openpt(O_RDWR | O_NOCTTY);
+    PtyPair pty = OpenPtyPair();
+    master = pty.master;
     ASSERT_GE(master, 0);
-    ASSERT_EQ(grantpt(master), 0);
-    ASSERT_EQ(unlockpt(master), 0);
-    std::string again = ptsname(master);
+    std::string again = pty.slave;
     ASSERT_EQ(symlink(again.c_str(), link.c_str()), 0);
     ClkAdvanceUs(1000000);
     PcPoll();

@@ -5,64 +5,50 @@
 #include <memory>
 
 #include "platform/clock.h"
+#include "support/fakehost.h"
 
 namespace {
 
-class SimLine : public HostLine {
-  public:
-    SimLine(MeterSim* m, const bool* dsr) : m_(m), dsr_(dsr) {}
-    int Open(std::string* err) override
-    {
-        if (m_->dropped) {
+FakeHostLine SimCalls(MeterSim* m, const bool* dsr)
+{
+    FakeHostLine c;
+    c.open = [m](std::string* err) {
+        if (m->dropped) {
             if (err)
                 *err = "simulated meter: the line has dropped";
             return EIO;
         }
         return 0;
-    }
-    void Configure(const LineParams& p) override
-    {
-        SimSetLineBaud(*m_, p.baud);
-        SimSetLineFrame(*m_, p.dataBits, p.parity);
-    }
-    void SetModem(bool, bool) override {}
-    unsigned GetModem() override { return (*dsr_ ? ModemDSR : 0) | ModemCTS | ModemDCD; }
-    int Read(uint8_t* buf, int max) override { return SimTake(*m_, buf, max, ClkNowUs()); }
-    int Write(const uint8_t* buf, int n) override
-    {
-        if (m_->dropped)
+    };
+    c.configure = [m](const LineParams& p) {
+        SimSetLineBaud(*m, p.baud);
+        SimSetLineFrame(*m, p.dataBits, p.parity);
+    };
+    c.getModem = [dsr] { return unsigned(*dsr ? ModemDSR : 0) | ModemCTS | ModemDCD; };
+    c.read = [m](uint8_t* buf, int max) { return SimTake(*m, buf, max, ClkNowUs()); };
+    c.write = [m](const uint8_t* buf, int n) {
+        if (m->dropped)
             return -1;
-        SimFeed(*m_, buf, n, ClkNowUs());
+        SimFeed(*m, buf, n, ClkNowUs());
         return n;
-    }
-    int PollFd() override { return -1; }
-    void Close() override {}
-
-  private:
-    MeterSim* m_;
-    const bool* dsr_;
-};
+    };
+    return c;
+}
 
 struct Attached {
     std::unique_ptr<MeterSim> sim;
     bool dsr = true;
+    FakeHostLine calls; // over sim and dsr
 };
 Attached Ports[4];
 
-HostLine* Make(int com)
-{
-    if (com < 0 || com > 3 || !Ports[com].sim)
-        return nullptr;
-    return new SimLine(Ports[com].sim.get(), &Ports[com].dsr);
-}
-
 bool Exists(int com) { return com >= 0 && com <= 3 && Ports[com].sim != nullptr; }
 
-const HostLineFactory Factory = {Make, Exists};
+const FakeHostLine* Line(int com) { return Exists(com) ? &Ports[com].calls : nullptr; }
 
 } // namespace
 
-HostLine* NewSimLine(MeterSim* m, const bool* dsr) { return new SimLine(m, dsr); }
+HostLine* NewSimLine(MeterSim* m, const bool* dsr) { return NewFakeHostLine(SimCalls(m, dsr)); }
 
 MeterSim* SimAttach(int com, int model)
 {
@@ -71,7 +57,8 @@ MeterSim* SimAttach(int com, int model)
     Ports[com].sim = std::make_unique<MeterSim>();
     Ports[com].dsr = true;
     SimInit(*Ports[com].sim, model);
-    SetHostLineFactory(&Factory);
+    Ports[com].calls = SimCalls(Ports[com].sim.get(), &Ports[com].dsr);
+    UseFakeHost({Exists, Line, nullptr});
     return Ports[com].sim.get();
 }
 
@@ -89,5 +76,6 @@ void SimDetachAll()
     for (Attached& a : Ports) {
         a.sim.reset();
         a.dsr = true;
+        a.calls = {};
     }
 }

@@ -21,7 +21,7 @@
 #                              that a new session never races the old one's exit
 #                              (e2e_start does it; scripts with their own run line too).
 #   e2e_sim_start [OPTS...]    starts glytab-metersim (its options, see
-#                              tools/metersim/README.md) with --pty-link $E2E_DIR/meter
+#                              apps/metersim/README.md) with --pty-link $E2E_DIR/meter
 #                              --log $E2E_DIR/sim.log and --clock '03/30/96 08:30:00'
 #                              unless OPTS give --clock; sets E2E_PTY (the link) and
 #                              E2E_SIMPID. Fails the test if no pty appears.
@@ -39,6 +39,9 @@
 #   e2e_wait_gone TEXT [T]     until the pane no longer shows TEXT.
 #   e2e_wait_log TEXT [T]      until the simulator's log holds TEXT.
 #   e2e_status [T]             waits for the program's end, prints its status.
+#   e2e_dump_to_file           from the main menu, D opens the dump menu and F asks
+#                              for the dump file's name (waits for its prompt,
+#                              "Name? glytab.dmp").
 #   e2e_graph_menu [ARGS...]   e2e_start ARGS, then the dump menu reads the file
 #                              glytab.dmp (the default name, in $E2E_DIR) and
 #                              key G opens the graph menu.
@@ -178,6 +181,13 @@ e2e_status() {
         sleep 0.05
     done
     e2e_fail "the program did not end"
+}
+
+e2e_dump_to_file() {
+    e2e_keys d
+    e2e_wait_for "R - Read from file"
+    e2e_keys f
+    e2e_wait_for "Name? glytab.dmp"
 }
 
 e2e_graph_menu() {

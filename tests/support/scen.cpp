@@ -1,5 +1,5 @@
 // Common set-up of the dump scenario tests.
-#include "scen.h"
+#include "support/scen.h"
 
 #include <cstdio>
 #include <cstdlib>
