@@ -40,11 +40,13 @@ static double HighValue() { return strncmp(MeterStatus.Units, "MMOL", 4) == 0 ? 
 
 static void WriteQuattro()
 {
+    DumpRec d{};
     for (int i = 1; i < DumpBuffer.Count; ++i) {
-        int r = ParseDumpLine(DumpBuffer.Lines[i], 0, 0);
+        bool profile;
+        int r = ParseDumpLine(DumpBuffer.Lines[i], {}, &d, &profile);
+        NoteProfile(profile);
         if (r == DlBad)
             break;
-        DumpRec& d = DumpRecord;
         TrimBlanks(d.Date);
         if (Settings.ckerrhi == 1 || d.Status == 0) {
             TrimBlanks(d.Time);
