@@ -154,4 +154,20 @@ TEST_F(Rows, FindCompanionsKeepsTheRecord)
     EXPECT_DOUBLE_EQ(CompBolus[1].value, 3.5);
 }
 
+// A range in use: a selected line whose time reads differently without
+// its seconds still rows with its own reading, not the one before it.
+TEST_F(Rows, UnderARangeEachRowShowsItsOwnReading)
+{
+    LoadDump(
+        {Rec("03/30/96", " 8:10:00 AM", "  200 "), Rec("03/30/96", "08:25:00 5 AM", "  134 ")});
+    Settings.Ranges[0] = TimeRange{strdup("8-9"), nullptr, 480, 540};
+    CurRange = 1;
+    ASSERT_EQ(PrepareGraph(), 0);
+    ASSERT_EQ(nsel, 2);
+    int P;
+    EXPECT_EQ(RecordRow(SelList[0], maxComp, &P).substr(24), "200.0");
+    EXPECT_EQ(RecordRow(SelList[1], maxComp, &P).substr(24), "134.0");
+    CurRange = 0;
+}
+
 } // namespace
