@@ -16,7 +16,6 @@
 #include "ui/screen.h"
 
 SafeFile DumpOut;
-SafeFile GraphOut;
 FILE* DumpIn;
 
 // A raw file's lines are cut at the length of a meter reply line.
@@ -168,7 +167,6 @@ void ReadDump()
 void CloseDumpFiles()
 {
     SafeAbandon(&DumpOut);
-    SafeAbandon(&GraphOut);
     if (DumpIn) {
         fclose(DumpIn);
         DumpIn = nullptr;
