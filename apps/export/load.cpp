@@ -7,16 +7,12 @@
 #include <cmath>
 #include <cstring>
 
-#include "dump/buffer.h"
 #include "dump/dumpline.h"
 #include "dump/isdump.h"
 #include "export/fields.h"
 #include "export/zone.h"
 #include "graph/recrow.h"
-#include "meter/detect.h"
-#include "meter/status.h"
 #include "select/events.h"
-#include "base/settings.h"
 
 const char* ExpKindName(int kind) {
     static const char* const names[] = {
@@ -109,19 +105,22 @@ static void FillRec(ExpRec* r, int res, const DumpRec& dr) {
     }
 }
 
-// One record line; false, with why, when it is left out.
-static bool LoadRec(const std::string& line, int order, ExpRec* r, std::string* why) {
+// One record line of a dump of line letter letter; false, with why, when
+// it is left out.
+static bool LoadRec(const std::string& line, char letter, int order, ExpRec* r,
+                    std::string* why) {
     const char* text = line.c_str();
-    if (VfyLineCksum(text, int(strlen(text)), 1)) {
-        *why = std::string("checksum doesn't match: ") + CksumDetail;
+    char detail[sizeof CksumDetail];
+    if (CheckLineSum(text, int(strlen(text)), 1, letter, detail)) {
+        *why = std::string("checksum doesn't match: ") + detail;
         return false;
     }
-    int res = ParseDumpLine(text, 0, 0);
+    DumpRec dr{};
+    int res = ParseDumpLine(text, {}, &dr);
     if (res == DlBad) {
         *why = "bad dump line";
         return false;
     }
-    const DumpRec& dr = DumpRecord;
     if (!ReadDate(dr.Date, order, &r->y, &r->mo, &r->d)) {
         *why = std::string("bad date \"") + dr.Date + "\"";
         return false;
@@ -136,9 +135,6 @@ static bool LoadRec(const std::string& line, int order, ExpRec* r, std::string* 
 }
 
 int LoadDump(FILE* in, int order, ExpDump* dump, std::string* why) {
-    InitSettings();
-    ClearStatus();
-    SetDumpCmd("DMP");
     dump->profile = false;
     dump->serial.clear();
     dump->recs.clear();
@@ -151,8 +147,6 @@ int LoadDump(FILE* in, int order, ExpDump* dump, std::string* why) {
         ++n;
         if (line.compare(0, 4, "TTL:") == 0) continue;
         if (line == "PROFILE:") {
-            SetDumpCmd("DMI");
-            Settings.meter = MeterProfile;
             dump->profile = true;
             continue;
         }
@@ -166,28 +160,31 @@ int LoadDump(FILE* in, int order, ExpDump* dump, std::string* why) {
         *why = "no dump header line";
         return LoadFailed;
     }
+    // the line letters of the two dump commands, "DMI" and "DMP"
+    char letter = dump->profile ? 'I' : 'P';
     const char* hdr = line.c_str();
-    if (!IsDumpHeader(hdr)) {
+    if (!IsDumpHeader(hdr, letter)) {
         *why = "not a dump file";
         return LoadFailed;
     }
-    if (VfyLineCksum(hdr, int(strlen(hdr)), 0)) {
-        *why = std::to_string(n) + ": checksum doesn't match for the header: " + CksumDetail;
+    char detail[sizeof CksumDetail];
+    if (CheckLineSum(hdr, int(strlen(hdr)), 0, letter, detail)) {
+        *why = std::to_string(n) + ": checksum doesn't match for the header: " + detail;
         return LoadFailed;
     }
-    if (!ParseDumpHdr(hdr)) {
+    DumpHdrRec h{};
+    if (!ReadDumpHdr(hdr, &h)) {
         *why = std::to_string(n) + ": bad dump header line";
         return LoadFailed;
     }
-    if (!dump->profile) Settings.meter = MeterOneTouch;
-    if (order == OrderNone) order = HdrDateOrder(MeterStatus.DateFmt);
+    if (order == OrderNone) order = HdrDateOrder(h.DateFmt);
     if (order == OrderNone) {
-        *why = std::to_string(n) + ": the header's date format \"" + MeterStatus.DateFmt +
+        *why = std::to_string(n) + ": the header's date format \"" + h.DateFmt +
                "\" is neither M.D.Y nor D.M.Y: give --date-order";
         return LoadFailed;
     }
-    dump->serial = Trimmed(MeterStatus.SerialNo);
-    int expected = DumpBuffer.Expected, found = 0;
+    dump->serial = Trimmed(h.SerialNo);
+    int expected = h.Expected, found = 0;
 
     while (ReadLine(in, &line)) {
         ++n;
@@ -195,7 +192,7 @@ int LoadDump(FILE* in, int order, ExpDump* dump, std::string* why) {
         ExpRec r;
         r.line = n;
         std::string bad;
-        if (LoadRec(line, order, &r, &bad)) dump->recs.push_back(r);
+        if (LoadRec(line, letter, order, &r, &bad)) dump->recs.push_back(r);
         else dump->errors.push_back({n, bad});
     }
     if (ferror(in)) {

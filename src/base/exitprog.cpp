@@ -15,13 +15,20 @@
 
 static std::vector<std::string> Notes;
 static bool Exiting = false;
-static void (*Closers[ExitSteps])();
+static std::vector<void (*)()> Closers[ExitSteps];
 
 // A note carries outside text (a title, a name): only its line ends reach
 // the terminal as they are.
 static std::string NoteText(const std::string& n) { return PrintableLines(n); }
 
-void OnExit(ExitStep step, void (*closer)()) { Closers[step] = closer; }
+void OnExit(ExitStep step, void (*closer)())
+{
+    std::vector<void (*)()>& held = Closers[step];
+    for (void (*c)() : held)
+        if (c == closer)
+            return;
+    held.push_back(closer);
+}
 
 static void VNote(const char* fmt, va_list ap)
 {
@@ -51,8 +58,8 @@ void ExitProg(int status)
 {
     if (!Exiting) {
         Exiting = true;
-        for (void (*closer)() : Closers)
-            if (closer)
+        for (const std::vector<void (*)()>& step : Closers)
+            for (void (*closer)() : step)
                 closer();
         for (const std::string& n : Notes)
             fputs(NoteText(n).c_str(), stderr);

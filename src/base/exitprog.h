@@ -13,9 +13,9 @@ enum ExitStep {
     ExitSteps
 };
 
-// Sets the closer of a step (registering again replaces it). Closers must
-// do nothing when there is nothing to close: ExitProg may run more than once
-// in the tests.
+// Adds a closer to a step; a step runs its closers in the order they came,
+// and a closer registered again is held once. Closers must do nothing when
+// there is nothing to close: ExitProg may run more than once in the tests.
 void OnExit(ExitStep step, void (*closer)());
 
 [[noreturn]] void ExitProg(int status);

@@ -12,9 +12,6 @@
 #include "base/convert.h"
 #include "base/settings.h"
 
-int CurRange = 0;
-DumpRec DumpRecord;
-DumpRec SavedRecord;
 char CksumDetail[64];
 
 const char* GetQField(const char* text, char* buf, int size)
@@ -37,10 +34,10 @@ const char* GetQField(const char* text, char* buf, int size)
 // more records than the buffer has lines.
 enum { CountDigits = 3, MaxCount = MaxDumpLines };
 
-int ParseDumpHdr(const char* hdr)
+int ReadDumpHdr(const char* hdr, DumpHdrRec* h)
 {
-    DumpBuffer.FirstRec = 0;
-    DumpBuffer.BadCount[0] = 0;
+    h->FirstRec = 0;
+    h->BadCount[0] = 0;
     const char* p = strchr(hdr, ' ');
     if (!p)
         return 0;
@@ -55,14 +52,13 @@ int ParseDumpHdr(const char* hdr)
     }
     if (p - digits > CountDigits || count > MaxCount) {
         // kept as written: a 16-bit count would wrap into a plausible one
-        snprintf(DumpBuffer.BadCount, sizeof DumpBuffer.BadCount, "%.*s", int(p - digits), digits);
-        DumpBuffer.Expected = 0;
+        snprintf(h->BadCount, sizeof h->BadCount, "%.*s", int(p - digits), digits);
+        h->Expected = 0;
         return 0;
     }
-    DumpBuffer.Expected = int16_t(count);
-    char* dest[7] = {MeterStatus.SerialNo, MeterStatus.Language, MeterStatus.DateFmt,
-                     MeterStatus.TimeFmt,  MeterStatus.Units,    DumpBuffer.HdrField6,
-                     DumpBuffer.HdrField7};
+    h->Expected = int16_t(count);
+    char* dest[7] = {h->SerialNo, h->Language,  h->DateFmt,  h->TimeFmt,
+                     h->Units,    h->HdrField6, h->HdrField7};
     for (char* d : dest) {
         char field[DumpFieldSize];
         p = GetQField(p, field, DumpFieldSize);
@@ -70,13 +66,45 @@ int ParseDumpHdr(const char* hdr)
             return 0;
         strcpy(d, field);
     }
-    DumpBuffer.FirstRec = 1;
+    h->FirstRec = 1;
     return 1;
+}
+
+// The header's places in the buffer and the meter's status.
+static_assert(sizeof MeterStatus.SerialNo == DumpFieldSize &&
+              sizeof DumpBuffer.HdrField6 == DumpFieldSize);
+static_assert(sizeof DumpBuffer.BadCount == sizeof DumpHdrRec::BadCount);
+
+int ParseDumpHdr(const char* hdr)
+{
+    DumpBufRec& b = DumpBuffer;
+    MeterStatusRec& m = MeterStatus;
+    DumpHdrRec h;
+    h.FirstRec = b.FirstRec;
+    h.Expected = b.Expected;
+    char* held[] = {m.SerialNo, m.Language,  m.DateFmt,  m.TimeFmt,
+                    m.Units,    b.HdrField6, b.HdrField7};
+    char* mine[] = {h.SerialNo, h.Language,  h.DateFmt,  h.TimeFmt,
+                    h.Units,    h.HdrField6, h.HdrField7};
+    for (int i = 0; i < 7; ++i)
+        memcpy(mine[i], held[i], DumpFieldSize);
+    memcpy(h.BadCount, b.BadCount, sizeof h.BadCount);
+    int ok = ReadDumpHdr(hdr, &h);
+    b.FirstRec = h.FirstRec;
+    b.Expected = h.Expected;
+    for (int i = 0; i < 7; ++i)
+        memcpy(held[i], mine[i], DumpFieldSize);
+    memcpy(b.BadCount, h.BadCount, sizeof b.BadCount);
+    return ok;
 }
 
 uint16_t DumpSum(const char* text, int len, int index)
 {
-    char letter = DumpBuffer.LineLetter;
+    return DumpSumFor(DumpBuffer.LineLetter, text, len, index);
+}
+
+uint16_t DumpSumFor(char letter, const char* text, int len, int index)
+{
     uint16_t sum;
     if (index == 0)
         sum = uint16_t(letter);
@@ -95,16 +123,21 @@ int VfyLineCksum(const char* line, int len, int index)
 {
     if (!Settings.checksum)
         return 0;
+    return CheckLineSum(line, len, index, DumpBuffer.LineLetter, CksumDetail);
+}
+
+int CheckLineSum(const char* line, int len, int index, char letter, char* detail)
+{
     if (len < 5) {
-        strcpy(CksumDetail, "Record is too short.");
+        strcpy(detail, "Record is too short.");
         return 1;
     }
     char comp[8];
-    snprintf(comp, sizeof comp, "%04X", DumpSum(line, len - 5, index));
+    snprintf(comp, sizeof comp, "%04X", DumpSumFor(letter, line, len - 5, index));
     const char* read = line + len - 4;
     if (AsciiEq(comp, read))
         return 0;
-    snprintf(CksumDetail, sizeof CksumDetail, "Computed %s; read %s.", comp, read);
+    snprintf(detail, sizeof CksumDetail, "Computed %s; read %s.", comp, read);
     return 1;
 }
 
@@ -121,25 +154,35 @@ static void LowerTail(char* day)
             day[i] = char(day[i] + 32);
 }
 
-int ParseDumpLine(const char* line, int strip, int match)
+void NoteProfile(bool profile)
 {
-    DumpRec& r = DumpRecord;
+    if (profile && Settings.meter == MeterUnknown)
+        Settings.meter = MeterProfile;
+}
+
+int ParseDumpLine(const char* line, const DumpLineWay& way, DumpRec* rec, bool* profile)
+{
+    DumpRec& r = *rec;
+    const DumpRec* saved = way.match;
+    int strip = way.strip;
+    if (profile)
+        *profile = false;
     const char* p = GetQField(line, r.Day, DumpFieldSize);
     if (!p)
         return DlBad;
-    if (match && !AsciiEq(r.Day, SavedRecord.Day))
+    if (saved && !AsciiEq(r.Day, saved->Day))
         return DlBad;
     p = GetQField(p, r.Date, DumpFieldSize);
     if (!p)
         return DlBad;
-    if (match && strcmp(r.Date, SavedRecord.Date) != 0)
+    if (saved && strcmp(r.Date, saved->Date) != 0)
         return DlBad;
     p = GetQField(p, r.Time, DumpFieldSize);
     if (!p)
         return DlBad;
     if (strip && strlen(r.Time) >= 8 && strncmp(r.Time + 5, ":00", 3) == 0)
         memmove(r.Time + 5, r.Time + 8, strlen(r.Time + 8) + 1);
-    if (match && strcmp(r.Time, SavedRecord.Time) != 0)
+    if (saved && strcmp(r.Time, saved->Time) != 0)
         return DlBad;
     p = GetQField(p, r.Reading, DumpFieldSize);
     if (!p)
@@ -161,7 +204,7 @@ int ParseDumpLine(const char* line, int strip, int match)
     if (r.Event < 0 || r.Event > 15)
         return DlBad;
 
-    if (CurRange) {
+    if (way.minutes) {
         const char* t = r.Time;
         char msg[80] = "";
         int m = ParseTime(&t, msg);
@@ -211,8 +254,8 @@ int ParseDumpLine(const char* line, int strip, int match)
         else
             r.Kind = KindInsulin;
         r.Status = r.Kind;
-        if (Settings.meter == MeterUnknown)
-            Settings.meter = MeterProfile;
+        if (profile)
+            *profile = true;
         result = DlWhole;
         break;
     case 'M':

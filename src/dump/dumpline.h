@@ -41,17 +41,6 @@ struct DumpRec {
     double Value;
 };
 
-// Number 1-6 of the time range in use, 0 when none; the range menu sets
-// it, and while it is set ParseDumpLine takes the record's minutes.
-extern int CurRange;
-
-// The record ParseDumpLine fills. Kind, Status and Value survive a call
-// that fails before the reading is looked at.
-extern DumpRec DumpRecord;
-// The record that matching mode compares against (Day, Date, Time);
-// the graph's SaveRec/RestoreRec keep their copy here.
-extern DumpRec SavedRecord;
-
 // The text VfyCksum leaves for ShowCksumErr after a mismatch.
 extern char CksumDetail[64];
 
@@ -61,11 +50,29 @@ extern char CksumDetail[64];
 // or it does not fit.
 const char* GetQField(const char* text, char* buf, int size);
 
-// Parses a stored header: sets FirstRec, Expected, HdrField6/7 of the
-// DumpBuffer and SerialNo, Language, DateFmt, TimeFmt, Units of
-// MeterStatus. 1 on success, 0 on failure (FirstRec then 0). A count of
-// more than three digits or above the buffer's lines fails, and is kept
-// as written in BadCount.
+// What a header says: the fields ParseDumpHdr stores into the DumpBuffer
+// and MeterStatus, under their names there.
+struct DumpHdrRec {
+    int16_t FirstRec;
+    int16_t Expected;
+    char SerialNo[DumpFieldSize];
+    char Language[DumpFieldSize];
+    char DateFmt[DumpFieldSize];
+    char TimeFmt[DumpFieldSize];
+    char Units[DumpFieldSize];
+    char HdrField6[DumpFieldSize];
+    char HdrField7[DumpFieldSize];
+    char BadCount[256];
+};
+
+// Parses a stored header into h: sets FirstRec, Expected and the seven
+// fields. 1 on success, 0 on failure (FirstRec then 0; fields already
+// taken stay changed, the others as they were). A count of more than
+// three digits or above the buffer's lines fails, and is kept as written
+// in BadCount.
+int ReadDumpHdr(const char* hdr, DumpHdrRec* h);
+// ReadDumpHdr into the DumpBuffer (FirstRec, Expected, HdrField6/7,
+// BadCount) and MeterStatus (SerialNo, Language, DateFmt, TimeFmt, Units).
 int ParseDumpHdr(const char* hdr);
 
 // Checks stored line index of the DumpBuffer, len being its length.
@@ -75,14 +82,30 @@ int VfyCksum(int len, int index);
 // VfyCksum for a line held elsewhere than the DumpBuffer, as if it were
 // stored at index (only 0 or not matters).
 int VfyLineCksum(const char* line, int len, int index);
+// The same check whatever the checksum setting, for a dump of line letter
+// letter; the text about a mismatch goes to detail (64 bytes).
+int CheckLineSum(const char* line, int len, int index, char letter, char* detail);
 
 // Checksum of a stored line's text (without its " xxxx") as line index:
 // the start value for the removed letter plus the signed byte codes.
 uint16_t DumpSum(const char* text, int len, int index);
+uint16_t DumpSumFor(char letter, const char* text, int len, int index);
 
-// Parses a stored record line into DumpRecord. strip: drop ":00" seconds
-// from the time; match: the line must be SavedRecord's day, date, time.
-int ParseDumpLine(const char* line, int strip, int match);
+// How ParseDumpLine reads a line besides its fields.
+struct DumpLineWay {
+    int strip = 0;                  // drop ":00" seconds from the time
+    const DumpRec* match = nullptr; // the line must be this record's day, date and time
+    bool minutes = false;           // take Minutes from the time (a time range is in use)
+};
+
+// Parses a stored record line into rec; Kind, Status and Value survive a
+// call that fails before the reading is looked at. *profile (when given)
+// tells whether the line is a Profile's insulin-marker line, which makes
+// an undetermined meter a Profile: the caller sees to that (NoteProfile).
+int ParseDumpLine(const char* line, const DumpLineWay& way, DumpRec* rec, bool* profile = nullptr);
+
+// A Profile's line met: an undetermined meter setting becomes a Profile.
+void NoteProfile(bool profile);
 
 // Whether a reading's value (from its third character) is in decimal
 // form: its first two characters blank or digit, the third '.'.

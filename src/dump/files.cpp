@@ -16,7 +16,6 @@
 #include "ui/screen.h"
 
 SafeFile DumpOut;
-SafeFile GraphOut;
 FILE* DumpIn;
 
 // A raw file's lines are cut at the length of a meter reply line.
@@ -40,11 +39,13 @@ static double HighValue() { return strncmp(MeterStatus.Units, "MMOL", 4) == 0 ? 
 
 static void WriteQuattro()
 {
+    DumpRec d{};
     for (int i = 1; i < DumpBuffer.Count; ++i) {
-        int r = ParseDumpLine(DumpBuffer.Lines[i], 0, 0);
+        bool profile;
+        int r = ParseDumpLine(DumpBuffer.Lines[i], {}, &d, &profile);
+        NoteProfile(profile);
         if (r == DlBad)
             break;
-        DumpRec& d = DumpRecord;
         TrimBlanks(d.Date);
         if (Settings.ckerrhi == 1 || d.Status == 0) {
             TrimBlanks(d.Time);
@@ -166,7 +167,6 @@ void ReadDump()
 void CloseDumpFiles()
 {
     SafeAbandon(&DumpOut);
-    SafeAbandon(&GraphOut);
     if (DumpIn) {
         fclose(DumpIn);
         DumpIn = nullptr;

@@ -3,12 +3,11 @@
 #include <cstdio>
 #include "platform/safefile.h"
 
-// The open-file slots. Output files are written to a temporary file that
-// replaces the target only when complete (SafeCommit); CloseDumpFiles
+// The dump's open-file slots. Output files are written to a temporary file
+// that replaces the target only when complete (SafeCommit); CloseDumpFiles
 // abandons whatever is still open, so a failed run leaves the old file.
-extern SafeFile DumpOut;  // opened by key F of the dump menu
-extern SafeFile GraphOut; // opened by the graph menu
-extern FILE* DumpIn;      // opened by key R of the dump menu
+extern SafeFile DumpOut; // opened by key F of the dump menu
+extern FILE* DumpIn;     // opened by key R of the dump menu
 
 // Writes the DumpBuffer to DumpOut in the form of the dump setting and
 // closes it. A write error is shown naming the file; the old file stays.

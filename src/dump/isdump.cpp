@@ -3,29 +3,13 @@
 
 #include <cstring>
 
-#include "base/settings.h"
-#include "dump/buffer.h"
 #include "dump/dumpline.h"
-#include "meter/status.h"
 
-bool IsDumpHeader(const char* line)
+bool IsDumpHeader(const char* line, char letter)
 {
-    // ParseDumpHdr and the checksum check write their findings into the
-    // buffer, the meter's status and the checksum text: the caller's
-    // copies come back unchanged.
-    DumpBufRec buffer = DumpBuffer;
-    MeterStatusRec status = MeterStatus;
+    DumpHdrRec hdr{};
+    if (ReadDumpHdr(line, &hdr) == 1)
+        return true;
     char detail[sizeof CksumDetail];
-    memcpy(detail, CksumDetail, sizeof detail);
-    int16_t checking = Settings.checksum;
-
-    bool parses = ParseDumpHdr(line) == 1;
-    Settings.checksum = 1;
-    bool summed = !parses && VfyLineCksum(line, int(strlen(line)), 0) == 0;
-
-    Settings.checksum = checking;
-    memcpy(CksumDetail, detail, sizeof detail);
-    MeterStatus = status;
-    DumpBuffer = buffer;
-    return parses || summed;
+    return CheckLineSum(line, int(strlen(line)), 0, letter, detail) == 0;
 }

@@ -4,7 +4,8 @@
 // header was damaged.
 #pragma once
 
-// true when ParseDumpHdr accepts the line, or when the line ends with its
-// own header checksum (a meter's line whose fields went wrong), whatever
-// the checksum setting. Leaves every field it looks through as it was.
-bool IsDumpHeader(const char* line);
+// true when the header parser accepts the line, or when the line ends
+// with its own header checksum for a dump of line letter letter (a
+// meter's line whose fields went wrong), whatever the checksum setting.
+// Changes nothing but its own records.
+bool IsDumpHeader(const char* line, char letter);

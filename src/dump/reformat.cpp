@@ -38,18 +38,18 @@ static bool DateParts(const char* date, int num[3])
     return *p == 0;
 }
 
-int RefmtDate(char* out, const char* line)
+int RefmtDate(char* out, const DumpRec& rec, const char* line)
 {
     int num[3] = {0, 0, 0};
-    if (!DateParts(DumpRecord.Date, num))
+    if (!DateParts(rec.Date, num))
         return Cant("Can't reformat date:", line);
     snprintf(out, DumpFieldSize, "%2d/%02d/%02d", num[1], num[0], num[2]);
     return 0;
 }
 
-int RefmtTime(char* out, const char* line)
+int RefmtTime(char* out, const DumpRec& rec, const char* line)
 {
-    const char* t = DumpRecord.Time;
+    const char* t = rec.Time;
     char msg[80] = "";
     int m = ParseTime(&t, msg);
     if (m < 0)
@@ -67,9 +67,9 @@ int RefmtTime(char* out, const char* line)
     return 0;
 }
 
-int RefmtUnits(char* out, const char* line)
+int RefmtUnits(char* out, const DumpRec& rec, const char* line)
 {
-    const DumpRec& r = DumpRecord;
+    const DumpRec& r = rec;
     const char* flag = r.Status == KindMeterErr ? "?" : " ";
     const char* mark;
     switch (r.Kind) {
@@ -131,10 +131,12 @@ int ReformatDump()
     if (PutDumpLine(0, text))
         return 1;
 
+    // a Profile's dump: the meter setting is a Profile already
     int errors = 0;
+    DumpRec DumpRecord{};
     for (int i = DumpBuffer.FirstRec; i < DumpBuffer.Count; ++i) {
         const char* line = DumpBuffer.Lines[i];
-        if (ParseDumpLine(line, 0, 0) == DlBad) {
+        if (ParseDumpLine(line, {}, &DumpRecord) == DlBad) {
             std::string l = Showable(line);
             DispMsg(10, 34, "Bad dump line:", 12, CenterCol(l.c_str()), l.c_str(), 2);
             ++errors;
@@ -144,8 +146,9 @@ int ReformatDump()
         strcpy(d, DumpRecord.Date);
         strcpy(t, DumpRecord.Time);
         strcpy(r, DumpRecord.Reading);
-        if ((newDate && RefmtDate(d, line)) || (newTime && RefmtTime(t, line)) ||
-            (newUnits && RefmtUnits(r, line))) {
+        if ((newDate && RefmtDate(d, DumpRecord, line)) ||
+            (newTime && RefmtTime(t, DumpRecord, line)) ||
+            (newUnits && RefmtUnits(r, DumpRecord, line))) {
             ++errors;
             continue;
         }

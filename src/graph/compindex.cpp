@@ -3,7 +3,7 @@
 #include "dump/buffer.h"
 #include "dump/dumpline.h"
 #include "base/convert.h"
-#include "base/settings.h"
+#include "select/range.h"
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -35,19 +35,15 @@ std::string Key(const DumpRec& r)
 void Build(Index& ix, int strip)
 {
     ix.at.clear();
-    // The parse would make an undetermined meter a Profile at every entry;
-    // the look-up does that for the entries a scan would have reached.
-    int16_t meter = Settings.meter;
+    DumpRec d{};
     for (int i = DumpBuffer.FirstRec; i < DumpBuffer.Count; i++) {
-        DumpRecord.Kind = -1;
-        int r = ParseDumpLine(DumpBuffer.Lines[i], strip, 0);
-        const DumpRec& d = DumpRecord;
+        d.Kind = -1;
+        int r = ParseDumpLine(DumpBuffer.Lines[i], {.strip = strip, .minutes = CurRange != 0}, &d);
         if (d.Kind != KindBolus && d.Kind != KindCarb && d.Kind != KindInsulin)
             continue; // not an entry line, or it failed before its reading
         bool whole = (r == DlWhole || r == DlDecimal) && d.Status == d.Kind;
         ix.at[Key(d)].push_back(CompLine{d.Kind, whole, d.Event, d.Value});
     }
-    Settings.meter = meter;
     ix.count = DumpBuffer.Count;
     ix.firstRec = DumpBuffer.FirstRec;
     ix.built = true;
@@ -69,18 +65,15 @@ void CompIndexClose()
         ix = Index();
 }
 
-const CompLine* CompIndexLines(int strip, int* count)
+const CompLine* CompIndexLines(const DumpRec& rec, int strip, int* count)
 {
     *count = 0;
     if (!Open)
         return nullptr;
     Index& ix = Indexes[strip ? 1 : 0];
-    std::string key = Key(DumpRecord);
-    if (!ix.built || ix.count != DumpBuffer.Count || ix.firstRec != DumpBuffer.FirstRec) {
-        DumpRec keep = DumpRecord;
+    std::string key = Key(rec);
+    if (!ix.built || ix.count != DumpBuffer.Count || ix.firstRec != DumpBuffer.FirstRec)
         Build(ix, strip);
-        DumpRecord = keep;
-    }
     auto it = ix.at.find(key);
     static const CompLine none{};
     if (it == ix.at.end())

@@ -5,10 +5,12 @@
 //  CompIndexOpen: from now on FindCompanions uses the index; it is built
 //  at the first look-up, for each way of reading the time (seconds kept or
 //  dropped). The buffer must not change until CompIndexClose.
-//  CompIndexLines: the entries at DumpRecord's day, date and time, in
-//  buffer order, or nullptr when the index is not open.
+//  CompIndexLines: the entries at rec's day, date and time, in buffer
+//  order, or nullptr when the index is not open.
 #pragma once
 #include <cstdint>
+
+#include "dump/dumpline.h"
 
 struct CompLine {
     int16_t kind; // KindBolus, KindCarb, KindInsulin
@@ -19,7 +21,7 @@ struct CompLine {
 
 void CompIndexOpen();
 void CompIndexClose();
-const CompLine* CompIndexLines(int strip, int* count);
+const CompLine* CompIndexLines(const DumpRec& rec, int strip, int* count);
 
 // Opens the index for the life of a graph.
 struct CompIndexScope {

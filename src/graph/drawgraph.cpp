@@ -46,9 +46,12 @@ int SelectRecords(GraphMode mode)
     int badLine = 0;
     if (CurRange)
         TakeRange();
+    DumpRec DumpRecord{};
     for (int i = DumpBuffer.FirstRec; i < DumpBuffer.Count; i++) {
         const char* line = DumpBuffer.Lines[i];
-        int r = ParseDumpLine(line, 0, 0);
+        bool profile;
+        int r = ParseDumpLine(line, {.minutes = CurRange != 0}, &DumpRecord, &profile);
+        NoteProfile(profile);
         if (r == DlBad) {
             badLine = 1;
             if (int end = ShowBadLine(line, mode))
@@ -78,7 +81,7 @@ int SelectRecords(GraphMode mode)
         SelList[nsel++] = line;
         AddStat(d.Status, d.Value);
         if (DumpBuffer.DumpMeter == MeterProfile) {
-            int k = FindCompanions(0);
+            int k = FindCompanions(d, 0);
             if (k > maxComp)
                 maxComp = k;
         }

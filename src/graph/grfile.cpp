@@ -9,7 +9,18 @@
 #include "platform/dosfile.h"
 #include "base/convert.h"
 #include "base/settings.h"
+#include "base/exitprog.h"
 #include <string>
+
+SafeFile GraphOut;
+
+int OpenGraphFile(const char* name)
+{
+    OnExit(ExitFiles, AbandonGraphFile);
+    return SafeOpen(&GraphOut, name);
+}
+
+void AbandonGraphFile() { SafeAbandon(&GraphOut); }
 
 std::string BarLine(const std::string& row, int P)
 {

@@ -3,6 +3,19 @@
 #pragma once
 #include <string>
 
+#include "platform/safefile.h"
+
+// The graph file, open from the graph menu's key F until DrawGraph closes
+// it; written to a temporary file that replaces the target when complete.
+extern SafeFile GraphOut;
+
+// Opens GraphOut for name, its closer (AbandonGraphFile) held for the
+// exit. 0, or the error.
+int OpenGraphFile(const char* name);
+// The exit's closer: a graph file still open is abandoned, so the old file
+// stays.
+void AbandonGraphFile();
+
 // The file line of a record: its row text with the bar part written over
 // the columns L - 2 to the last column (P as RecordRow gave it).
 std::string BarLine(const std::string& row, int P);

@@ -7,8 +7,7 @@
 #include "dump/dumpline.h"
 #include "meter/detect.h"
 #include "select/events.h"
-#include "base/exitprog.h"
-#include "base/progname.h"
+#include "select/range.h"
 #include "base/settings.h"
 #include <cstdio>
 
@@ -17,72 +16,53 @@ const char* const InsulinNames[12] = {"Reg.", "NPH",   "Lente", "ULen.", "70/30"
 
 CompSlot CompCarb[2], CompBolus[2], CompInsulin[2];
 
-static bool RecSaved = false;
-
-void SaveRec()
-{
-    if (RecSaved)
-        ExitProgMsg(1, "%s: attempt to save parsed dump line more than once\n", ProgName);
-    SavedRecord = DumpRecord;
-    RecSaved = true;
-}
-
-void RestoreRec()
-{
-    if (!RecSaved)
-        ExitProgMsg(1, "%s: attempt to restore an unsaved parsed dump line\n", ProgName);
-    DumpRecord = SavedRecord;
-    RecSaved = false;
-}
-
-static bool Take(CompSlot* slots)
+static bool Take(CompSlot* slots, double value, int evt)
 {
     for (int i = 0; i < 2; i++) {
         if (!slots[i].used) {
-            slots[i] = CompSlot{true, DumpRecord.Value, DumpRecord.Event};
+            slots[i] = CompSlot{true, value, evt};
             return true;
         }
     }
     return false;
 }
 
-int FindCompanions(int strip)
+int FindCompanions(const DumpRec& rec, int strip)
 {
-    SaveRec();
     for (int i = 0; i < 2; i++)
         CompCarb[i].used = CompBolus[i].used = CompInsulin[i].used = false;
     int found = 0;
     int n;
-    if (const CompLine* c = CompIndexLines(strip, &n)) {
+    if (const CompLine* c = CompIndexLines(rec, strip, &n)) {
         // what the scan below meets at this moment, without the scan
         for (int i = 0; i < n && found < 2; i++) {
-            if (Settings.meter == MeterUnknown)
-                Settings.meter = MeterProfile;
+            NoteProfile(true);
             if (!c[i].whole)
                 continue;
-            DumpRecord.Value = c[i].value;
-            DumpRecord.Event = c[i].evt;
             found += Take(c[i].kind == KindBolus  ? CompBolus
                           : c[i].kind == KindCarb ? CompCarb
-                                                  : CompInsulin);
+                                                  : CompInsulin,
+                          c[i].value, c[i].evt);
         }
-        RestoreRec();
         return found;
     }
+    const DumpRec& SavedRecord = rec;
+    DumpRec DumpRecord{};
     for (int i = DumpBuffer.FirstRec; i < DumpBuffer.Count && found < 2; i++) {
-        int r = ParseDumpLine(DumpBuffer.Lines[i], strip, 1);
+        bool profile;
+        int r = ParseDumpLine(DumpBuffer.Lines[i],
+                              {.strip = strip, .match = &SavedRecord, .minutes = CurRange != 0},
+                              &DumpRecord, &profile);
+        NoteProfile(profile);
         if (r != DlWhole && r != DlDecimal)
             continue;
-        bool took = false;
-        switch (DumpRecord.Status) {
-        case KindBolus: took = Take(CompBolus); break;
-        case KindCarb: took = Take(CompCarb); break;
-        case KindInsulin: took = Take(CompInsulin); break;
-        default: break;
-        }
-        found += took;
+        CompSlot* slots = DumpRecord.Status == KindBolus     ? CompBolus
+                          : DumpRecord.Status == KindCarb    ? CompCarb
+                          : DumpRecord.Status == KindInsulin ? CompInsulin
+                                                             : nullptr;
+        if (slots)
+            found += Take(slots, DumpRecord.Value, DumpRecord.Event);
     }
-    RestoreRec();
     return found;
 }
 
@@ -107,7 +87,11 @@ static void AddEntry(std::string& text, int& entries, const char* entry)
 
 std::string RecordRow(const char* line, int maxComp, int* P)
 {
-    ParseDumpLine(line, 1, 0);
+    // the walk selected the line: no minutes asked, its row shows its own fields
+    DumpRec DumpRecord{};
+    bool profile;
+    ParseDumpLine(line, {.strip = 1}, &DumpRecord, &profile);
+    NoteProfile(profile);
     const DumpRec& d = DumpRecord;
     int status = d.Status;
     *P = status == KindGlucose ? ValueCol(d.Value) : -1;
@@ -126,7 +110,7 @@ std::string RecordRow(const char* line, int maxComp, int* P)
     if (maxComp <= 0)
         return text;
 
-    FindCompanions(1);
+    FindCompanions(d, 1);
     const GraphScaleRec& g = GraphScale;
     text.resize(g.compStart, ' '); // the entries begin at compStart
     int entries = 0;

@@ -4,6 +4,8 @@
 #pragma once
 #include <string>
 
+#include "dump/dumpline.h"
+
 extern const char* const InsulinNames[12];
 
 struct CompSlot {
@@ -13,15 +15,9 @@ struct CompSlot {
 };
 extern CompSlot CompCarb[2], CompBolus[2], CompInsulin[2];
 
-// Keep and put back the parsed record (DumpRecord) around a scan of the
-// buffer; a second save or a restore without a save ends the program.
-void SaveRec();
-void RestoreRec();
-
-// Fills the companion slots for DumpRecord from the lines of the same day,
-// date and time; returns how many were found (0-2). DumpRecord is the
-// same afterwards.
-int FindCompanions(int strip);
+// Fills the companion slots for rec from the dump's lines of the same
+// day, date and time; returns how many were found (0-2).
+int FindCompanions(const DumpRec& rec, int strip);
 
 // The row text of a selected line: the record and, when maxComp > 0, its
 // companion entries padded to column L. *P is the reading's column for a

@@ -14,6 +14,7 @@
 #include <string>
 
 GraphMetricsRec GraphMetrics;
+int GraphActive = 0;
 
 int GraphInit()
 {
@@ -23,6 +24,7 @@ int GraphInit()
     VgaSetBkColor(Settings.background & 15);
     VgaSetColor(Settings.text & 15);
     GraphActive = 1;
+    SetGraphPrompt(true);
     OnExit(ExitGraphics, GraphLeave);
     return 0;
 }
@@ -33,6 +35,7 @@ void GraphLeave()
         return;
     VgaLeave();
     GraphActive = 0;
+    SetGraphPrompt(false);
 }
 
 void ShowNoVga()
@@ -66,8 +69,7 @@ void MeasureGraph()
     m.pageStep = m.ymax / m.rowh;
     m.halfRow = (m.th + 1) / 2;
     m.halfCol = m.cw / 2;
-    GrMaxY = m.maxy;
-    GrTextH = m.th;
+    SetGraphPromptPlace(m.maxy, m.th);
 }
 
 static void LevelMark(int col, int y)

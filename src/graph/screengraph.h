@@ -2,6 +2,9 @@
 // the pages of rows and the keys that page through them.
 #pragma once
 
+// The graphics-active flag: set while the graphics screen is shown.
+extern int GraphActive;
+
 // Enters the graphics mode in the background and text colours: 0, or 1
 // when the display cannot show it.
 int GraphInit();

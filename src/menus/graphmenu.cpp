@@ -4,6 +4,7 @@
 #include "dump/files.h"
 #include "dump/filehelp.h"
 #include "graph/drawgraph.h"
+#include "graph/grfile.h"
 #include "graph/title.h"
 #include "platform/dosfile.h"
 #include "select/events.h"
@@ -123,8 +124,7 @@ static void GraphToFileKey()
         return;
     if (!MayWriteTo(name))
         return;
-    OnExit(ExitFiles, CloseDumpFiles);
-    if (int err = SafeOpen(&GraphOut, name)) {
+    if (int err = OpenGraphFile(name)) {
         ShowCantOpen(name, err);
         return;
     }

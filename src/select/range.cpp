@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+int CurRange = 0;
 static int RangeStart, RangeEnd;
 
 void TakeRange()

@@ -1,7 +1,9 @@
 // Time ranges: the range in use, its test and the range menu.
 #pragma once
 
-#include "dump/dumpline.h" // CurRange, which the record parser reads
+// Number 1-6 of the time range in use, 0 when none; while it is set the
+// walks over the dump ask the record parser for the minutes.
+extern int CurRange;
 
 // Takes start and end of the range in use for InRange (start of a graph).
 void TakeRange();

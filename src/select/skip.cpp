@@ -2,6 +2,7 @@
 #include "select/skip.h"
 #include "dump/buffer.h"
 #include "dump/dumpline.h"
+#include "select/range.h"
 #include "platform/console.h"
 #include "ui/getinp.h"
 #include "ui/screen.h"
@@ -43,8 +44,12 @@ static int AskPrefix(const char* what, const char* word, const char* prompt, cha
 // time begin with the prefixes.
 static const char* FindMatch(const SkipPoint& p)
 {
+    DumpRec DumpRecord{};
     for (int i = DumpBuffer.FirstRec; i < DumpBuffer.Count; i++) {
-        int r = ParseDumpLine(DumpBuffer.Lines[i], 0, 0);
+        bool profile;
+        int r =
+            ParseDumpLine(DumpBuffer.Lines[i], {.minutes = CurRange != 0}, &DumpRecord, &profile);
+        NoteProfile(profile);
         if (r != DlWhole && r != DlDecimal)
             continue;
         if (DumpRecord.Status < KindGlucose || DumpRecord.Status > KindCheckStrip)

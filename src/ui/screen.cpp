@@ -11,9 +11,17 @@ ScrState SavedScr = {ModeC80, 25, 80};
 int SavedAttr = 7;
 int NormAttr = 0x1e;
 int PromptAttr = 0x4f;
-int GraphActive = 0;
-int GrMaxY = 0;
-int GrTextH = 0;
+static bool PromptOnGraph = false;
+static int GrMaxY = 0;
+static int GrTextH = 0;
+
+void SetGraphPrompt(bool shown) { PromptOnGraph = shown; }
+
+void SetGraphPromptPlace(int maxy, int textH)
+{
+    GrMaxY = maxy;
+    GrTextH = textH;
+}
 
 const char PromptContinue[] = "Press any key to continue.";
 const char PromptEscCont[] = "Press ESC to exit; any other key to continue.";
@@ -109,7 +117,7 @@ void ClrLine(int row, int col)
 
 void DispPrompt(const char* text)
 {
-    if (GraphActive) {
+    if (PromptOnGraph) {
         // no background is painted: the text stands over the picture
         VgaMoveTo(0, GrMaxY - GrTextH - 1);
         VgaSetColor(Settings.prompttext & 15);

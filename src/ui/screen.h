@@ -21,11 +21,11 @@ extern int SavedAttr;
 extern int NormAttr;   // menus and messages
 extern int PromptAttr; // the prompt line
 
-// The graphics-active flag, set by the screen graph while the graphics
-// screen is shown; DispPrompt then draws there, at y = GrMaxY - GrTextH - 1.
-extern int GraphActive;
-extern int GrMaxY;
-extern int GrTextH;
+// Where DispPrompt draws: the screen graph turns the graphics screen on
+// while it is shown and gives its bottom pixel row and the height of "H"
+// in its font; the prompt then stands at y = maxy - textH - 1 there.
+void SetGraphPrompt(bool shown);
+void SetGraphPromptPlace(int maxy, int textH);
 
 void SaveScr(); // the console's state into SavedScr and SavedAttr
 void InitScr();

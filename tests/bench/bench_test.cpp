@@ -3,6 +3,7 @@
 // companion found). A figure to read, not a timed test.
 #include "graph/drawgraph.h"
 #include "graph/graphtest.h"
+#include "graph/grfile.h"
 #include "graph/title.h"
 #include "dump/files.h"
 #include "base/settings.h"

@@ -13,6 +13,22 @@
 
 namespace {
 
+// The records the parser fills and matches against, kept as its callers
+// keep theirs.
+DumpRec DumpRecord, SavedRecord;
+
+// The parser as the graph's walk calls it: the minutes while a range is in
+// use, and the meter setting told of a Profile line.
+int Parse(const char* line, int strip, int match)
+{
+    bool profile;
+    int r = ParseDumpLine(
+        line, {.strip = strip, .match = match ? &SavedRecord : nullptr, .minutes = CurRange != 0},
+        &DumpRecord, &profile);
+    NoteProfile(profile);
+    return r;
+}
+
 class DumpLineTest : public ::testing::Test {
   protected:
     void SetUp() override
@@ -198,7 +214,7 @@ TEST_F(DumpLineTest, ReadingKinds)
         DumpRecord.Value = -1;
         std::string line =
             std::string("\"SAT\",\"03/30/96\",\"08:25:00   \",\"") + c.reading + "\", 00 0826";
-        EXPECT_EQ(ParseDumpLine(line.c_str(), 0, 0), c.result) << c.reading;
+        EXPECT_EQ(Parse(line.c_str(), 0, 0), c.result) << c.reading;
         EXPECT_EQ(DumpRecord.Kind, c.kind) << c.reading;
         EXPECT_EQ(DumpRecord.Status, c.status) << c.reading;
         EXPECT_DOUBLE_EQ(DumpRecord.Value, c.value) << c.reading;
@@ -212,7 +228,7 @@ TEST_F(DumpLineTest, ReadingKinds)
         DumpRecord.Value = 9;
         std::string line =
             std::string("\"SAT\",\"03/30/96\",\"08:25:00   \",\"") + r + "\", 00 0826";
-        EXPECT_EQ(ParseDumpLine(line.c_str(), 0, 0), DlBad) << r;
+        EXPECT_EQ(Parse(line.c_str(), 0, 0), DlBad) << r;
         EXPECT_EQ(DumpRecord.Kind, 7) << r;
         EXPECT_EQ(DumpRecord.Value, 9) << r;
     }
@@ -244,7 +260,7 @@ TEST_F(DumpLineTest, FieldsAndEvents)
         {"\"SAT\",\"03/30/96\",\"1234567890123456\",\"  134 \", 0 0000", 0, 0, nullptr, nullptr, 0},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(ParseDumpLine(c.line, c.strip, 0), c.result) << c.line;
+        EXPECT_EQ(Parse(c.line, c.strip, 0), c.result) << c.line;
         if (c.result) {
             EXPECT_STREQ(DumpRecord.Day, c.day) << c.line;
             EXPECT_STREQ(DumpRecord.Time, c.time) << c.line;
@@ -260,25 +276,23 @@ TEST_F(DumpLineTest, MatchingMode)
     strcpy(SavedRecord.Date, "03/30/96");
     strcpy(SavedRecord.Time, "08:25   ");
     const char* same = "\"SAT\",\"03/30/96\",\"08:25:00   \",\"I  12 \", 1 0000";
-    EXPECT_EQ(ParseDumpLine(same, 1, 1), DlWhole);
-    EXPECT_EQ(ParseDumpLine(same, 0, 1), DlBad); // seconds kept: times differ
-    EXPECT_EQ(ParseDumpLine("\"SAT\",\"03/31/96\",\"08:25:00   \",\"I  12 \", 1 0000", 1, 1),
-              DlBad);
-    EXPECT_EQ(ParseDumpLine("\"SUN\",\"03/30/96\",\"08:25:00   \",\"I  12 \", 1 0000", 1, 1),
-              DlBad);
+    EXPECT_EQ(Parse(same, 1, 1), DlWhole);
+    EXPECT_EQ(Parse(same, 0, 1), DlBad); // seconds kept: times differ
+    EXPECT_EQ(Parse("\"SAT\",\"03/31/96\",\"08:25:00   \",\"I  12 \", 1 0000", 1, 1), DlBad);
+    EXPECT_EQ(Parse("\"SUN\",\"03/30/96\",\"08:25:00   \",\"I  12 \", 1 0000", 1, 1), DlBad);
 }
 
 TEST_F(DumpLineTest, InsulinSetsMeterOnlyWhenUnknown)
 {
     const char* line = "\"SAT\",\"03/30/96\",\"08:25:00   \",\"I  12 \", 1 0000";
     Settings.meter = 0;
-    ParseDumpLine(line, 0, 0);
+    Parse(line, 0, 0);
     EXPECT_EQ(Settings.meter, 2);
     Settings.meter = 1;
-    ParseDumpLine(line, 0, 0);
+    Parse(line, 0, 0);
     EXPECT_EQ(Settings.meter, 1);
     Settings.meter = 0;
-    ParseDumpLine("\"SAT\",\"03/30/96\",\"08:25:00   \",\"  12 \", 1 0000", 0, 0);
+    Parse("\"SAT\",\"03/30/96\",\"08:25:00   \",\"  12 \", 1 0000", 0, 0);
     EXPECT_EQ(Settings.meter, 0);
 }
 
@@ -286,12 +300,82 @@ TEST_F(DumpLineTest, MinutesOnlyWithRange)
 {
     const char* line = "\"SAT\",\"03/30/96\",\" 1:05:00 PM\",\"  12 \", 1 0000";
     DumpRecord.Minutes = -7;
-    EXPECT_EQ(ParseDumpLine(line, 0, 0), DlWhole);
+    EXPECT_EQ(Parse(line, 0, 0), DlWhole);
     EXPECT_EQ(DumpRecord.Minutes, -7);
     CurRange = 1;
-    EXPECT_EQ(ParseDumpLine(line, 0, 0), DlWhole);
+    EXPECT_EQ(Parse(line, 0, 0), DlWhole);
     EXPECT_EQ(DumpRecord.Minutes, 13 * 60 + 5);
-    EXPECT_EQ(ParseDumpLine("\"SAT\",\"03/30/96\",\"xx\",\"  12 \", 1 0000", 0, 0), DlBad);
+    EXPECT_EQ(Parse("\"SAT\",\"03/30/96\",\"xx\",\"  12 \", 1 0000", 0, 0), DlBad);
+}
+
+// The parser itself writes only the record it is handed: it tells of a
+// Profile line and leaves the meter setting to its caller.
+TEST_F(DumpLineTest, ParserTellsOfProfileLinesAndLeavesTheMeter)
+{
+    struct {
+        const char* reading;
+        const char* event;
+        int result;
+        bool profile;
+    } cases[] = {
+        {"I  12 ", "1", DlWhole, true},  {"I 045 ", "1", DlWhole, true},
+        {"I  2.5 ", "1", DlWhole, true}, {"I  1x2", "1", DlBad, true}, // its value fails after
+        {"I  12 ", "16", DlBad, false},                                // fails before the reading
+        {"  134 ", "1", DlWhole, false}, {"MM 5.6 ", "1", DlDecimal, false},
+    };
+    for (const auto& c : cases) {
+        std::string line = std::string("\"SAT\",\"03/30/96\",\"08:25:00   \",\"") + c.reading +
+                           "\", " + c.event + " 0000";
+        Settings.meter = 0;
+        DumpRec mine{};
+        bool profile = !c.profile;
+        EXPECT_EQ(ParseDumpLine(line.c_str(), {}, &mine, &profile), c.result) << line;
+        EXPECT_EQ(profile, c.profile) << line;
+        EXPECT_EQ(Settings.meter, 0) << line;
+        EXPECT_STREQ(mine.Reading, c.reading);
+    }
+}
+
+// The header and checksum forms for a caller that only looks: the dump
+// buffer, the meter's status, the checksum setting and text stay as set.
+TEST_F(DumpLineTest, LookingFormsWriteOnlyTheirOwnRecords)
+{
+    ASSERT_EQ(ParseDumpHdr(R"( 003,"OT1","FRAN.  "," D.M.Y.  ","24:00 ","MMOL/L","a","b" 0000)"),
+              1);
+    strcpy(CksumDetail, "kept");
+    Settings.checksum = 0;
+
+    DumpHdrRec h{};
+    EXPECT_EQ(
+        ReadDumpHdr(
+            R"( 010,"OT20341157","ENGL.  "," M.D.Y.  ","AM/PM ","MG/DL ","000","0000" 0df0)", &h),
+        1);
+    EXPECT_EQ(h.FirstRec, 1);
+    EXPECT_EQ(h.Expected, 10);
+    EXPECT_STREQ(h.SerialNo, "OT20341157");
+    EXPECT_STREQ(h.DateFmt, " M.D.Y.  ");
+    EXPECT_STREQ(h.HdrField7, "0000");
+    DumpHdrRec bad{};
+    EXPECT_EQ(ReadDumpHdr(" 1000,\"a\"", &bad), 0);
+    EXPECT_STREQ(bad.BadCount, "1000");
+
+    // the same record line under the two letters: only its own sums right
+    const char* rec = R"("TUE","03/05/96"," 8:25:00 AM","  134 ", 00 086c)";
+    char detail[64] = "";
+    EXPECT_EQ(CheckLineSum(rec, int(strlen(rec)), 1, 'P', detail), 0);
+    EXPECT_EQ(CheckLineSum(rec, int(strlen(rec)), 1, 'I', detail), 1);
+    EXPECT_STREQ(detail, "Computed 0865; read 086c.");
+    EXPECT_EQ(CheckLineSum("abc", 3, 1, 'P', detail), 1);
+    EXPECT_STREQ(detail, "Record is too short.");
+
+    EXPECT_EQ(DumpBuffer.Expected, 3);
+    EXPECT_EQ(DumpBuffer.FirstRec, 1);
+    EXPECT_STREQ(DumpBuffer.HdrField6, "a");
+    EXPECT_STREQ(DumpBuffer.BadCount, "");
+    EXPECT_STREQ(MeterStatus.SerialNo, "OT1");
+    EXPECT_STREQ(MeterStatus.DateFmt, " D.M.Y.  ");
+    EXPECT_STREQ(CksumDetail, "kept");
+    EXPECT_EQ(Settings.checksum, 0);
 }
 
 } // namespace

@@ -121,7 +121,8 @@ TEST_F(GetDumpTest, ProfileReformattedToCurrentFormats)
     int glucose = 0;
     for (int i = 1; i < DumpBuffer.Count; ++i) {
         std::string l = DumpBuffer.Lines[i];
-        int r = ParseDumpLine(l.c_str(), 0, 0);
+        DumpRec DumpRecord{};
+        int r = ParseDumpLine(l.c_str(), {}, &DumpRecord);
         ASSERT_NE(r, DlBad) << l;
         EXPECT_NE(r, DlDecimal) << l;
         EXPECT_TRUE(islower((unsigned char)DumpRecord.Day[1])) << l;

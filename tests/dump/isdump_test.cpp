@@ -49,7 +49,7 @@ TEST(IsDump, HeadersAgainstOtherFiles)
         for (const auto& c : cases) {
             SetDumpCmd(c.cmd);
             SCOPED_TRACE(c.line + (checking ? "" : " (checksums off)"));
-            EXPECT_EQ(IsDumpHeader(c.line.c_str()), c.header);
+            EXPECT_EQ(IsDumpHeader(c.line.c_str(), DumpBuffer.LineLetter), c.header);
         }
     }
     InitSettings();
@@ -66,7 +66,7 @@ TEST(IsDump, LeavesWhatItLooksThroughAsItWas)
     for (const char* line :
          {R"( 010,"OT20341157","ENGL.  "," M.D.Y.  ","AM/PM ","MG/DL ","000","0000" 0df0)",
           R"( 001,"OT20341157","ENGL.  "," M.D.Y.  ","24:00 ","MG/DL ","000" 0c67)"}) {
-        IsDumpHeader(line);
+        IsDumpHeader(line, DumpBuffer.LineLetter);
         EXPECT_EQ(DumpBuffer.Expected, 3);
         EXPECT_EQ(DumpBuffer.FirstRec, 1);
         EXPECT_STREQ(DumpBuffer.HdrField6, "a");

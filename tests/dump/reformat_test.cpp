@@ -17,12 +17,15 @@ namespace {
 
 using ReformatTest = DumpScen;
 
+// The record the converters build from.
+DumpRec DumpRecord;
+
 // Parses a record with the given time and reading.
 void Rec(const char* date, const char* time, const char* reading)
 {
     std::string l =
         std::string("\"SAT\",\"") + date + "\",\"" + time + "\",\"" + reading + "\", 00 0000";
-    ASSERT_NE(ParseDumpLine(l.c_str(), 0, 0), DlBad) << l;
+    ASSERT_NE(ParseDumpLine(l.c_str(), {}, &DumpRecord), DlBad) << l;
 }
 
 TEST_F(ReformatTest, Dates)
@@ -37,7 +40,7 @@ TEST_F(ReformatTest, Dates)
     for (auto& c : ok) {
         Rec(c.in, "08:25:00   ", "  134 ");
         char out[16];
-        EXPECT_EQ(RefmtDate(out, "line"), 0) << c.in;
+        EXPECT_EQ(RefmtDate(out, DumpRecord, "line"), 0) << c.in;
         EXPECT_STREQ(out, c.out) << c.in;
     }
     const char* bad[] = {"03/30",  "1/2/3/4", "123/1/96", "03-30-96", "/30/96",
@@ -46,7 +49,7 @@ TEST_F(ReformatTest, Dates)
         Rec(d, "08:25:00   ", "  134 ");
         char out[16];
         TestKey(' ');
-        EXPECT_EQ(RefmtDate(out, "the line"), 1) << d;
+        EXPECT_EQ(RefmtDate(out, DumpRecord, "the line"), 1) << d;
         EXPECT_EQ(TestRowTrim(12), std::string(29, ' ') + "Can't reformat date:");
         EXPECT_EQ(TestRowTrim(14), Centred("the line"));
         EXPECT_EQ(TestRowTrim(25), "Press any key to abort.");
@@ -69,13 +72,13 @@ TEST_F(ReformatTest, Times)
         strcpy(MeterStatus.TimeFmt, c.fmt);
         Rec("03/30/96", c.in, "  134 ");
         char out[16];
-        EXPECT_EQ(RefmtTime(out, "line"), 0) << c.in;
+        EXPECT_EQ(RefmtTime(out, DumpRecord, "line"), 0) << c.in;
         EXPECT_STREQ(out, c.out) << c.in;
     }
     Rec("03/30/96", "xx", "  134 ");
     TestKey(' ');
     char out[16];
-    EXPECT_EQ(RefmtTime(out, "line"), 1);
+    EXPECT_EQ(RefmtTime(out, DumpRecord, "line"), 1);
     EXPECT_TRUE(TestShows("Can't reformat time:"));
 }
 
@@ -98,7 +101,7 @@ TEST_F(ReformatTest, Units)
         strcpy(MeterStatus.Units, c.units);
         Rec("03/30/96", "08:25:00   ", c.in);
         char out[16];
-        EXPECT_EQ(RefmtUnits(out, "line"), 0) << c.in;
+        EXPECT_EQ(RefmtUnits(out, DumpRecord, "line"), 0) << c.in;
         EXPECT_STREQ(out, c.out) << c.in;
     }
     // A value too large for the field is refused, not overflowed.
@@ -106,7 +109,7 @@ TEST_F(ReformatTest, Units)
     Rec("03/30/96", "08:25:00   ", "MM9999999999.9");
     TestKey(' ');
     char out[16];
-    EXPECT_EQ(RefmtUnits(out, "line"), 1);
+    EXPECT_EQ(RefmtUnits(out, DumpRecord, "line"), 1);
     EXPECT_TRUE(TestShows("Can't reformat units:"));
 }
 

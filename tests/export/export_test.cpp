@@ -11,10 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "base/settings.h"
+#include "dump/buffer.h"
 #include "export/fields.h"
+#include "export/load.h"
 #include "export/run.h"
 #include "export/write.h"
 #include "export/zone.h"
+#include "meter/status.h"
 
 namespace {
 
@@ -410,6 +414,40 @@ TEST(Export, UnknownZoneIsAnErrorNotUtc)
     r = Export({"--tz", "EST5EDT,M4.1.0,M10.5.0", FixDir() + "short.dmp"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find("1996-03-05T08:25:00-05:00"), std::string::npos);
+}
+
+// Reading a dump for the export touches none of the program's own state:
+// its settings, its dump buffer and the meter's status stay as they were.
+TEST(Export, LoadingLeavesTheProgramsStateAlone)
+{
+    InitSettings();
+    Settings.checksum = 0;
+    Settings.meter = MeterUnknown;
+    SetDumpCmd("DMI");
+    DumpBuffer.Expected = 7;
+    DumpBuffer.FirstRec = 0;
+    strcpy(MeterStatus.SerialNo, "kept");
+    strcpy(MeterStatus.DateFmt, "kept");
+    for (const char* name :
+         {"pr_mdy_ampm_mgdl.dmp", "ot_dmy_24_mmol.dmp", "bad_lines.dmp", "bad_header.dmp"}) {
+        SCOPED_TRACE(name);
+        FILE* in = fopen((FixDir() + name).c_str(), "rb");
+        ASSERT_NE(in, nullptr);
+        ExpDump dump;
+        std::string why;
+        LoadDump(in, OrderNone, &dump, &why);
+        fclose(in);
+        EXPECT_EQ(Settings.checksum, 0);
+        EXPECT_EQ(Settings.meter, MeterUnknown);
+        EXPECT_STREQ(DumpBuffer.DumpCmd, "DMI");
+        EXPECT_EQ(DumpBuffer.LineLetter, 'I');
+        EXPECT_EQ(DumpBuffer.Expected, 7);
+        EXPECT_EQ(DumpBuffer.FirstRec, 0);
+        EXPECT_STREQ(MeterStatus.SerialNo, "kept");
+        EXPECT_STREQ(MeterStatus.DateFmt, "kept");
+    }
+    InitSettings();
+    SetDumpCmd("DMP");
 }
 
 TEST(ExportFields, Dates)

@@ -4,6 +4,7 @@
 #include "graph/drawgraph.h"
 #include "graph/graphtest.h"
 #include "graph/compindex.h"
+#include "graph/grfile.h"
 #include "graph/recrow.h"
 #include "dump/dumpline.h"
 #include "dump/files.h"

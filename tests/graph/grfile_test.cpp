@@ -1,10 +1,13 @@
 // The character graph file, byte for byte.
 #include "graph/drawgraph.h"
 #include "graph/graphtest.h"
+#include "graph/grfile.h"
 #include "graph/title.h"
 #include "dump/files.h"
+#include "platform/process.h"
 #include "platform/safefile.h"
 #include "shell/cfkeys.h"
+#include "base/exitprog.h"
 #include "base/settings.h"
 #include "support/testcon.h"
 #include <filesystem>
@@ -224,6 +227,21 @@ TEST_F(GraphFile, RawGraphCharacters)
     EXPECT_EQ(bar.substr(0, 3), std::string("  \xD8", 3)); // gmin at the axis start
     EXPECT_EQ(bar[3], '\0');
     EXPECT_EQ(bar.back(), '\xB3');
+}
+
+// At the exit the files' step closes the dump's files and the graph file
+// both: neither target is made.
+TEST_F(GraphFile, ExitAbandonsTheDumpAndGraphFilesBoth)
+{
+    std::string dumpPath = path + ".dmp";
+    OnExit(ExitFiles, CloseDumpFiles);
+    ASSERT_EQ(SafeOpen(&DumpOut, dumpPath.c_str()), 0);
+    ASSERT_EQ(OpenGraphFile(path.c_str()), 0);
+    EXPECT_THROW(ExitProg(1), ProgExit);
+    EXPECT_FALSE(SafeIsOpen(&DumpOut));
+    EXPECT_FALSE(SafeIsOpen(&GraphOut));
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_FALSE(std::filesystem::exists(dumpPath));
 }
 
 } // namespace

@@ -145,36 +145,29 @@ TEST_F(Rows, FindCompanionsKeepsTheRecord)
               Rec("03/30/96", "08:25:00   ", "I  2.5 "), Rec("03/30/96", "08:25:00   ", "I  3.5 "),
               Rec("03/30/96", "08:25:00   ", "I  4.5 ")},
              2);
-    ParseDumpLine(DumpBuffer.Lines[1], 0, 0);
-    EXPECT_EQ(FindCompanions(0), 2);
+    DumpRec DumpRecord{};
+    ParseDumpLine(DumpBuffer.Lines[1], {}, &DumpRecord);
+    EXPECT_EQ(FindCompanions(DumpRecord, 0), 2);
     EXPECT_DOUBLE_EQ(DumpRecord.Value, 134.0);
     EXPECT_EQ(DumpRecord.Event, 2);
     EXPECT_TRUE(CompBolus[0].used && CompBolus[1].used);
     EXPECT_DOUBLE_EQ(CompBolus[1].value, 3.5);
 }
 
-TEST_F(Rows, SaveRestoreMisuseEndsTheProgram)
+// A range in use: a selected line whose time reads differently without
+// its seconds still rows with its own reading, not the one before it.
+TEST_F(Rows, UnderARangeEachRowShowsItsOwnReading)
 {
-    testing::internal::CaptureStderr();
-    try {
-        RestoreRec();
-        ADD_FAILURE() << "no exit";
-    } catch (const ProgExit& e) {
-        EXPECT_EQ(e.status, 1);
-    }
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              std::string(ProgName) + ": attempt to restore an unsaved parsed dump line\n");
-    SaveRec();
-    testing::internal::CaptureStderr();
-    try {
-        SaveRec();
-        ADD_FAILURE() << "no exit";
-    } catch (const ProgExit& e) {
-        EXPECT_EQ(e.status, 1);
-    }
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              std::string(ProgName) + ": attempt to save parsed dump line more than once\n");
-    RestoreRec();
+    LoadDump(
+        {Rec("03/30/96", " 8:10:00 AM", "  200 "), Rec("03/30/96", "08:25:00 5 AM", "  134 ")});
+    Settings.Ranges[0] = TimeRange{strdup("8-9"), nullptr, 480, 540};
+    CurRange = 1;
+    ASSERT_EQ(PrepareGraph(), 0);
+    ASSERT_EQ(nsel, 2);
+    int P;
+    EXPECT_EQ(RecordRow(SelList[0], maxComp, &P).substr(24), "200.0");
+    EXPECT_EQ(RecordRow(SelList[1], maxComp, &P).substr(24), "134.0");
+    CurRange = 0;
 }
 
 } // namespace

@@ -22,6 +22,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
+// The records the parser fills and matches against.
+static DumpRec DumpRecord, SavedRecord;
+
 static void CheckRecordFits()
 {
     const DumpRec& r = DumpRecord;
@@ -68,7 +71,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     snprintf(SavedRecord.Day, DumpFieldSize, "Sat");
     snprintf(SavedRecord.Date, DumpFieldSize, "03/30/96");
     snprintf(SavedRecord.Time, DumpFieldSize, "08:25:00   ");
-    int r = ParseDumpLine(text, strip, match);
+    bool profile;
+    int r = ParseDumpLine(text, {.strip = strip, .match = match ? &SavedRecord : nullptr},
+                          &DumpRecord, &profile);
+    NoteProfile(profile);
     FUZZ_CHECK(r >= DlBad && r <= DlStripHigh);
     CheckRecordFits();
     if (r == DlBad) {
@@ -88,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
              got.Reading, got.Event);
     FUZZ_CHECK(PutDumpLine(1, back) == 0);
     FUZZ_CHECK(VfyCksum(int(strlen(DumpBuffer.Lines[1])), 1) == 0);
-    int r2 = ParseDumpLine(DumpBuffer.Lines[1], 0, 0);
+    int r2 = ParseDumpLine(DumpBuffer.Lines[1], {}, &DumpRecord);
     FUZZ_CHECK(r2 == r);
     FUZZ_CHECK(strcmp(DumpRecord.Day, got.Day) == 0 && strcmp(DumpRecord.Date, got.Date) == 0);
     FUZZ_CHECK(strcmp(DumpRecord.Time, got.Time) == 0);
