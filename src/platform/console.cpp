@@ -1,16 +1,15 @@
 // The console proper: the screen's cells, the cursor and the attribute,
-// kept here for every backend, and the keyboard's two-code form. A screen
+// kept here for every backend. A screen
 // smaller than 80x25 never scrolls; a resized host window is repainted at
 // once and its size taken by the next screen (ConFollowResize).
 #include "platform/console.h"
 #include "platform/conbackend.h"
-#include "platform/clock.h"
-#include "platform/idle.h"
-#include "platform/vga.h"
+#include "platform/keybuf.h"
+#include "platform/memconsole.h"
+#include "platform/termconsole.h"
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <vector>
 
 namespace {
@@ -26,27 +25,8 @@ ConState St = {ModeHost, 25, 80, 7};
 std::vector<CellRec> Cells;
 int CurRow = 0, CurCol = 0; // 0-based
 bool CurVisible = true;
-int Ahead = -1;                 // a key read from the backend but not yet taken
 int HostRows = 0, HostCols = 0; // the host window's size as last seen
 bool Resized = false;           // it changed since the screen took its size
-std::deque<int> Pushed;         // keys from elsewhere (ConPushKey), taken first
-bool BackExt = false;           // the backend's last key was 0: its scan code comes next
-
-// The next key: pushed keys first, but never between the two codes of an
-// extended key from the backend.
-int NextKey()
-{
-    if (!BackExt && !Pushed.empty()) {
-        int k = Pushed.front();
-        Pushed.pop_front();
-        return k;
-    }
-    int k = Back->ReadKey();
-    if (k >= 0)
-        BackExt = k == 0;
-    return k;
-}
-
 void Geometry()
 {
     int rows = Back->Rows(), cols = Back->Cols();
@@ -98,9 +78,7 @@ void Open(ConBackend* b, bool terminal)
 {
     Back = b;
     WasTerminal = terminal;
-    Ahead = -1;
-    Pushed.clear();
-    BackExt = false;
+    KbdClear(); // a new keyboard
     CurVisible = true;
     St.attr = 7;
     St.mode = (b->Rows() >= 25 && b->Cols() >= 80) ? ModeC80 : ModeHost;
@@ -281,56 +259,13 @@ int ConCellAttr(int row, int col)
     return Cells[(size_t)(row - 1) * St.width + col - 1].attr;
 }
 
-// Asking the terminal for a key costs a system call, and ConKbhit runs
-// before every character a download takes: the terminal is asked when the
-// idle call saw it stir, after a key (more may be buffered), and otherwise
-// at most every KeyLookUs while no idle call looks at it.
-namespace {
-enum { KeyLookUs = 20000 };
-bool KeyHint = true;
-int64_t KeyLookedUs = 0;
-} // namespace
-
-void ConKeyHint(bool ready)
+void ConNoteSize()
 {
-    if (ready)
-        KeyHint = true;
-    else
-        KeyLookedUs = ClkNowUs(); // the idle call looked: nothing
-}
-
-int ConKbhit()
-{
-    PlatPoll();
-    if (!Back)
-        return 0;
-    if (Ahead < 0) {
-        VgaFlush(); // the picture as drawn, before the user answers it
-        Back->Flush();
-        int64_t now = ClkNowUs();
-        if (!Pushed.empty() || KeyHint || Back->PollFd() < 0 || now - KeyLookedUs >= KeyLookUs) {
-            Ahead = NextKey();
-            KeyLookedUs = now;
-            KeyHint = Ahead >= 0;
-            if (Back->Rows() != HostRows || Back->Cols() != HostCols) {
-                HostRows = Back->Rows();
-                HostCols = Back->Cols();
-                Resized = true;
-                Redraw();
-                Back->Flush();
-            }
-        }
-    }
-    return Ahead >= 0;
-}
-
-void ConPushKey(int code) { Pushed.push_back(code & 0xff); }
-
-int ConGetch()
-{
-    while (!ConKbhit())
-        PlatIdle();
-    int k = Ahead;
-    Ahead = -1;
-    return k;
+    if (!Back || (Back->Rows() == HostRows && Back->Cols() == HostCols))
+        return;
+    HostRows = Back->Rows();
+    HostCols = Back->Cols();
+    Resized = true;
+    Redraw();
+    Back->Flush();
 }

@@ -1,7 +1,8 @@
 // The PC text console: an 80x25 colour text screen of character+attribute
-// cells and the keyboard. Two backends sit behind these calls: the user's
+// cells, kept for every backend. Two backends sit behind these calls: the user's
 // terminal (ncurses) and an in-memory screen for the tests (memconsole.h).
 #pragma once
+#include "platform/keybuf.h"
 
 enum {
     ModeC80 = 3, // 80-column colour text
@@ -50,25 +51,14 @@ int ConCellAttr(int row, int col);
 // line feed at the bottom right did (nothing on the memory console).
 void ConHostNewline();
 
-// Keyboard, in the PC's two-code form: an extended key arrives as 0 and
-// then its scan code (72 up, 80 down, 75 left, 77 right, 73 PgUp, 81 PgDn,
-// 83 Del, 71 Home, 79 End, 59-68 F1-F10). Enter is 13, Backspace 8, ESC 27.
-// ConKbhit never blocks; it runs a poll point first (pending interrupts,
-// the break request).
-int ConKbhit();
-int ConGetch(); // waits (idly) when no key is waiting
+// The keyboard is the PC's key buffer (keybuf.h), read by ConKbhit and
+// ConGetch (idle.h); the console's backend feeds it.
 
-enum {
-    KeyUp = 72,
-    KeyDown = 80,
-    KeyLeft = 75,
-    KeyRight = 77,
-    KeyPgUp = 73,
-    KeyPgDn = 81,
-    KeyDel = 83,
-    KeyHome = 71,
-    KeyEnd = 79,
-    KeyF1 = 59,
-    KeyF10 = 68
-};
-enum { KeyBksp = 8, KeyEnter = 13, KeyCtrlU = 21, KeyEsc = 27 };
+// Inside the platform: the open backend (nullptr none), a repaint of every
+// kept cell (the text screen as it was, after a picture covered it), and
+// the look at the host window's size after the backend was asked for a
+// key: a change is painted at once and waits for ConFollowResize.
+struct ConBackend;
+ConBackend* ConCurrent();
+void ConRepaint();
+void ConNoteSize();

@@ -4,7 +4,7 @@
 // The same steps run when a library ends the process with exit() (Xlib,
 // when the X server goes away under the window).
 #include "platform/crash.h"
-#include "platform/conbackend.h"
+#include "platform/termconsole.h"
 #include "platform/safefile.h"
 #include "platform/ttyline.h"
 #include <csignal>

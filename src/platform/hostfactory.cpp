@@ -6,7 +6,6 @@
 // or point the default at a fake /dev and /sys tree.
 #include "platform/hostline.h"
 #include "platform/ttyline.h"
-#include "platform/pc.h"
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -203,7 +202,6 @@ void SetHostLineFactory(const HostLineFactory* f)
     mapped = false;
     for (std::string& s : stable)
         s.clear();
-    PcReset();
 }
 
 void SetHostRoots(const char* dev, const char* sys)

@@ -39,6 +39,7 @@ class HostLine {
 // mapping gives the port (hostfactory.cpp); the tests install one that
 // hands out the simulated meter's line. exists answers whether COMn has a
 // device, for the BIOS table; path names it for messages (may be null).
+// A new factory makes the UARTs of the next PcStart or PcReset.
 struct HostLineFactory {
     HostLine* (*make)(int com); // nullptr when there is no device
     bool (*exists)(int com);

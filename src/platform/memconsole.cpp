@@ -17,7 +17,7 @@ struct MemBackend : ConBackend {
     void Cursor(int, int, bool) override {}
     void Bell() override { Bells++; }
     void Flush() override {}
-    int ReadKey() override { return KeySource ? KeySource() : -1; }
+    int HostKey() override { return KeySource ? KeySource() : -1; }
     int PollFd() override { return -1; }
     void Idle(int ms) override
     {

@@ -4,6 +4,9 @@
 #pragma once
 #include <functional>
 
+struct ConBackend;
+ConBackend* NewMemBackend(int rows, int cols); // for console.cpp
+
 // The key source answers one PC key code, or -1 when none is waiting.
 void MemConKeys(std::function<int()> source);
 // Runs on each idle call of the program, with the idle's length in ms.

@@ -7,6 +7,7 @@
 #include "platform/conbackend.h"
 #include "platform/cp437.h"
 #include "platform/termattr.h"
+#include "platform/termconsole.h"
 #include "platform/termraw.h"
 #include <cerrno>
 #include <clocale>
@@ -255,7 +256,7 @@ struct TermBackend : ConBackend {
         return r;
     }
 
-    int ReadKey() override
+    int HostKey() override
     {
         if (pending >= 0) {
             int k = pending;

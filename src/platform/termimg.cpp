@@ -1,6 +1,6 @@
 // What the terminal can show, asked once, and the screen around a picture.
 #include "platform/termimg.h"
-#include "platform/conbackend.h"
+#include "platform/keybuf.h"
 #include "platform/termraw.h"
 #include "platform/vgadev.h"
 #include <cerrno>
@@ -208,8 +208,12 @@ const TermCaps& TermImgCaps()
         p.End();
     }
     Caps = p.caps;
-    for (char k : p.keys)
-        ConPushKey((unsigned char)k);
+    for (size_t i = 0; i < p.keys.size(); i++) {
+        if (p.keys[i] != '\0')
+            KbdPut((unsigned char)p.keys[i]);
+        else if (++i < p.keys.size())
+            KbdPutExt((unsigned char)p.keys[i]);
+    }
     int w, h;
     TermRawSize(&w, &h, &Caps.rows, &Caps.cols);
     if (w > 0 && h > 0) {

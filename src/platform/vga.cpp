@@ -3,7 +3,7 @@
 // user through the presenter taken on entering, when the program next
 // waits for a key (VgaFlush).
 #include "platform/vga.h"
-#include "platform/conbackend.h"
+#include "platform/console.h"
 #include "platform/vgadev.h"
 #include <cstdio>
 #include <cstring>

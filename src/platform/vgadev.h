@@ -19,7 +19,7 @@ struct VgaPresenter {
     // Shows a finished frame; 0, or -1 with a reason in *why.
     int (*show)(const uint8_t (*fb)[VgaW], const char** why);
     // Moves what the user did in the picture (keys, closing a window) into
-    // the console's key queue (ConPushKey); nullptr when it takes no input.
+    // the key buffer (keybuf.h); nullptr when it takes no input.
     void (*pump)();
     // A descriptor that wakes the idle call for pump, -1 none; nullptr none.
     int (*pollFd)();
@@ -49,6 +49,6 @@ extern const VgaPresenter VgaSixelPresenter;  // sixel graphics
 // The tests' way in: VgaEnter opens p instead of choosing; nullptr chooses.
 void VgaUsePresenter(const VgaPresenter* p);
 // For the poll points and the idle call: the keys of the active presenter
-// into the key queue, and its descriptor (-1 none or not active).
+// into the key buffer, and its descriptor (-1 none or not active).
 void VgaPump();
 int VgaPollFd();

@@ -2,11 +2,11 @@
 // 4:3 as a VGA monitor showed it (each row stretched to 480/350 of its
 // width, nearest row: crisp), or square (VgaSquare), at an integer scale,
 // 2 when the desktop has room, letterboxed when resized.
-// Keys typed into it go to the console's key queue in the PC's two-code
+// Keys typed into it go to the key buffer in the PC's two-code
 // form; closing it counts as ESC. SDL2 is loaded at the first window.
-#include "platform/conbackend.h"
 #include "platform/cp437.h"
 #include "platform/idle.h"
+#include "platform/keybuf.h"
 #include "platform/sdlload.h"
 #include "platform/vgadev.h"
 #include <SDL_syswm.h>
@@ -157,11 +157,7 @@ int Show(const uint8_t (*fb)[VgaW], const char** why)
     return 0;
 }
 
-void Ext(int scan)
-{
-    ConPushKey(0);
-    ConPushKey(scan);
-}
+void Ext(int scan) { KbdPutExt(scan); }
 
 void KeyDown(const SDL_Keysym& k)
 {
@@ -184,11 +180,11 @@ void KeyDown(const SDL_Keysym& k)
     case SDLK_KP_1: Ext(79); return;
     case SDLK_DELETE:
     case SDLK_KP_PERIOD: Ext(83); return;
-    case SDLK_ESCAPE: ConPushKey(27); return;
+    case SDLK_ESCAPE: KbdPut(27); return;
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: ConPushKey(13); return;
-    case SDLK_BACKSPACE: ConPushKey(8); return;
-    case SDLK_TAB: ConPushKey(9); return;
+    case SDLK_KP_ENTER: KbdPut(13); return;
+    case SDLK_BACKSPACE: KbdPut(8); return;
+    case SDLK_TAB: KbdPut(9); return;
     default: break;
     }
     // The keypad's digits with Num Lock on come as text, without it as the
@@ -199,7 +195,7 @@ void KeyDown(const SDL_Keysym& k)
         if (k.sym == SDLK_c)
             BrkRaise(); // as Ctrl-C in the terminal
         else
-            ConPushKey(k.sym - SDLK_a + 1);
+            KbdPut(k.sym - SDLK_a + 1);
     }
 }
 
@@ -214,11 +210,11 @@ void Text(const char* s)
         for (; more > 0 && (*p & 0xc0) == 0x80; more--)
             c = c << 6 | (*p++ & 0x3f);
         if (c >= 32 && c < 127) {
-            ConPushKey((int)c);
+            KbdPut((int)c);
         } else if (c >= 128) {
             int b = Cp437FromWide((wchar_t)c);
             if (b >= 0)
-                ConPushKey(b);
+                KbdPut(b);
         }
     }
 }
@@ -245,7 +241,7 @@ void Pump()
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
                 Sdl.HideWindow(Win); // gone at once; ESC leaves the mode
-                ConPushKey(27);
+                KbdPut(27);
             } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
                        e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                 Draw();

@@ -4,6 +4,7 @@
 #include "serial/port.h"
 #include "platform/bios.h"
 #include "platform/console.h"
+#include "platform/idle.h"
 #include "platform/hoststate.h"
 #include "base/convert.h"
 #include "base/settings.h"

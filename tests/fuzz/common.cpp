@@ -2,6 +2,7 @@
 #include "fuzz/fuzz.h"
 #include "shell/startup.h"
 #include "platform/console.h"
+#include "platform/idle.h"
 #include "base/exitprog.h"
 #include "support/testcon.h"
 #include "base/settings.h"

@@ -2,6 +2,7 @@
 #include "fuzz/fuzzline.h"
 #include "platform/clock.h"
 #include "platform/hostline.h"
+#include "platform/pc.h"
 #include "serial/port.h"
 #include "support/testcon.h"
 #include <cstdint>
@@ -66,6 +67,7 @@ void UseFuzzPeer(FuzzPeer* peer)
     ClosePort();
     Peer = peer;
     SetHostLineFactory(&Factory);
+    PcReset();
 }
 
 void FuzzEscWhenQuiet(FuzzPeer* peer)

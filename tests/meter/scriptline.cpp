@@ -2,6 +2,7 @@
 #include "scriptline.h"
 #include "platform/clock.h"
 #include "platform/hostline.h"
+#include "platform/pc.h"
 #include <memory>
 
 namespace {
@@ -70,5 +71,6 @@ ScriptPeer& UseScriptPeer()
 {
     Peer = std::make_unique<ScriptPeer>();
     SetHostLineFactory(&Factory);
+    PcReset();
     return *Peer;
 }

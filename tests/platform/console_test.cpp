@@ -1,6 +1,7 @@
 // The console's cells, cursor, wrapping and keyboard, on the memory backend.
 #include "platform/console.h"
-#include "platform/conbackend.h"
+#include "platform/idle.h"
+#include "platform/keybuf.h"
 #include "platform/memconsole.h"
 #include <deque>
 #include <gtest/gtest.h>
@@ -152,17 +153,16 @@ TEST_F(Console, KeysArriveOneCodeAtATime)
 TEST_F(Console, PushedKeysComeFirstAndKeepPairsWhole)
 {
     Keys = {0, KeyDown, 'b'};
-    ConPushKey(0);
-    ConPushKey(KeyPgDn);
+    KbdPutExt(KeyPgDn);
     EXPECT_EQ(ConGetch(), 0);
     EXPECT_EQ(ConGetch(), KeyPgDn);
     EXPECT_EQ(ConGetch(), 0); // the terminal's Down begins
-    ConPushKey(27);
+    KbdPut(27);
     EXPECT_EQ(ConGetch(), KeyDown);
     EXPECT_EQ(ConGetch(), 27);
     EXPECT_EQ(ConGetch(), 'b');
     EXPECT_FALSE(ConKbhit());
-    ConPushKey('x');
+    KbdPut('x');
     ConUseMemory(25, 80); // a new console starts with no keys
     EXPECT_FALSE(ConKbhit());
 }

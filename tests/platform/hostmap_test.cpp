@@ -2,6 +2,7 @@
 // the variables, ttyS ports with and without a UART, and USB adapters.
 #include "platform/bios.h"
 #include "platform/hostline.h"
+#include "platform/pc.h"
 #include <algorithm>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -33,6 +34,7 @@ class HostMapTest : public testing::Test {
             unsetenv(("GLYTAB_COM" + std::to_string(i)).c_str());
         SetHostRoots(nullptr, nullptr);
         SetHostLineFactory(nullptr);
+        PcReset();
         std::string cmd = "rm -rf '" + root + "'";
         EXPECT_EQ(system(cmd.c_str()), 0);
     }
@@ -68,6 +70,7 @@ class HostMapTest : public testing::Test {
                    1);
         SetHostRoots(dev.c_str(), sys.c_str());
         SetHostLineFactory(nullptr);
+        PcReset();
     }
     // COM1-COM4 as paths under the fake /dev ("-" for none).
     std::vector<std::string> Map()

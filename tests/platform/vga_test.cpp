@@ -1,6 +1,7 @@
 // The VGA adapter: drawing into the framebuffer, when frames are shown,
 // the choice of presenter and the PNG pages read back with libpng.
 #include "platform/console.h"
+#include "platform/idle.h"
 #include "platform/vga.h"
 #include "platform/vgadev.h"
 #include "support/testcon.h"

@@ -28,6 +28,7 @@ class BlockRead : public SerialTest {
         spy = open(ptsname(master), O_RDONLY | O_NOCTTY | O_NONBLOCK);
         ASSERT_GE(spy, 0);
         SetHostLineFactory(nullptr);
+        PcReset();
         ASSERT_EQ(ComOpen(0, 0, 0, 9600, 0, 1, 8), ComOk);
     }
     void TearDown() override

@@ -1,4 +1,5 @@
 #include "fakeline.h"
+#include "platform/pc.h"
 
 FakeLineState Fake;
 
@@ -7,4 +8,8 @@ static bool FakeExists(int com) { return Fake.exists[com & 3]; }
 static std::string FakePath(int com) { return "/dev/fake" + std::to_string(com); }
 static const HostLineFactory FakeFactory = {MakeFake, FakeExists, FakePath};
 
-void UseFakeLines() { SetHostLineFactory(&FakeFactory); }
+void UseFakeLines()
+{
+    SetHostLineFactory(&FakeFactory);
+    PcReset();
+}

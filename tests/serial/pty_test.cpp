@@ -30,6 +30,7 @@ class PtyTest : public SerialTest {
         slave = ptsname(master);
         setenv("GLYTAB_COM1", slave.c_str(), 1);
         SetHostLineFactory(nullptr);
+        PcReset();
     }
     void TearDown() override
     {
@@ -68,6 +69,7 @@ class PtyTest : public SerialTest {
         EXPECT_EQ(symlink(slave.c_str(), link.c_str()), 0);
         setenv("GLYTAB_COM1", link.c_str(), 1);
         SetHostLineFactory(nullptr);
+        PcReset();
         return link;
     }
     int master = -1;
@@ -225,6 +227,7 @@ TEST_F(PtyTest, NoDeviceNoPort)
 {
     setenv("GLYTAB_COM1", "/dev/glytab-no-such-tty", 1);
     SetHostLineFactory(nullptr);
+    PcReset();
     EXPECT_EQ(peekw(0x40, 0), 0);
     EXPECT_EQ(ComOpen(0, 0, 0, 9600, 0, 1, 8), ComNoPort);
 }

@@ -3,6 +3,7 @@
 #pragma once
 #include "fakeline.h"
 #include "platform/ports.h"
+#include "platform/pc.h"
 #include "serial/port.h"
 #include "support/testcon.h"
 #include <cstdlib>
@@ -39,6 +40,7 @@ class SerialTest : public testing::Test {
         ComClose();
         ResetDriver();
         SetHostLineFactory(nullptr);
+        PcReset();
         TestStop();
     }
     static void ResetDriver()

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/clock.h"
+#include "platform/pc.h"
 
 namespace {
 
@@ -72,6 +73,7 @@ MeterSim* SimAttach(int com, int model)
     Ports[com].dsr = true;
     SimInit(*Ports[com].sim, model);
     SetHostLineFactory(&Factory);
+    PcReset();
     return Ports[com].sim.get();
 }
 
@@ -86,6 +88,7 @@ void SimSetDsr(int com, bool on)
 void SimDetachAll()
 {
     SetHostLineFactory(nullptr);
+    PcReset();
     for (Attached& a : Ports) {
         a.sim.reset();
         a.dsr = true;

@@ -1,5 +1,6 @@
 // The screen helpers and the start-up display warnings.
 #include "platform/console.h"
+#include "platform/idle.h"
 #include "platform/memconsole.h"
 #include "platform/process.h"
 #include "base/settings.h"
