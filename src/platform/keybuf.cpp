@@ -20,6 +20,7 @@ bool Put(int word)
 
 bool KbdPut(int ascii) { return (ascii & 0xff) != 0 && Put(ascii & 0xff); }
 bool KbdPutExt(int scan) { return Put((scan & 0xff) << 8); }
+bool KbdPutWord(int word) { return word > 0xff ? KbdPutExt(word >> 8) : KbdPut(word); }
 
 int KbdGet()
 {

@@ -27,6 +27,10 @@ enum { KbdSize = 15 }; // the BIOS's 32 bytes hold 15 keys
 // A key into the buffer; false when it is full and the key is lost.
 bool KbdPut(int ascii);   // 1-255
 bool KbdPutExt(int scan); // read as 0, then scan
+// A key as the BIOS keeps it, for tables of keys: an ASCII code, or an
+// extended key's scan code in the high byte (KeyExt).
+constexpr int KeyExt(int scan) { return scan << 8; }
+bool KbdPutWord(int word);
 // The next code, -1 when none: an extended key's 0, then its scan code.
 int KbdGet();
 bool KbdHit();   // a code waiting

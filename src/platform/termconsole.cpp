@@ -7,7 +7,9 @@
 #include "platform/conbackend.h"
 #include "platform/cp437.h"
 #include "platform/termattr.h"
+#include "platform/keybuf.h"
 #include "platform/termconsole.h"
+#include "platform/termkeys.h"
 #include "platform/termraw.h"
 #include <cerrno>
 #include <clocale>
@@ -25,6 +27,28 @@
 #include <unistd.h>
 
 namespace {
+
+// curses' key codes as PC keys (KbdPutWord's form).
+struct CursesKey {
+    int curses, pc;
+};
+const CursesKey CursesKeys[] = {
+    {KEY_UP, KeyExt(KeyUp)},       {KEY_DOWN, KeyExt(KeyDown)},  {KEY_LEFT, KeyExt(KeyLeft)},
+    {KEY_RIGHT, KeyExt(KeyRight)}, {KEY_PPAGE, KeyExt(KeyPgUp)}, {KEY_NPAGE, KeyExt(KeyPgDn)},
+    {KEY_DC, KeyExt(KeyDel)},      {KEY_HOME, KeyExt(KeyHome)},  {KEY_END, KeyExt(KeyEnd)},
+    {KEY_BACKSPACE, KeyBksp},      {KEY_ENTER, KeyEnter},
+};
+
+// -1 for a key the PC has not.
+int PcKeyOfCurses(int key)
+{
+    for (const CursesKey& k : CursesKeys)
+        if (k.curses == key)
+            return k.pc;
+    if (key >= KEY_F(1) && key <= KEY_F(10))
+        return KeyExt(KeyF1 + (key - KEY_F(1)));
+    return -1;
+}
 
 // PC colour number (0-7) to curses colour.
 const short PcToCurses[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
@@ -276,46 +300,19 @@ struct TermBackend : ConBackend {
                     drawn = true;
                     continue;
                 }
-                int scan = Scan(c);
-                if (scan == -2)
-                    return 8;
-                if (scan == -3)
-                    return 13;
-                if (scan < 0)
+                int k = PcKeyOfCurses(c);
+                if (k < 0)
                     continue; // keys the PC has not
-                pending = scan;
+                if (k <= 0xff)
+                    return k;
+                pending = k >> 8; // KeyExt's scan code
                 return 0;
             }
-            if (c == '\r' || c == '\n')
-                return 13;
-            if (c == 127 || c == 8)
-                return 8;
             if (c < 0x80)
-                return c;
+                return TermKeyOfByte(c);
             int b = Typed(c);
             if (b >= 0)
                 return b;
-        }
-    }
-
-    static int Scan(int key)
-    {
-        switch (key) {
-        case KEY_UP: return 72;
-        case KEY_DOWN: return 80;
-        case KEY_LEFT: return 75;
-        case KEY_RIGHT: return 77;
-        case KEY_PPAGE: return 73;
-        case KEY_NPAGE: return 81;
-        case KEY_DC: return 83;
-        case KEY_HOME: return 71;
-        case KEY_END: return 79;
-        case KEY_BACKSPACE: return -2;
-        case KEY_ENTER: return -3;
-        default:
-            if (key >= KEY_F(1) && key <= KEY_F(10))
-                return 59 + (key - KEY_F(1));
-            return -1;
         }
     }
 

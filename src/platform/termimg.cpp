@@ -1,6 +1,7 @@
 // What the terminal can show, asked once, and the screen around a picture.
 #include "platform/termimg.h"
 #include "platform/keybuf.h"
+#include "platform/termkeys.h"
 #include "platform/termraw.h"
 #include "platform/vgadev.h"
 #include <cerrno>
@@ -25,15 +26,12 @@ void Ext(std::string& keys, int scan)
     keys += (char)scan;
 }
 
-// The cursor keys, Home and End: the same final byte after SS3 or CSI.
-bool CursorKey(std::string& keys, char b)
+// An extended key from its sequence, when it is one.
+bool ExtOf(std::string& keys, int scan)
 {
-    static const char Final[] = "ABCDHF";
-    static const int Scan[] = {72, 80, 77, 75, 71, 79};
-    const char* at = b ? strchr(Final, b) : nullptr;
-    if (!at)
+    if (scan < 0)
         return false;
-    Ext(keys, Scan[at - Final]);
+    Ext(keys, scan);
     return true;
 }
 
@@ -88,22 +86,18 @@ void TermReplyParser::Feed(const unsigned char* p, size_t n)
         if (seq.empty()) {
             if (b == 0x1b)
                 seq.assign(1, '\x1b');
-            else if (b == '\r' || b == '\n')
-                Key(keys, 13);
-            else if (b == 127 || b == 8)
-                Key(keys, 8);
             else if (b < 128)
-                Key(keys, b);
+                Key(keys, TermKeyOfByte(b));
             continue; // bytes of other characters are dropped
         }
         seq += (char)b;
         char kind = seq[1];
         if (seq.size() == 2) {
             if (kind == 0x1b) { // the first ESC was the key
-                Key(keys, 27);
+                Key(keys, KeyEsc);
                 seq.assign(1, '\x1b');
             } else if (kind != '[' && kind != '_' && kind != 'O' && kind != 'P') {
-                Key(keys, 27); // ESC with a key: Alt+key
+                Key(keys, KeyEsc); // ESC with a key: Alt+key
                 seq.clear();
                 Feed(&b, 1);
             }
@@ -123,17 +117,7 @@ void TermReplyParser::Feed(const unsigned char* p, size_t n)
             continue;
         }
         if (kind == 'O') { // SS3: cursor and F1-F4 keys
-            if (CursorKey(keys, char(b))) {
-                seq.clear();
-                continue;
-            }
-            switch (b) {
-            case 'P':
-            case 'Q':
-            case 'R':
-            case 'S': Ext(keys, 59 + (b - 'P')); break;
-            default: break;
-            }
+            ExtOf(keys, TermKeyOfFinal(char(b), true));
             seq.clear();
             continue;
         }
@@ -152,22 +136,8 @@ void TermReplyParser::Feed(const unsigned char* p, size_t n)
         } else if (b == 't' && nv == 3 && v[0] == 4) {
             caps.pxH = Believe(v[1]);
             caps.pxW = Believe(v[2]);
-        } else if (!priv && !CursorKey(keys, char(b))) {
-            switch (b) {
-            case '~':
-                switch (nv ? v[0] : 0) {
-                case 1:
-                case 7: Ext(keys, 71); break;
-                case 4:
-                case 8: Ext(keys, 79); break;
-                case 3: Ext(keys, 83); break;
-                case 5: Ext(keys, 73); break;
-                case 6: Ext(keys, 81); break;
-                default: break;
-                }
-                break;
-            default: break;
-            }
+        } else if (!priv && !ExtOf(keys, TermKeyOfFinal(char(b), false)) && b == '~') {
+            ExtOf(keys, TermKeyOfTilde(nv ? v[0] : 0));
         }
         seq.clear();
     }
@@ -176,7 +146,7 @@ void TermReplyParser::Feed(const unsigned char* p, size_t n)
 void TermReplyParser::End()
 {
     if (seq == "\x1b")
-        Key(keys, 27);
+        Key(keys, KeyEsc);
     seq.clear();
 }
 

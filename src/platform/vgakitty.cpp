@@ -1,32 +1,14 @@
 // The picture in a terminal that speaks the kitty graphics protocol: a
 // 16-colour PNG sent as one image that each frame replaces, deleted when
 // the mode is left.
+#include "platform/pngwrite.h"
 #include "platform/termimg.h"
 #include "platform/termraw.h"
 #include "platform/vgaterm.h"
 #include <cstdio>
 #include <cstring>
-#include <zlib.h>
 
 namespace {
-
-void Be32(std::string& s, uint32_t v)
-{
-    s += (char)(v >> 24);
-    s += (char)(v >> 16);
-    s += (char)(v >> 8);
-    s += (char)v;
-}
-
-void Chunk(std::string& png, const char* type, const std::string& data)
-{
-    Be32(png, (uint32_t)data.size());
-    size_t at = png.size();
-    png += type;
-    png += data;
-    uLong crc = crc32(0, reinterpret_cast<const Bytef*>(png.data() + at), (uInt)(png.size() - at));
-    Be32(png, (uint32_t)crc);
-}
 
 const char B64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
@@ -68,40 +50,19 @@ void Close()
 
 std::string VgaPng16(const uint8_t (*fb)[VgaW], int s, int h)
 {
-    const int w = VgaW * s, stride = 1 + w / 2;
-    std::string raw((size_t)stride * h, '\0');
-    for (int y = 0, last = -1; y < h; y++) {
-        char* row = &raw[(size_t)y * stride];
-        int src = TermPicRow(y, h);
-        if (src == last) { // the same framebuffer row again
-            memcpy(row, row - stride, stride);
-            continue;
-        }
-        last = src;
-        for (int x = 0; x < w; x += 2)
-            row[1 + x / 2] = (char)(fb[src][x / s] << 4 | fb[src][(x + 1) / s]);
-    }
-    uLongf zlen = compressBound((uLong)raw.size());
-    std::string z(zlen, '\0');
-    compress2(reinterpret_cast<Bytef*>(&z[0]), &zlen, reinterpret_cast<const Bytef*>(raw.data()),
-              (uLong)raw.size(), Z_BEST_SPEED);
-    z.resize(zlen);
-
-    std::string png = "\x89PNG\r\n\x1a\n";
-    std::string ihdr;
-    Be32(ihdr, (uint32_t)w);
-    Be32(ihdr, (uint32_t)h);
-    ihdr += std::string("\x04\x03\x00\x00\x00", 5); // 4 bits, palette
-    Chunk(png, "IHDR", ihdr);
-    std::string plte;
-    for (uint32_t c : VgaPalette) {
-        plte += (char)(c >> 16);
-        plte += (char)(c >> 8);
-        plte += (char)c;
-    }
-    Chunk(png, "PLTE", plte);
-    Chunk(png, "IDAT", z);
-    Chunk(png, "IEND", "");
+    struct Scaled {
+        const uint8_t (*fb)[VgaW];
+        int s, h;
+    } sc = {fb, s, h};
+    auto fill = [](const void* ctx, int y, uint8_t* px) {
+        auto* c = static_cast<const Scaled*>(ctx);
+        const uint8_t* src = c->fb[TermPicRow(y, c->h)];
+        for (int x = 0; x < VgaW * c->s; x++)
+            px[x] = src[x / c->s];
+    };
+    std::string png;
+    if (PngWriteMem(&png, PngPicture{VgaW * s, h, fill, &sc}, 1) != 0) // fastest: every redraw
+        png.clear();
     return png;
 }
 

@@ -5,14 +5,13 @@
 // overwriting them. Each page is written under a temporary name and then
 // renamed, so a reader never sees half a page; a page that cannot be
 // written (a full disk, a folder gone) is removed and its reason given.
+#include "platform/pngwrite.h"
 #include "platform/vgadev.h"
 #include <cerrno>
-#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
-#include <png.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -79,48 +78,9 @@ int Open(const char** why)
     return 0;
 }
 
-void OnPngError(png_structp png, png_const_charp) { longjmp(png_jmpbuf(png), 1); }
-void OnPngWarning(png_structp, png_const_charp) {}
-
-// Kept free of objects with destructors: libpng leaves by longjmp. 0,
-// else an errno value (ENOMEM when libpng itself failed).
-int WritePng(FILE* f, const uint8_t (*fb)[VgaW])
+void FbRow(const void* ctx, int y, uint8_t* px)
 {
-    png_structp png =
-        png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
-    if (!png)
-        return ENOMEM;
-    png_infop info = png_create_info_struct(png);
-    static png_byte rows[VgaH][VgaW / 2];
-    static png_bytep rowp[VgaH];
-    errno = 0;
-    if (!info || setjmp(png_jmpbuf(png))) {
-        int err = errno ? errno : ENOMEM; // a failed write leaves its errno
-        png_destroy_write_struct(&png, &info);
-        return err;
-    }
-    png_init_io(png, f);
-    // the picture is mostly flat colour: the fast end of zlib packs it
-    // nearly as small and keeps a redraw quick
-    png_set_compression_level(png, 3);
-    png_set_IHDR(png, info, VgaW, VgaH, 4, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_color pal[16];
-    for (int i = 0; i < 16; i++) {
-        pal[i].red = static_cast<png_byte>(VgaPalette[i] >> 16);
-        pal[i].green = static_cast<png_byte>(VgaPalette[i] >> 8);
-        pal[i].blue = static_cast<png_byte>(VgaPalette[i]);
-    }
-    png_set_PLTE(png, info, pal, 16);
-    for (int y = 0; y < VgaH; y++) {
-        for (int x = 0; x < VgaW; x += 2)
-            rows[y][x / 2] = static_cast<png_byte>((fb[y][x] & 15) << 4 | (fb[y][x + 1] & 15));
-        rowp[y] = rows[y];
-    }
-    png_set_rows(png, info, rowp);
-    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return 0;
+    memcpy(px, static_cast<const uint8_t(*)[VgaW]>(ctx)[y], VgaW);
 }
 
 int Show(const uint8_t (*fb)[VgaW], const char** why)
@@ -134,7 +94,9 @@ int Show(const uint8_t (*fb)[VgaW], const char** why)
         *why = PageFail(name, errno);
         return -1;
     }
-    int err = WritePng(f, fb);
+    // the picture is mostly flat colour: the fast end of zlib packs it
+    // nearly as small and keeps a redraw quick
+    int err = PngWriteFile(f, PngPicture{VgaW, VgaH, FbRow, fb}, 3);
     if (fclose(f) != 0 && !err)
         err = errno; // the last buffered bytes did not go
     if (!err && rename(tmp.c_str(), path.c_str()) != 0)

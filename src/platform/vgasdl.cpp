@@ -157,40 +157,49 @@ int Show(const uint8_t (*fb)[VgaW], const char** why)
     return 0;
 }
 
-void Ext(int scan) { KbdPutExt(scan); }
+// SDL's keys as PC keys (KbdPutWord). The keypad's keys without Num Lock are the cursor
+// keys.
+struct SdlKey {
+    SDL_Keycode sym;
+    int pc;
+};
+const SdlKey SdlKeys[] = {
+    {SDLK_UP, KeyExt(KeyUp)},
+    {SDLK_KP_8, KeyExt(KeyUp)},
+    {SDLK_DOWN, KeyExt(KeyDown)},
+    {SDLK_KP_2, KeyExt(KeyDown)},
+    {SDLK_LEFT, KeyExt(KeyLeft)},
+    {SDLK_KP_4, KeyExt(KeyLeft)},
+    {SDLK_RIGHT, KeyExt(KeyRight)},
+    {SDLK_KP_6, KeyExt(KeyRight)},
+    {SDLK_PAGEUP, KeyExt(KeyPgUp)},
+    {SDLK_KP_9, KeyExt(KeyPgUp)},
+    {SDLK_PAGEDOWN, KeyExt(KeyPgDn)},
+    {SDLK_KP_3, KeyExt(KeyPgDn)},
+    {SDLK_HOME, KeyExt(KeyHome)},
+    {SDLK_KP_7, KeyExt(KeyHome)},
+    {SDLK_END, KeyExt(KeyEnd)},
+    {SDLK_KP_1, KeyExt(KeyEnd)},
+    {SDLK_DELETE, KeyExt(KeyDel)},
+    {SDLK_KP_PERIOD, KeyExt(KeyDel)},
+    {SDLK_ESCAPE, KeyEsc},
+    {SDLK_RETURN, KeyEnter},
+    {SDLK_KP_ENTER, KeyEnter},
+    {SDLK_BACKSPACE, KeyBksp},
+    {SDLK_TAB, KeyTab},
+};
 
 void KeyDown(const SDL_Keysym& k)
 {
-    switch (k.sym) {
-    case SDLK_UP:
-    case SDLK_KP_8: Ext(72); return;
-    case SDLK_DOWN:
-    case SDLK_KP_2: Ext(80); return;
-    case SDLK_LEFT:
-    case SDLK_KP_4: Ext(75); return;
-    case SDLK_RIGHT:
-    case SDLK_KP_6: Ext(77); return;
-    case SDLK_PAGEUP:
-    case SDLK_KP_9: Ext(73); return;
-    case SDLK_PAGEDOWN:
-    case SDLK_KP_3: Ext(81); return;
-    case SDLK_HOME:
-    case SDLK_KP_7: Ext(71); return;
-    case SDLK_END:
-    case SDLK_KP_1: Ext(79); return;
-    case SDLK_DELETE:
-    case SDLK_KP_PERIOD: Ext(83); return;
-    case SDLK_ESCAPE: KbdPut(27); return;
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER: KbdPut(13); return;
-    case SDLK_BACKSPACE: KbdPut(8); return;
-    case SDLK_TAB: KbdPut(9); return;
-    default: break;
-    }
+    for (const SdlKey& m : SdlKeys)
+        if (m.sym == k.sym) {
+            KbdPutWord(m.pc);
+            return;
+        }
     // The keypad's digits with Num Lock on come as text, without it as the
     // cursor keys above.
     if (k.sym >= SDLK_F1 && k.sym <= SDLK_F10) {
-        Ext(59 + (k.sym - SDLK_F1));
+        KbdPutExt(KeyF1 + (k.sym - SDLK_F1));
     } else if ((k.mod & KMOD_CTRL) && k.sym >= SDLK_a && k.sym <= SDLK_z) {
         if (k.sym == SDLK_c)
             BrkRaise(); // as Ctrl-C in the terminal
@@ -241,7 +250,7 @@ void Pump()
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
                 Sdl.HideWindow(Win); // gone at once; ESC leaves the mode
-                KbdPut(27);
+                KbdPut(KeyEsc);
             } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
                        e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                 Draw();

@@ -20,13 +20,13 @@ TEST(KeyBuf, OrderAndExtendedPairs)
     EXPECT_TRUE(KbdPut('a'));
     EXPECT_TRUE(KbdPutExt(KeyUp));
     EXPECT_TRUE(KbdPut(KeyEsc));
-    EXPECT_TRUE(KbdPutExt(KeyF10));
+    EXPECT_TRUE(KbdPutWord(KeyExt(KeyF10))); // as the key tables give them
     EXPECT_EQ(KbdFree(), KbdSize - 4);
     EXPECT_EQ(KbdGet(), 'a');
     EXPECT_EQ(KbdGet(), 0);
     EXPECT_TRUE(KbdHit()); // the scan code still waits
     EXPECT_EQ(KbdFree(), KbdSize - 2);
-    EXPECT_TRUE(KbdPut('z')); // behind the others, not inside the pair
+    EXPECT_TRUE(KbdPutWord('z')); // behind the others, not inside the pair
     EXPECT_EQ(Drain(), (std::vector<int>{KeyUp, KeyEsc, 0, KeyF10, 'z'}));
     EXPECT_FALSE(KbdHit());
     EXPECT_EQ(KbdGet(), -1);
