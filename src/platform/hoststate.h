@@ -3,6 +3,7 @@
 // port has no line, and the run's first host failure. The registers are
 // uart.h; this is what the messages and the menus may ask besides.
 #pragma once
+#include <string>
 
 // The device of the UART at I/O address base ("" when there is none).
 const char* HostDevice(unsigned base);
@@ -16,3 +17,9 @@ const char* HostRefusal(int com);
 // line that went away), as one line naming the device; "" when there was
 // none. PcStop tells it on stderr.
 const char* HostErrorText();
+
+// For the UARTs' host side: a host failure (the first is the run's), a
+// device's refusal (a failure too), and both forgotten.
+void HostNoteError(const std::string& text);
+void HostNoteRefusal(const std::string& text);
+void HostForget();

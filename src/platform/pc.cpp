@@ -3,7 +3,7 @@
 #include "platform/pc.h"
 #include "platform/bios.h"
 #include "platform/cpu.h"
-#include "platform/hostline.h"
+#include "platform/hostfactory.h"
 #include "platform/hoststate.h"
 #include "platform/pic.h"
 #include "platform/ports.h"

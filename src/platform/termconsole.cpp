@@ -3,7 +3,6 @@
 // (termattr.h), bytes become their code page 437 glyphs (ASCII stand-ins
 // outside a UTF-8 locale), typed keys become PC key codes. Terminals that
 // cannot place the cursor are refused; leaving puts the terminal back.
-// Also the raw hooks of termraw.h for pictures drawn beside ncurses.
 #include "platform/conbackend.h"
 #include "platform/cp437.h"
 #include "platform/termattr.h"
@@ -20,8 +19,6 @@
 #include <curses.h>
 #include <deque>
 #include <langinfo.h>
-#include <poll.h>
-#include <sys/ioctl.h>
 #include <term.h>
 #include <termios.h>
 #include <unistd.h>
@@ -123,11 +120,6 @@ bool TermUsable(const char** why)
         *why = msg;
     return ok;
 }
-
-struct TermBackend;
-TermBackend* Active = nullptr; // the open terminal backend, for termraw.h
-unsigned Losses = 0;
-int SavedCursor = -1; // curs_set state before TermRawCursor(true)
 
 struct TermBackend : ConBackend {
     SCREEN* scr = nullptr;
@@ -295,7 +287,7 @@ struct TermBackend : ConBackend {
                 if (c == KEY_RESIZE) {
                     clearok(curscr, TRUE); // repaint what the resize disturbed
                     refresh();             // now, before a picture is put back on it
-                    Losses++;
+                    TermRawLost();
                     PrepareEmergency();
                     drawn = true;
                     continue;
@@ -322,8 +314,7 @@ struct TermBackend : ConBackend {
     void Close() override
     {
         EmLen = 0;
-        Active = nullptr;
-        SavedCursor = -1;
+        TermRawOpen(false);
         bkgdset(' ');
         attrset(A_NORMAL);
         curs_set(1);
@@ -352,7 +343,7 @@ ConBackend* NewTermBackend(const char** why)
         delete b;
         return nullptr;
     }
-    Active = b;
+    TermRawOpen(true);
     return b;
 }
 
@@ -366,86 +357,3 @@ void TermEmergencyRestore()
     (void)w;
     tcsetattr(STDOUT_FILENO, TCSANOW, &EmTio);
 }
-
-bool TermRawActive() { return Active != nullptr; }
-
-int TermRawWrite(const void* p, size_t n)
-{
-    if (!Active)
-        return -1;
-    fflush(stdout); // ncurses empties its own buffer at each refresh
-    auto* b = static_cast<const char*>(p);
-    while (n > 0) {
-        ssize_t w = write(STDOUT_FILENO, b, n);
-        if (w < 0) {
-            if (errno == EINTR)
-                continue;
-            if (errno == EAGAIN) {
-                struct pollfd fd = {STDOUT_FILENO, POLLOUT, 0};
-                poll(&fd, 1, 100);
-                continue;
-            }
-            return -1;
-        }
-        b += w;
-        n -= (size_t)w;
-    }
-    return 0;
-}
-
-int TermRawRead(void* p, size_t n, int ms)
-{
-    if (!Active)
-        return 0;
-    struct pollfd fd = {STDIN_FILENO, POLLIN, 0};
-    int r = poll(&fd, 1, ms);
-    if (r < 0)
-        return errno == EINTR ? 0 : -1;
-    if (r == 0)
-        return 0;
-    if (!(fd.revents & POLLIN))
-        return -1; // hung up: nothing will come
-    ssize_t got = read(STDIN_FILENO, p, n);
-    return got > 0 ? (int)got : got == 0 ? -1 : errno == EINTR || errno == EAGAIN ? 0 : -1;
-}
-
-void TermRawSize(int* pxW, int* pxH, int* rows, int* cols)
-{
-    *pxW = *pxH = 0;
-    *rows = Active ? LINES : 0;
-    *cols = Active ? COLS : 0;
-    struct winsize ws = {};
-    if (Active && ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0) {
-        *pxW = ws.ws_xpixel;
-        *pxH = ws.ws_ypixel;
-        if (ws.ws_row > 0 && ws.ws_col > 0) {
-            *rows = ws.ws_row;
-            *cols = ws.ws_col;
-        }
-    }
-}
-
-void TermRawCursor(bool hidden)
-{
-    if (!Active)
-        return;
-    if (hidden) {
-        int was = curs_set(0);
-        if (SavedCursor < 0)
-            SavedCursor = was == ERR ? 1 : was;
-    } else if (SavedCursor >= 0) {
-        curs_set(SavedCursor);
-        SavedCursor = -1;
-    }
-    fflush(stdout);
-}
-
-void TermRepaint()
-{
-    if (!Active)
-        return;
-    clearok(curscr, TRUE);
-    refresh();
-}
-
-unsigned TermScreenLosses() { return Losses; }

@@ -19,3 +19,8 @@ void TermRepaint();
 // Counts the times the terminal's screen was cleared and painted anew
 // behind the program's back (a resize): a picture on it is gone then.
 unsigned TermScreenLosses();
+
+// For the terminal console: it opened or closed; the terminal's screen
+// was painted anew behind the program's back.
+void TermRawOpen(bool open);
+void TermRawLost();

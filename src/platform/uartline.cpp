@@ -1,8 +1,8 @@
 // The host-line side of the emulated UARTs: the device taken at the first
 // access and let go at the close, a line that is lost looked for again, the
-// line read in blocks, and what the idle call waits on; the host state the
-// messages ask for.
+// line read in blocks, and what the idle call waits on.
 #include "platform/uartline.h"
+#include "platform/hostfactory.h"
 #include "platform/uart.h"
 #include "platform/clock.h"
 #include "platform/hoststate.h"
@@ -25,14 +25,6 @@ enum { HoldChars = 32 };
 const int64_t RetryUs = 1000000; // a lost line is looked for once a second
 
 bool polling = false;
-std::string hostError;
-std::string refusal;
-
-void NoteError(const std::string& text)
-{
-    if (hostError.empty())
-        hostError = text;
-}
 
 std::string ComName(const Uart& u)
 {
@@ -44,7 +36,7 @@ std::string ComName(const Uart& u)
 // the device again from the next second on.
 void LineGone(Uart& u)
 {
-    NoteError(ComName(u) + " was disconnected");
+    HostNoteError(ComName(u) + " was disconnected");
     u.line->Close();
     delete u.line;
     u.line = nullptr;
@@ -90,10 +82,9 @@ void Take(Uart& u)
     std::string err;
     int e = line ? line->Open(&err) : ENODEV;
     if (e != 0) {
-        refusal = !line         ? HostMissingText(u.com)
-                  : err.empty() ? ComName(u) + ": " + strerror(e)
-                                : err;
-        NoteError(refusal);
+        HostNoteRefusal(!line         ? HostMissingText(u.com)
+                        : err.empty() ? ComName(u) + ": " + strerror(e)
+                                      : err);
         delete line;
         u.refused = true;
         return;
@@ -158,15 +149,15 @@ void PollOne(Uart& u)
     }
 }
 
-Uart* At(unsigned base)
+} // namespace
+
+Uart* UartAt(unsigned base)
 {
     for (Uart& u : Uarts)
         if (u.present && u.base == (base & 0xffff))
             return &u;
     return nullptr;
 }
-
-} // namespace
 
 bool UartLive(const Uart& u) { return u.line && !u.dead; }
 
@@ -238,11 +229,7 @@ void UartsLetGo()
         UartLetGo(u);
 }
 
-void UartForget()
-{
-    hostError.clear();
-    refusal.clear();
-}
+void UartForget() { HostForget(); }
 
 void UartPollAll()
 {
@@ -311,7 +298,7 @@ int64_t UartNextDueUs()
 
 void UartWire(unsigned base, uint8_t c)
 {
-    Uart* u = At(base);
+    Uart* u = UartAt(base);
     if (!u || polling)
         return;
     polling = true; // as at a poll point: the handler's RBR read takes no more
@@ -319,26 +306,3 @@ void UartWire(unsigned base, uint8_t c)
     UartDeliver(*u);
     polling = false;
 }
-
-const char* HostDevice(unsigned base)
-{
-    Uart* u = At(base);
-    return u ? u->device.c_str() : "";
-}
-
-bool HostLineLost(unsigned base)
-{
-    Uart* u = At(base);
-    return u && u->dead;
-}
-
-const char* HostRefusal(int com)
-{
-    if (refusal.empty() && com >= 0 && com < 4 && !Uarts[com].present) {
-        refusal = HostMissingText(com);
-        NoteError(refusal);
-    }
-    return refusal.c_str();
-}
-
-const char* HostErrorText() { return hostError.c_str(); }

@@ -67,7 +67,8 @@ void UartPoll(Uart& u); // its poll point: bytes in, interrupts out
 // back, what the host keeps is what the sender would send next: it stays.
 void UartClearRx(Uart& u);
 void UartsLetGo();
-void UartForget(); // the run's host failure and the last refusal
+void UartForget();           // the run's host failure and the last refusal
+Uart* UartAt(unsigned base); // the UART at I/O address base, nullptr none
 void UartPollAll();
 int UartPollFds(struct pollfd* fds, int max);
 void UartPollDone(const struct pollfd* fds, int n);

@@ -2,6 +2,7 @@
 #include "serialfix.h"
 #include "serial/commmenu.h"
 #include "serial/linenote.h"
+#include "platform/hostfactory.h"
 #include "platform/console.h"
 #include "platform/process.h"
 #include "platform/pc.h"

@@ -1,4 +1,5 @@
 #include "fakeline.h"
+#include "platform/hostfactory.h"
 #include "platform/pc.h"
 
 FakeLineState Fake;

@@ -1,6 +1,7 @@
 // The driver over a real pty pair, the way the program runs it: GLYTAB_COM1
 // names the pty, the default host line factory opens it.
 #include "serialfix.h"
+#include "platform/hostfactory.h"
 #include "platform/bios.h"
 #include "platform/clock.h"
 #include "platform/pc.h"
