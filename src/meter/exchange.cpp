@@ -2,7 +2,7 @@
 // letter, reading reply lines, ESC polling and receive error messages.
 // There is no time limit: ESC is the only way out of a silent wait.
 #include "meter/exchange.h"
-#include "platform/console.h"
+#include "platform/console/console.h"
 #include "platform/idle.h"
 #include "serial/linenote.h"
 #include "serial/port.h"

@@ -1,14 +1,14 @@
 // Poll points, the idle call, the break request and the key waits.
 #include "platform/idle.h"
 #include "platform/clock.h"
-#include "platform/conbackend.h"
-#include "platform/console.h"
+#include "platform/console/conbackend.h"
+#include "platform/console/console.h"
 #include "platform/crash.h"
 #include "platform/keybuf.h"
 #include "platform/pc.h"
 #include "platform/process.h"
-#include "platform/vga.h"
-#include "platform/vgadev.h"
+#include "platform/vga/vga.h"
+#include "platform/vga/vgadev.h"
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>

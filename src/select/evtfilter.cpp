@@ -1,7 +1,7 @@
 // EvtFilterMenu: lists, defines and puts in use the event filters.
 #include "select/evtmenus.h"
 #include "select/events.h"
-#include "platform/console.h"
+#include "platform/console/console.h"
 #include "base/convert.h"
 #include "base/exitprog.h"
 #include "base/settings.h"

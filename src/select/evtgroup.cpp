@@ -1,7 +1,7 @@
 // EvtGroupMenu: lists, defines, deletes and puts in use the event groups.
 #include "select/evtmenus.h"
 #include "select/events.h"
-#include "platform/console.h"
+#include "platform/console/console.h"
 #include "base/exitprog.h"
 #include "base/progname.h"
 #include "base/settings.h"

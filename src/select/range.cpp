@@ -1,7 +1,7 @@
 // Time ranges: the range in use, its test, and the range menu.
 #include "select/range.h"
 #include "select/parserange.h"
-#include "platform/console.h"
+#include "platform/console/console.h"
 #include "base/progname.h"
 #include "base/exitprog.h"
 #include "base/settings.h"

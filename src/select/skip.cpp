@@ -2,7 +2,7 @@
 #include "select/skip.h"
 #include "dump/buffer.h"
 #include "dump/dumpline.h"
-#include "platform/console.h"
+#include "platform/console/console.h"
 #include "ui/getinp.h"
 #include "ui/screen.h"
 #include <cstdio>

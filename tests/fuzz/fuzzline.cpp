@@ -1,7 +1,7 @@
 // The fuzz meter's host line.
 #include "fuzz/fuzzline.h"
 #include "platform/clock.h"
-#include "platform/hostfactory.h"
+#include "platform/uart/hostfactory.h"
 #include "platform/pc.h"
 #include "serial/port.h"
 #include "support/testcon.h"

@@ -1,7 +1,7 @@
 // The scripted COM1 peer of the meter tests.
 #include "scriptline.h"
 #include "platform/clock.h"
-#include "platform/hostfactory.h"
+#include "platform/uart/hostfactory.h"
 #include "platform/pc.h"
 #include <memory>
 

@@ -1,8 +1,8 @@
 // The console's cells, cursor, wrapping and keyboard, on the memory backend.
-#include "platform/console.h"
+#include "platform/console/console.h"
 #include "platform/idle.h"
 #include "platform/keybuf.h"
-#include "platform/memconsole.h"
+#include "platform/console/memconsole.h"
 #include <deque>
 #include <gtest/gtest.h>
 

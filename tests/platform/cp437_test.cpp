@@ -1,6 +1,6 @@
 // Code page 437 against the host's characters: typed UTF-8 and Latin-1
 // taken back to bytes, and the ASCII stand-ins of the glyphs.
-#include "platform/cp437.h"
+#include "platform/console/cp437.h"
 #include <gtest/gtest.h>
 #include <string>
 

@@ -1,7 +1,7 @@
 // Which device each COM port gets, against a fake /dev and /sys tree:
 // the variables, ttyS ports with and without a UART, and USB adapters.
 #include "platform/bios.h"
-#include "platform/hostfactory.h"
+#include "platform/uart/hostfactory.h"
 #include "platform/pc.h"
 #include <algorithm>
 #include <cstdlib>

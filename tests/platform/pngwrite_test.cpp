@@ -1,7 +1,7 @@
 // The PNG writer: what it writes, to a file and to memory, decodes (by
 // libpng's reader) to the colours it was given; a write that fails says so.
-#include "platform/pngwrite.h"
-#include "platform/vgadev.h"
+#include "platform/vga/pngwrite.h"
+#include "platform/vga/vgadev.h"
 #include "support/testvga.h"
 #include <cstdio>
 #include <gtest/gtest.h>

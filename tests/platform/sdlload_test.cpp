@@ -1,8 +1,8 @@
 // SDL2 loaded at the first window only: not at start, a missing library
 // or function is a reason and no window, never a crash.
-#include "platform/sdlload.h"
-#include "platform/vga.h"
-#include "platform/vgadev.h"
+#include "platform/vga/sdlload.h"
+#include "platform/vga/vga.h"
+#include "platform/vga/vgadev.h"
 #include <cstdlib>
 #include <dlfcn.h>
 #include <gtest/gtest.h>

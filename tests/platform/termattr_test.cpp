@@ -1,5 +1,5 @@
 // PC attributes on terminals with 16, 8 and no colours, and NO_COLOR.
-#include "platform/termattr.h"
+#include "platform/console/termattr.h"
 #include <gtest/gtest.h>
 
 namespace {

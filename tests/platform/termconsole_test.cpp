@@ -1,8 +1,8 @@
 // The terminal console on a pty of its own, in a child process: what it
 // leaves on the terminal when it closes and when a crash handler calls
 // TermEmergencyRestore.
-#include "platform/termconsole.h"
-#include "platform/console.h"
+#include "platform/console/termconsole.h"
+#include "platform/console/console.h"
 #include "platform/crash.h"
 #include <cerrno>
 #include <cstdlib>

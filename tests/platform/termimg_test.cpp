@@ -1,9 +1,9 @@
 // What the terminal answers to the picture queries, read out of its input
 // (keys typed meanwhile kept), the scale and shape that fit the picture,
 // the encoders' rows, and the presenter choice that follows.
-#include "platform/termimg.h"
-#include "platform/vgadev.h"
-#include "platform/vgaterm.h"
+#include "platform/vga/termimg.h"
+#include "platform/vga/vgadev.h"
+#include "platform/vga/vgaterm.h"
 #include "support/testvga.h"
 #include <algorithm>
 #include <gtest/gtest.h>

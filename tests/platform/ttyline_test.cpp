@@ -1,6 +1,6 @@
 // The host line over a real pty pair: raw mode and speed, modem lines on a
 // device that has none, exclusive use, hang-up, and the settings put back.
-#include "platform/ttyline.h"
+#include "platform/uart/ttyline.h"
 #include <cerrno>
 #include <fcntl.h>
 #include <grp.h>

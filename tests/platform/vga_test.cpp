@@ -1,9 +1,9 @@
 // The VGA adapter: drawing into the framebuffer, when frames are shown,
 // the choice of presenter and the PNG pages read back with libpng.
-#include "platform/console.h"
+#include "platform/console/console.h"
 #include "platform/idle.h"
-#include "platform/vga.h"
-#include "platform/vgadev.h"
+#include "platform/vga/vga.h"
+#include "platform/vga/vgadev.h"
 #include "support/testcon.h"
 #include "support/testvga.h"
 #include <algorithm>

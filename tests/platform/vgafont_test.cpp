@@ -1,6 +1,6 @@
 // The compiled-in 8x8 font: chosen glyphs pixel for pixel, box glyphs that
 // join their neighbours, and no byte without a shape of its own.
-#include "platform/vgadev.h"
+#include "platform/vga/vgadev.h"
 #include <cctype>
 #include <gtest/gtest.h>
 #include <iterator>

@@ -3,7 +3,7 @@
 // the idle call again once a run has ended, and what came while nobody
 // read the line is gone after DropInput, as on the PC it was in the ring.
 #include "serialfix.h"
-#include "platform/hostfactory.h"
+#include "platform/uart/hostfactory.h"
 #include "platform/clock.h"
 #include "platform/pc.h"
 #include "platform/idle.h"

@@ -1,5 +1,5 @@
 #include "fakeline.h"
-#include "platform/hostfactory.h"
+#include "platform/uart/hostfactory.h"
 #include "platform/pc.h"
 
 FakeLineState Fake;

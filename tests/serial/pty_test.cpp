@@ -1,14 +1,14 @@
 // The driver over a real pty pair, the way the program runs it: GLYTAB_COM1
 // names the pty, the default host line factory opens it.
 #include "serialfix.h"
-#include "platform/hostfactory.h"
+#include "platform/uart/hostfactory.h"
 #include "platform/bios.h"
 #include "platform/clock.h"
 #include "platform/pc.h"
 #include "platform/idle.h"
-#include "platform/ttyline.h"
-#include "platform/hoststate.h"
-#include "platform/uart.h"
+#include "platform/uart/ttyline.h"
+#include "platform/uart/hoststate.h"
+#include "platform/uart/uart.h"
 #include <cstring>
 #include <fcntl.h>
 #include <memory>

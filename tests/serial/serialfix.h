@@ -2,7 +2,7 @@
 // host lines, and a closed driver.
 #pragma once
 #include "fakeline.h"
-#include "platform/hostfactory.h"
+#include "platform/uart/hostfactory.h"
 #include "platform/ports.h"
 #include "platform/pc.h"
 #include "serial/port.h"

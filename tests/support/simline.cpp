@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <memory>
 
-#include "platform/hostfactory.h"
+#include "platform/uart/hostfactory.h"
 #include "platform/clock.h"
 #include "platform/pc.h"
 

@@ -2,9 +2,9 @@
 // pages when GLYTAB_VGA_PNG is set, else the terminal's own pictures
 // (kitty, then sixel: the graph stays where the user works), else a
 // window when a display server is there. And the picture's shape.
-#include "platform/termimg.h"
-#include "platform/termraw.h"
-#include "platform/vgadev.h"
+#include "platform/vga/termimg.h"
+#include "platform/console/termraw.h"
+#include "platform/vga/vgadev.h"
 #include <cstdlib>
 #include <cstring>
 

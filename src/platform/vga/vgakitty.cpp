@@ -1,10 +1,10 @@
 // The picture in a terminal that speaks the kitty graphics protocol: a
 // 16-colour PNG sent as one image that each frame replaces, deleted when
 // the mode is left.
-#include "platform/pngwrite.h"
-#include "platform/termimg.h"
-#include "platform/termraw.h"
-#include "platform/vgaterm.h"
+#include "platform/vga/pngwrite.h"
+#include "platform/vga/termimg.h"
+#include "platform/console/termraw.h"
+#include "platform/vga/vgaterm.h"
 #include <cstdio>
 #include <cstring>
 

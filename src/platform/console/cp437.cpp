@@ -1,7 +1,7 @@
 // Code page 437: the glyph of every byte, as the PC's character generator
 // draws it (0-31 and 127 included), its ASCII stand-in, and typed UTF-8 or
 // Latin-1 characters taken back to bytes.
-#include "platform/cp437.h"
+#include "platform/console/cp437.h"
 
 const wchar_t Cp437Glyph[256] = {
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25D8, 0x25CB, 0x25D9, 0x2642,

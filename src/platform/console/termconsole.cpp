@@ -3,13 +3,13 @@
 // (termattr.h), bytes become their code page 437 glyphs (ASCII stand-ins
 // outside a UTF-8 locale), typed keys become PC key codes. Terminals that
 // cannot place the cursor are refused; leaving puts the terminal back.
-#include "platform/conbackend.h"
-#include "platform/cp437.h"
-#include "platform/termattr.h"
+#include "platform/console/conbackend.h"
+#include "platform/console/cp437.h"
+#include "platform/console/termattr.h"
 #include "platform/keybuf.h"
-#include "platform/termconsole.h"
-#include "platform/termkeys.h"
-#include "platform/termraw.h"
+#include "platform/console/termconsole.h"
+#include "platform/console/termkeys.h"
+#include "platform/console/termraw.h"
 #include <cerrno>
 #include <clocale>
 #include <csignal>

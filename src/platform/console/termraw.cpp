@@ -1,5 +1,5 @@
 // The user's terminal beside ncurses, while the terminal console is open.
-#include "platform/termraw.h"
+#include "platform/console/termraw.h"
 #include <cerrno>
 #include <curses.h>
 #include <poll.h>

@@ -2,9 +2,9 @@
 // the drawing state and the operations of vga.h. The picture reaches the
 // user through the presenter taken on entering, when the program next
 // waits for a key (VgaFlush).
-#include "platform/vga.h"
-#include "platform/console.h"
-#include "platform/vgadev.h"
+#include "platform/vga/vga.h"
+#include "platform/console/console.h"
+#include "platform/vga/vgadev.h"
 #include <cstdio>
 #include <cstring>
 

@@ -3,7 +3,7 @@
 // frame keeping the two terminal presenters share. Internal to the
 // platform (the terminal presenters, their tests and benchmarks).
 #pragma once
-#include "platform/vgadev.h"
+#include "platform/vga/vgadev.h"
 #include <string>
 
 enum { KittyImageId = 7514 }; // the one image this program shows

@@ -4,11 +4,11 @@
 // 2 when the desktop has room, letterboxed when resized.
 // Keys typed into it go to the key buffer in the PC's two-code
 // form; closing it counts as ESC. SDL2 is loaded at the first window.
-#include "platform/cp437.h"
+#include "platform/console/cp437.h"
 #include "platform/idle.h"
 #include "platform/keybuf.h"
-#include "platform/sdlload.h"
-#include "platform/vgadev.h"
+#include "platform/vga/sdlload.h"
+#include "platform/vga/vgadev.h"
 #include <SDL_syswm.h>
 #include <cstdio>
 #include <cstdlib>

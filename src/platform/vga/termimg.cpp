@@ -1,9 +1,9 @@
 // What the terminal can show, asked once, and the screen around a picture.
-#include "platform/termimg.h"
+#include "platform/vga/termimg.h"
 #include "platform/keybuf.h"
-#include "platform/termkeys.h"
-#include "platform/termraw.h"
-#include "platform/vgadev.h"
+#include "platform/console/termkeys.h"
+#include "platform/console/termraw.h"
+#include "platform/vga/vgadev.h"
 #include <cerrno>
 #include <chrono>
 #include <cstdio>

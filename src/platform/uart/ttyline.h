@@ -5,7 +5,7 @@
 // where the device has modem lines (a pty has none: they read as asserted). Everything is put back
 // at Close; the same object may be opened again after a Close (a device that came back).
 #pragma once
-#include "platform/hostline.h"
+#include "platform/uart/hostline.h"
 #include <string>
 
 HostLine* NewTtyLine(const std::string& path);

@@ -2,11 +2,11 @@
 // the line settings and modem lines decoded from them and given to the host
 // only when they change, and the receive interrupt through OUT2 and the 8259.
 // A read of RBR or LSR is the UART's poll point.
-#include "platform/uart.h"
+#include "platform/uart/uart.h"
 #include "platform/cpu.h"
 #include "platform/pic.h"
 #include "platform/ports.h"
-#include "platform/uartline.h"
+#include "platform/uart/uartline.h"
 
 const uint16_t ComStdBase[4] = {0x3f8, 0x2f8, 0x3e8, 0x2e8};
 const int ComStdIrq[4] = {4, 3, 4, 3};

@@ -1,5 +1,5 @@
 // SDL2's functions looked up in the library at the first window.
-#include "platform/sdlload.h"
+#include "platform/vga/sdlload.h"
 #include <SDL_syswm.h>
 #include <cstdio>
 #include <dlfcn.h>

@@ -3,8 +3,8 @@
 // 16 colours and no dithering it does in a band of six rows what a general
 // encoder does with a quantiser, two to four times faster (see the
 // benchmarks).
-#include "platform/termimg.h"
-#include "platform/vgaterm.h"
+#include "platform/vga/termimg.h"
+#include "platform/vga/vgaterm.h"
 #include <algorithm>
 #include <cstdio>
 #include <vector>

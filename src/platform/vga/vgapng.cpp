@@ -5,8 +5,8 @@
 // overwriting them. Each page is written under a temporary name and then
 // renamed, so a reader never sees half a page; a page that cannot be
 // written (a full disk, a folder gone) is removed and its reason given.
-#include "platform/pngwrite.h"
-#include "platform/vgadev.h"
+#include "platform/vga/pngwrite.h"
+#include "platform/vga/vgadev.h"
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>

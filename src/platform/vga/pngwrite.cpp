@@ -1,7 +1,7 @@
 // The PNG writer on libpng. Kept free of objects with destructors between
 // setjmp and the end: libpng leaves by longjmp.
-#include "platform/pngwrite.h"
-#include "platform/vgadev.h"
+#include "platform/vga/pngwrite.h"
+#include "platform/vga/vgadev.h"
 #include <cerrno>
 #include <csetjmp>
 #include <png.h>

@@ -1,7 +1,7 @@
 // The host state the messages ask for, kept as the UARTs' host side notes it.
-#include "platform/hoststate.h"
-#include "platform/hostfactory.h"
-#include "platform/uartline.h"
+#include "platform/uart/hoststate.h"
+#include "platform/uart/hostfactory.h"
+#include "platform/uart/uartline.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // terminal to open on, the screen cleared for the picture, the last frame
 // kept and shown again when the screen was painted anew behind it, the
 // text given back on close.
-#include "platform/termimg.h"
-#include "platform/termraw.h"
-#include "platform/vgaterm.h"
+#include "platform/vga/termimg.h"
+#include "platform/console/termraw.h"
+#include "platform/vga/vgaterm.h"
 #include <cstring>
 
 namespace {

@@ -4,7 +4,7 @@
 // program's close turns its interrupt off; a device the host refuses leaves
 // the UART answering nothing. Inside src/platform/ only (and the tests).
 #pragma once
-#include "platform/hostline.h"
+#include "platform/uart/hostline.h"
 #include <cstdint>
 #include <string>
 struct pollfd;

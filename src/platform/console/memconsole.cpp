@@ -1,7 +1,7 @@
 // The in-memory console backend: no host screen at all; the cells live in
 // console.cpp, keys come from the tests' script.
-#include "platform/memconsole.h"
-#include "platform/conbackend.h"
+#include "platform/console/memconsole.h"
+#include "platform/console/conbackend.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // HostLine over a Linux tty or pty.
-#include "platform/ttyline.h"
+#include "platform/uart/ttyline.h"
 #include <atomic>
 #include <cctype>
 #include <cerrno>

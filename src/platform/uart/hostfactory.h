@@ -1,7 +1,7 @@
 // Which host line each COM port gets: the factory that makes them, and the
 // default one's map of the COM ports to the host's serial devices.
 #pragma once
-#include "platform/hostline.h"
+#include "platform/uart/hostline.h"
 #include <string>
 
 // What makes the host line of COMn (0-3) at the first ComOpen, and again

@@ -1,5 +1,5 @@
 // The terminal's key sequences, each table written once.
-#include "platform/termkeys.h"
+#include "platform/console/termkeys.h"
 #include "platform/keybuf.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // PC attributes to terminal looks: colour pairs given out as combinations
 // appear, bold for bright foregrounds on 8 colours, reverse video without
 // colours.
-#include "platform/termattr.h"
+#include "platform/console/termattr.h"
 
 TermLook TermLookOf(TermPalette* pal, int attr, int plainAttr)
 {

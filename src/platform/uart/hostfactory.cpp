@@ -4,8 +4,8 @@
 // /dev/serial/by-id links in name order, then /dev/ttyUSB* and
 // /dev/ttyACM* that no link names). The tests install their own factory,
 // or point the default at a fake /dev and /sys tree.
-#include "platform/hostfactory.h"
-#include "platform/ttyline.h"
+#include "platform/uart/hostfactory.h"
+#include "platform/uart/ttyline.h"
 #include <algorithm>
 #include <cerrno>
 #include <climits>

@@ -1,11 +1,11 @@
 // The host-line side of the emulated UARTs: the device taken at the first
 // access and let go at the close, a line that is lost looked for again, the
 // line read in blocks, and what the idle call waits on.
-#include "platform/uartline.h"
-#include "platform/hostfactory.h"
-#include "platform/uart.h"
+#include "platform/uart/uartline.h"
+#include "platform/uart/hostfactory.h"
+#include "platform/uart/uart.h"
 #include "platform/clock.h"
-#include "platform/hoststate.h"
+#include "platform/uart/hoststate.h"
 #include <poll.h>
 #include <cerrno>
 #include <cstring>

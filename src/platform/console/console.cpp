@@ -2,11 +2,11 @@
 // kept here for every backend. A screen
 // smaller than 80x25 never scrolls; a resized host window is repainted at
 // once and its size taken by the next screen (ConFollowResize).
-#include "platform/console.h"
-#include "platform/conbackend.h"
+#include "platform/console/console.h"
+#include "platform/console/conbackend.h"
 #include "platform/keybuf.h"
-#include "platform/memconsole.h"
-#include "platform/termconsole.h"
+#include "platform/console/memconsole.h"
+#include "platform/console/termconsole.h"
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>

@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/vgadev.h"
-#include "platform/vgafont_box.h"
+#include "platform/vga/vgadev.h"
+#include "platform/vga/vgafont_box.h"
 
 namespace {
 
