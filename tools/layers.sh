@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The include rule of src/: a folder may include its own floor and the
-# floors below it, never one above, and no folders, at any depth, include
-# each other round a circle. Fails (status 1) naming every include that runs
+# floors below it, never one above; no folders, at any depth, include each
+# other round a circle (a folder and its own sub-folders aside), and no
+# files of different folders do. Fails (status 1) naming every include that runs
 # upward and every circle. With --report it also counts the folder arrows
 # that run upward and the circles across folders; with --table it prints
 # the README's table of the floors instead.
@@ -104,17 +105,26 @@ def circles(graph):
                 low[v] = min(low[v], index[w])
     return sorted(comps)
 
-# Folders that reach each other through includes, platform's sub-folders
-# and a folder and its parent alike.
+# Folders that reach each other through includes: floors, and the rooms of
+# a floor (platform's sub-folders) among themselves. A floor's own files
+# are the hall its rooms open on: the PC's start and its idle call build
+# and wait on the rooms, which stand on the hall's ports and clock, so a
+# folder and the folders inside it are no circle; their files still are.
+def nested(a, b):
+    return a.startswith(b + "/") or b.startswith(a + "/")
+
 folder_edges = {}
 for a, bs in edges.items():
     for b in bs:
-        if folder(a) != folder(b):
+        if folder(a) != folder(b) and not nested(folder(a), folder(b)):
             folder_edges.setdefault(folder(a), set()).add(folder(b))
 folder_circles = circles(folder_edges)
 for c in folder_circles:
     links = [why[(a, b)] for a in c for b in sorted(folder_edges.get(a, ())) if b in c]
     bad.append(f"circle of {' '.join(f'{x}/' for x in c)}: " + "; ".join(links))
+file_circles = [c for c in circles(edges) if len({folder(u) for u in c}) > 1]
+for c in file_circles:
+    bad.append(f"circle of files across folders: {' '.join(c)}")
 
 for b in bad:
     print("layers: " + b)
@@ -124,7 +134,6 @@ if mode == "report":
     print(f"folder arrows upward: {len(arrows)}" + "".join(f"\n  {a} -> {b}" for a, b in arrows))
     print(f"circles across folders: {len(folder_circles)}" +
           "".join(f"\n  {' '.join(c)}" for c in folder_circles))
-    file_circles = [c for c in circles(edges) if len({folder(u) for u in c}) > 1]
     print(f"circles of files across folders: {len(file_circles)}" +
           "".join(f"\n  {len(c)} files: {' '.join(c)}" for c in file_circles))
 sys.exit(1 if bad else 0)

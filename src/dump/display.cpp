@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "dump/buffer.h"
-#include "platform/console.h"
+#include "platform/console/console.h"
 #include "ui/screen.h"
 
 void DispDump()

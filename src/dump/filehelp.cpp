@@ -6,7 +6,7 @@
 #include "dump/files.h"
 #include "dump/dumpmsg.h"
 #include "dump/filehelp.h"
-#include "platform/console.h"
+#include "platform/console/console.h"
 #include "platform/dosfile.h"
 #include "ui/screen.h"
 

@@ -13,7 +13,7 @@
 #include "dump/reformat.h"
 #include "meter/detect.h"
 #include "meter/exchange.h"
-#include "platform/console.h"
+#include "platform/console/console.h"
 #include "base/settings.h"
 #include "ui/screen.h"
 

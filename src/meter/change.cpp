@@ -5,7 +5,7 @@
 #include "ui/keys.h"
 #include "meter/status.h"
 #include "base/convert.h"
-#include "platform/console.h"
+#include "platform/console/console.h"
 #include "base/settings.h"
 #include "ui/getinp.h"
 #include "ui/screen.h"

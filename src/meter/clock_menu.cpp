@@ -4,7 +4,7 @@
 #include "meter/detect.h"
 #include "meter/exchange.h"
 #include "ui/keys.h"
-#include "platform/console.h"
+#include "platform/console/console.h"
 #include "ui/getinp.h"
 #include "ui/screen.h"
 

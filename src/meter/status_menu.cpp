@@ -4,7 +4,7 @@
 #include "meter/change.h"
 #include "meter/detect.h"
 #include "ui/keys.h"
-#include "platform/console.h"
+#include "platform/console/console.h"
 #include "base/settings.h"
 #include "ui/screen.h"
 #include <cstdarg>

@@ -4,9 +4,9 @@
 // The same steps run when a library ends the process with exit() (Xlib,
 // when the X server goes away under the window).
 #include "platform/crash.h"
-#include "platform/conbackend.h"
+#include "platform/console/termconsole.h"
 #include "platform/safefile.h"
-#include "platform/ttyline.h"
+#include "platform/uart/ttyline.h"
 #include <csignal>
 #include <cstdlib>
 #include <cstring>

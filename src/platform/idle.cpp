@@ -1,13 +1,14 @@
-// Poll points, the idle call and the break request.
+// Poll points, the idle call, the break request and the key waits.
 #include "platform/idle.h"
 #include "platform/clock.h"
-#include "platform/conbackend.h"
-#include "platform/console.h"
+#include "platform/console/conbackend.h"
+#include "platform/console/console.h"
 #include "platform/crash.h"
+#include "platform/keybuf.h"
 #include "platform/pc.h"
 #include "platform/process.h"
-#include "platform/vga.h"
-#include "platform/vgadev.h"
+#include "platform/vga/vga.h"
+#include "platform/vga/vgadev.h"
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -26,6 +27,42 @@ bool InHandler = false;
 int WakePipe[2] = {-1, -1};
 struct sigaction CursesWinch; // the SIGWINCH handler curses installed
 bool WinchWrapped = false;
+
+// Asking the terminal for a key costs a system call, and ConKbhit runs
+// before every character a download takes: the terminal is asked when the
+// idle call saw it stir, after a key (more may be buffered), and otherwise
+// at most every KeyLookUs while no idle call looks at it.
+enum { KeyLookUs = 20000 };
+bool KeyHint = true;
+int64_t KeyLookedUs = 0;
+
+void KeyHintFrom(bool ready)
+{
+    if (ready)
+        KeyHint = true;
+    else
+        KeyLookedUs = ClkNowUs(); // the idle call looked: nothing
+}
+
+// One key from the backend into the buffer, which it reaches only empty:
+// keys from elsewhere come first, and an extended key stays one key.
+void LookForKey(ConBackend* b)
+{
+    int64_t now = ClkNowUs();
+    if (!KeyHint && b->PollFd() >= 0 && now - KeyLookedUs < KeyLookUs)
+        return;
+    int k = b->HostKey();
+    if (k == 0) {
+        int scan = b->HostKey();
+        if (scan >= 0)
+            KbdPutExt(scan);
+    } else if (k > 0) {
+        KbdPut(k);
+    }
+    KeyLookedUs = now;
+    KeyHint = k >= 0;
+    ConNoteSize();
+}
 
 void Wake()
 {
@@ -144,12 +181,12 @@ void PlatIdle()
         int r = poll(fds, (nfds_t)n, timeout);
         if (r < 0) {
             if (errno == EINTR)
-                ConKeyHint(true); // a resize shows as a key
+                KeyHintFrom(true); // a resize shows as a key
             else
                 ClkSleepUs(ErrorPauseUs);
         } else {
             if (term)
-                ConKeyHint(fds[0].revents != 0);
+                KeyHintFrom(fds[0].revents != 0);
             if (term && fds[0].revents) {
                 // The user's terminal is gone: nobody can answer any more,
                 // and polling it again would return at once, for ever.
@@ -160,11 +197,31 @@ void PlatIdle()
                 char buf[64];
                 while (read(WakePipe[0], buf, sizeof buf) > 0) {
                 }
-                ConKeyHint(true);
+                KeyHintFrom(true);
             }
             if (r > 0)
                 PcPollDone(fds + hw, n - hw);
         }
     }
     PlatPoll();
+}
+
+int ConKbhit()
+{
+    PlatPoll();
+    ConBackend* b = ConCurrent();
+    if (!b)
+        return 0;
+    VgaFlush(); // the picture as drawn, before the user answers it
+    b->Flush();
+    if (!KbdHit())
+        LookForKey(b);
+    return KbdHit();
+}
+
+int ConGetch()
+{
+    while (!ConKbhit())
+        PlatIdle();
+    return KbdGet();
 }

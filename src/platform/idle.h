@@ -12,6 +12,14 @@
 void PlatPoll();
 void PlatIdle();
 
+// The keyboard as the program reads it, from the key buffer (keybuf.h) in
+// the PC's two-code form: an extended key arrives as 0 and then its scan
+// code. ConKbhit never blocks: it runs a poll point, shows what was drawn
+// (the picture as well, before the user answers it) and, when the buffer
+// is empty, asks the console's backend for a key.
+int ConKbhit();
+int ConGetch(); // waits (idly) when no key is waiting
+
 // Break request (Ctrl-C, SIGTERM, SIGHUP): the signal only sets a flag;
 // the next poll point calls the handler. Before a handler is installed a
 // break restores the console and ends the process with status 1.

@@ -3,11 +3,11 @@
 #include "platform/pc.h"
 #include "platform/bios.h"
 #include "platform/cpu.h"
-#include "platform/hostline.h"
-#include "platform/hoststate.h"
+#include "platform/uart/hostfactory.h"
+#include "platform/uart/hoststate.h"
 #include "platform/pic.h"
 #include "platform/ports.h"
-#include "platform/uartline.h"
+#include "platform/uart/uartline.h"
 #include "platform/printable.h"
 #include <cstdio>
 

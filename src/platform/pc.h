@@ -15,8 +15,8 @@ void PcStart();
 // stderr as "name: text" once, and the machine is off.
 void PcStop(const char* name);
 // Tests: the machine off and built again from the current host line
-// factory, host lines let go and a failure not yet told forgotten
-// (SetHostLineFactory calls it).
+// factory, host lines let go and a failure not yet told forgotten (after
+// SetHostLineFactory, which leaves the machine as it is).
 void PcReset();
 
 // A poll point: host bytes into the UARTs and their receive interrupts to

@@ -2,7 +2,7 @@
 // on the other meters.
 #include "select/evtmenus.h"
 #include "select/events.h"
-#include "platform/console.h"
+#include "platform/console/console.h"
 #include "base/convert.h"
 #include "base/settings.h"
 #include "ui/getinp.h"

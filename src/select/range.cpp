@@ -2,7 +2,7 @@
 #include "select/range.h"
 #include "select/parserange.h"
 #include "select/slotmenu.h"
-#include "platform/console.h"
+#include "platform/console/console.h"
 #include "base/progname.h"
 #include "base/exitprog.h"
 #include "base/settings.h"

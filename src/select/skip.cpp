@@ -3,7 +3,7 @@
 #include "dump/buffer.h"
 #include "dump/dumpline.h"
 #include "select/range.h"
-#include "platform/console.h"
+#include "platform/console/console.h"
 #include "ui/getinp.h"
 #include "ui/screen.h"
 #include <cstdio>

@@ -1,6 +1,6 @@
 // SlotMenu: the loop of the filter, group and range menus.
 #include "select/slotmenu.h"
-#include "platform/console.h"
+#include "platform/console/console.h"
 #include "ui/screen.h"
 #include <cstdio>
 

@@ -5,7 +5,7 @@
 #include "platform/clock.h"
 #include "platform/pic.h"
 #include "platform/ports.h"
-#include "platform/uart.h"
+#include "platform/uart/uart.h"
 #include "serial/linenote.h"
 #include "base/settings.h"
 #include "ui/keys.h"

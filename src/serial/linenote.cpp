@@ -1,6 +1,6 @@
 // The lost-line notice of the waits.
 #include "serial/linenote.h"
-#include "platform/hoststate.h"
+#include "platform/uart/hoststate.h"
 #include "serial/comdrv.h"
 #include "base/settings.h"
 #include "ui/screen.h"

@@ -1,8 +1,8 @@
 // Opening the port once per run with the current settings and closing it
 // at the exit; the screen of a failed open.
 #include "serial/port.h"
-#include "platform/console.h"
-#include "platform/hoststate.h"
+#include "platform/console/console.h"
+#include "platform/uart/hoststate.h"
 #include "base/exitprog.h"
 #include "base/settings.h"
 #include "ui/screen.h"

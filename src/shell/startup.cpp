@@ -5,7 +5,7 @@
 #include "menus/dumpmenu.h"
 #include "meter/detect.h"
 #include "meter/status.h"
-#include "platform/console.h"
+#include "platform/console/console.h"
 #include "platform/idle.h"
 #include "platform/pc.h"
 #include "platform/process.h"

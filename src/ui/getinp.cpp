@@ -1,6 +1,7 @@
 // The line input editor: always inserting, screen and text kept in step.
 #include "ui/getinp.h"
-#include "platform/console.h"
+#include "platform/console/console.h"
+#include "platform/idle.h"
 #include "ui/keys.h"
 #include "base/exitprog.h"
 #include "ui/screen.h"

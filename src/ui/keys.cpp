@@ -1,6 +1,6 @@
 // Waiting for and reading keys, with the serial input emptied meanwhile.
 #include "ui/keys.h"
-#include "platform/console.h"
+#include "platform/console/console.h"
 #include "platform/idle.h"
 
 static void (*Drain)();

@@ -1,7 +1,7 @@
 // Waiting for and reading keys. Every wait for a key empties the serial
 // input meanwhile, through the drain the driver registers when it opens.
 #pragma once
-#include "platform/console.h" // the key codes: KeyEsc, KeyUp, ...
+#include "platform/console/console.h" // the key codes: KeyEsc, KeyUp, ...
 
 // Sets what a key wait runs before each idle call (the serial driver's
 // DropInput once the port is open).

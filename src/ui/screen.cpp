@@ -1,7 +1,7 @@
 // Screen set-up, the attributes and the helpers every screen is built from.
 #include "ui/screen.h"
-#include "platform/console.h"
-#include "platform/vga.h"
+#include "platform/console/console.h"
+#include "platform/vga/vga.h"
 #include "base/exitprog.h"
 #include "base/settings.h"
 #include <cstring>

@@ -6,9 +6,9 @@
 // there).
 // Figures to read, not a test; writing to a real terminal or X server
 // comes on top (the end-to-end scripts print those figures).
-#include "platform/vga.h"
-#include "platform/vgadev.h"
-#include "platform/vgaterm.h"
+#include "platform/vga/vga.h"
+#include "platform/vga/vgadev.h"
+#include "platform/vga/vgaterm.h"
 #include "support/testcon.h"
 #include "support/testvga.h"
 #include <benchmark/benchmark.h>

@@ -3,7 +3,7 @@
 
 #include "dump/buffer.h"
 #include "dump/display.h"
-#include "platform/console.h"
+#include "platform/console/console.h"
 #include "support/scen.h"
 
 namespace {

@@ -1,7 +1,8 @@
 // Shared helpers of the fuzz targets.
 #include "fuzz/fuzz.h"
 #include "shell/startup.h"
-#include "platform/console.h"
+#include "platform/console/console.h"
+#include "platform/idle.h"
 #include "base/exitprog.h"
 #include "support/testcon.h"
 #include "base/settings.h"

@@ -5,7 +5,7 @@
 #include "meter/detect.h"
 #include "meter/exchange.h"
 #include "platform/clock.h"
-#include "platform/console.h"
+#include "platform/console/console.h"
 #include "serial/port.h"
 #include "base/settings.h"
 #include <cstring>

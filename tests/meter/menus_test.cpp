@@ -7,7 +7,7 @@
 #include "meter/zero.h"
 #include "meter/status.h"
 #include "platform/clock.h"
-#include "platform/console.h"
+#include "platform/console/console.h"
 #include "base/settings.h"
 #include "support/simline.h"
 #include <algorithm>

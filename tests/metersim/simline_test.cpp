@@ -8,7 +8,7 @@
 #include "platform/clock.h"
 #include "platform/pc.h"
 #include "platform/ports.h"
-#include "platform/uart.h"
+#include "platform/uart/uart.h"
 #include "support/simline.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // with that signal; so does a library that ends the process with exit().
 #include "platform/crash.h"
 #include "platform/safefile.h"
-#include "platform/ttyline.h"
+#include "platform/uart/ttyline.h"
 #include "support/ptypair.h"
 #include <csignal>
 #include <filesystem>

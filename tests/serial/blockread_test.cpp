@@ -3,6 +3,7 @@
 // the idle call again once a run has ended, and what came while nobody
 // read the line is gone after DropInput, as on the PC it was in the ring.
 #include "serialfix.h"
+#include "platform/uart/hostfactory.h"
 #include "platform/clock.h"
 #include "platform/pc.h"
 #include "platform/idle.h"
@@ -28,6 +29,7 @@ class BlockRead : public SerialTest {
         spy = open(pty.slave.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
         ASSERT_GE(spy, 0);
         SetHostLineFactory(nullptr);
+        PcReset();
         ASSERT_EQ(ComOpen(0, 0, 0, 9600, 0, 1, 8), ComOk);
     }
     void TearDown() override

@@ -5,8 +5,8 @@
 #include "platform/clock.h"
 #include "platform/cpu.h"
 #include "platform/pc.h"
-#include "platform/uart.h"
-#include "platform/uartline.h"
+#include "platform/uart/uart.h"
+#include "platform/uart/uartline.h"
 #include "base/settings.h"
 
 namespace {

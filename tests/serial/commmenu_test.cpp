@@ -2,8 +2,10 @@
 #include "serialfix.h"
 #include "serial/commmenu.h"
 #include "serial/linenote.h"
-#include "platform/console.h"
+#include "platform/uart/hostfactory.h"
+#include "platform/console/console.h"
 #include "platform/process.h"
+#include "platform/pc.h"
 #include "base/progname.h"
 #include "base/settings.h"
 #include <cstring>
@@ -326,6 +328,7 @@ TEST_F(OpenPortTest, RefusedDeviceNameIsPrintableOnStderr)
         TestStart();
         setenv("GLYTAB_COM1", (std::string(dir) + "/" + c.name).c_str(), 1);
         SetHostLineFactory(nullptr);
+        PcReset();
         testing::internal::CaptureStderr();
         FailScreen([] { OpenPort(); }, "COM1 is not available.");
         EXPECT_EQ(testing::internal::GetCapturedStderr(),
@@ -371,6 +374,7 @@ TEST_F(CommMenuTest, LongDeviceNamesFitTheirRow)
     fclose(f);
     setenv("GLYTAB_COM1", dev.c_str(), 1);
     SetHostLineFactory(nullptr);
+    PcReset();
     Visit("");
     std::string row5 = TestRowTrim(5);
     EXPECT_EQ(row5.size(), 80u);

@@ -1,7 +1,7 @@
 // A host line for the serial tests: bytes to hand in, what went out, the
 // modem lines, and a record of what the UART asked of the host.
 #pragma once
-#include "platform/hostline.h"
+#include "platform/uart/hostline.h"
 #include <cerrno>
 #include <deque>
 #include <string>

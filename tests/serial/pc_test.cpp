@@ -5,7 +5,7 @@
 #include "platform/bios.h"
 #include "platform/clock.h"
 #include "platform/cpu.h"
-#include "platform/hoststate.h"
+#include "platform/uart/hoststate.h"
 #include "platform/pc.h"
 
 namespace {

@@ -1,13 +1,14 @@
 // The driver over a real pty pair, the way the program runs it: GLYTAB_COM1
 // names the pty, the default host line factory opens it.
 #include "serialfix.h"
+#include "platform/uart/hostfactory.h"
 #include "platform/bios.h"
 #include "platform/clock.h"
 #include "platform/pc.h"
 #include "platform/idle.h"
-#include "platform/ttyline.h"
-#include "platform/hoststate.h"
-#include "platform/uart.h"
+#include "platform/uart/ttyline.h"
+#include "platform/uart/hoststate.h"
+#include "platform/uart/uart.h"
 #include "support/ptypair.h"
 #include <cstring>
 #include <fcntl.h>
@@ -30,6 +31,7 @@ class PtyTest : public SerialTest {
         slave = pty.slave;
         setenv("GLYTAB_COM1", slave.c_str(), 1);
         SetHostLineFactory(nullptr);
+        PcReset();
     }
     void TearDown() override
     {
@@ -68,6 +70,7 @@ class PtyTest : public SerialTest {
         EXPECT_EQ(symlink(slave.c_str(), link.c_str()), 0);
         setenv("GLYTAB_COM1", link.c_str(), 1);
         SetHostLineFactory(nullptr);
+        PcReset();
         return link;
     }
     int master = -1;
@@ -224,6 +227,7 @@ TEST_F(PtyTest, NoDeviceNoPort)
 {
     setenv("GLYTAB_COM1", "/dev/glytab-no-such-tty", 1);
     SetHostLineFactory(nullptr);
+    PcReset();
     EXPECT_EQ(peekw(0x40, 0), 0);
     EXPECT_EQ(ComOpen(0, 0, 0, 9600, 0, 1, 8), ComNoPort);
 }

@@ -2,7 +2,9 @@
 // host lines, and a closed driver.
 #pragma once
 #include "fakeline.h"
+#include "platform/uart/hostfactory.h"
 #include "platform/ports.h"
+#include "platform/pc.h"
 #include "serial/port.h"
 #include "support/testcon.h"
 #include <cstdlib>
@@ -39,6 +41,7 @@ class SerialTest : public testing::Test {
         ComClose();
         ResetDriver();
         SetHostLineFactory(nullptr);
+        PcReset();
         TestStop();
     }
     static void ResetDriver()

@@ -8,9 +8,9 @@
 #include "platform/pc.h"
 #include "platform/pic.h"
 #include "platform/process.h"
-#include "platform/hoststate.h"
-#include "platform/uart.h"
-#include "platform/uartline.h"
+#include "platform/uart/hoststate.h"
+#include "platform/uart/uart.h"
+#include "platform/uart/uartline.h"
 #include "base/exitprog.h"
 #include <algorithm>
 #include <cstring>

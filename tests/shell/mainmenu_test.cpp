@@ -1,7 +1,7 @@
 // The main menu, the meter-type cycle, the program name and ExitProg.
-#include "platform/console.h"
+#include "platform/console/console.h"
 #include "platform/idle.h"
-#include "platform/memconsole.h"
+#include "platform/console/memconsole.h"
 #include "platform/process.h"
 #include "base/exitprog.h"
 #include "shell/mainmenu.h"

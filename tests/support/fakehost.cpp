@@ -1,5 +1,7 @@
 // The tests' host line over a peer's functions (see fakehost.h).
 #include "support/fakehost.h"
+#include "platform/pc.h"
+#include "platform/uart/hostfactory.h"
 #include <memory>
 
 namespace {
@@ -67,4 +69,5 @@ void UseFakeHost(FakeHostPorts ports)
     static HostLineFactory factory;
     factory = {Make, Exists, Ports.path ? Path : nullptr};
     SetHostLineFactory(&factory);
+    PcReset(); // the machine built again over the new lines
 }

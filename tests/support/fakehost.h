@@ -2,7 +2,7 @@
 // function for it; a call the peer leaves out does what a present, quiet
 // line does (opens, takes every byte, hands in none, DSR, CTS and DCD on).
 #pragma once
-#include "platform/hostline.h"
+#include "platform/uart/hostline.h"
 #include <cstdint>
 #include <functional>
 #include <string>

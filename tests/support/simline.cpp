@@ -4,7 +4,9 @@
 #include <cerrno>
 #include <memory>
 
+#include "platform/uart/hostfactory.h"
 #include "platform/clock.h"
+#include "platform/pc.h"
 #include "support/fakehost.h"
 
 namespace {
@@ -73,6 +75,7 @@ void SimSetDsr(int com, bool on)
 void SimDetachAll()
 {
     SetHostLineFactory(nullptr);
+    PcReset();
     for (Attached& a : Ports) {
         a.sim.reset();
         a.dsr = true;

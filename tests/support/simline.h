@@ -11,7 +11,7 @@
 //   SimDetachAll();                           // back to the real devices
 #pragma once
 #include "engine/metersim.h"
-#include "platform/hostline.h"
+#include "platform/uart/hostline.h"
 
 // A fresh meter of the model (SimInit) on COMn (0-3), kept until
 // SimDetachAll or the next SimAttach of that port. Installs the host line

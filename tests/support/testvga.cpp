@@ -1,6 +1,6 @@
 // The tests' display for the graphics mode.
 #include "support/testvga.h"
-#include "platform/vga.h"
+#include "platform/vga/vga.h"
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>

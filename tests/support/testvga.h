@@ -1,7 +1,7 @@
 // The tests' display for the graphics mode: every presented frame is kept
 // in memory, and the text of a frame is read back glyph by glyph.
 #pragma once
-#include "platform/vgadev.h"
+#include "platform/vga/vgadev.h"
 #include <string>
 #include <vector>
 

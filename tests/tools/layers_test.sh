@@ -44,8 +44,10 @@ check subfolder_one_way 0 "folder arrows upward: 0" \
     platform/console/raw.cpp= platform/clock.cpp= platform/vga/fb.cpp=platform/console/con.h
 check subfolder_circle 1 "circle of platform/console/ platform/vga/" \
     platform/console/con.cpp=platform/vga/fb.h platform/vga/fb.cpp=platform/console/con.h
-check parent_circle 1 "circle of platform/ platform/uart/" \
+check parent_circle 1 "circle of files across folders: platform/pc platform/uart/uart" \
     platform/pc.cpp=platform/uart/uart.h platform/uart/uart.cpp=platform/pc.h
+check hall_and_room 0 "" \
+    platform/pc.cpp=platform/uart/uart.h platform/uart/uart.cpp=platform/ports.h platform/ports.cpp=
 check three_folder_circle 1 "circle of platform/a/ platform/b/ platform/c/" \
     platform/a/x.cpp=platform/b/y.h platform/b/y.cpp=platform/c/z.h platform/c/z.cpp=platform/a/x.h
 check beside_include 1 "circle of platform/console/ platform/vga/" \

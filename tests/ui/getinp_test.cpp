@@ -1,5 +1,5 @@
 // The line editor, key by key.
-#include "platform/console.h"
+#include "platform/console/console.h"
 #include "platform/process.h"
 #include "support/testcon.h"
 #include "ui/getinp.h"

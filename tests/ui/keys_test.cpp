@@ -1,7 +1,8 @@
 // The key wait and the key poll: a key read whole, the letter a menu picks
 // by, the wait's drain and its end on a resize.
-#include "platform/console.h"
-#include "platform/memconsole.h"
+#include "platform/console/console.h"
+#include "platform/console/memconsole.h"
+#include "platform/idle.h"
 #include "support/testcon.h"
 #include "ui/keys.h"
 #include "ui/screen.h"

@@ -1,6 +1,7 @@
 // The screen helpers and the start-up display warnings.
-#include "platform/console.h"
-#include "platform/memconsole.h"
+#include "platform/console/console.h"
+#include "platform/idle.h"
+#include "platform/console/memconsole.h"
 #include "platform/process.h"
 #include "base/settings.h"
 #include "support/testcon.h"

@@ -6,10 +6,10 @@
 //   GLYTAB_VGASHOW_LOG=FILE   the log: entering, the presenter, the keys
 //   GLYTAB_VGASHOW_FB=FILE    the frame as a PPM, straight from the framebuffer
 //   GLYTAB_VGASHOW_BENCH=N    presents N frames and logs the time they took
-#include "platform/console.h"
+#include "platform/console/console.h"
 #include "platform/idle.h"
-#include "platform/vga.h"
-#include "platform/vgadev.h"
+#include "platform/vga/vga.h"
+#include "platform/vga/vgadev.h"
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>

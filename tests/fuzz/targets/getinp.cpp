@@ -6,7 +6,7 @@
 // Input: the buffer size (1-80), the column and a default flag, then the
 // keys (0 and the next byte: an extended key).
 #include "fuzz/fuzz.h"
-#include "platform/console.h"
+#include "platform/console/console.h"
 #include "support/testcon.h"
 #include "ui/getinp.h"
 #include <algorithm>
