@@ -5,46 +5,59 @@
 
 #include "base/parsetime.h"
 
-int HdrDateOrder(const char* fmt) {
-    if (strcmp(fmt, " M.D.Y.  ") == 0) return OrderMDY;
-    if (strcmp(fmt, " D.M.Y.  ") == 0) return OrderDMY;
+int HdrDateOrder(const char* fmt)
+{
+    if (strcmp(fmt, " M.D.Y.  ") == 0)
+        return OrderMDY;
+    if (strcmp(fmt, " D.M.Y.  ") == 0)
+        return OrderDMY;
     return OrderNone;
 }
 
 static bool LeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
-static int MonthDays(int y, int mo) {
+static int MonthDays(int y, int mo)
+{
     static const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     return mo == 2 && LeapYear(y) ? 29 : days[mo - 1];
 }
 
-bool ReadDate(const char* text, int order, int* y, int* mo, int* d) {
+bool ReadDate(const char* text, int order, int* y, int* mo, int* d)
+{
     int num[3] = {0, 0, 0}, digits[3] = {0, 0, 0}, n = 0;
     for (const char* p = text; *p; ++p) {
-        if (*p == ' ') continue;
+        if (*p == ' ')
+            continue;
         if (*p == '/') {
-            if (++n > 2) return false;
+            if (++n > 2)
+                return false;
         } else if (*p >= '0' && *p <= '9') {
-            if (++digits[n] > 2) return false;
+            if (++digits[n] > 2)
+                return false;
             num[n] = num[n] * 10 + (*p - '0');
         } else {
             return false;
         }
     }
-    if (n != 2 || !digits[0] || !digits[1] || !digits[2]) return false;
-    if (order != OrderMDY && order != OrderDMY) return false;
+    if (n != 2 || !digits[0] || !digits[1] || !digits[2])
+        return false;
+    if (order != OrderMDY && order != OrderDMY)
+        return false;
     *mo = order == OrderMDY ? num[0] : num[1];
     *d = order == OrderMDY ? num[1] : num[0];
     *y = num[2] + (num[2] >= 70 ? 1900 : 2000);
     return *mo >= 1 && *mo <= 12 && *d >= 1 && *d <= MonthDays(*y, *mo);
 }
 
-bool ReadTime(const char* text, int* h, int* mi, int* s) {
+bool ReadTime(const char* text, int* h, int* mi, int* s)
+{
     const char* p = text;
-    while (*p == ' ') ++p;
+    while (*p == ' ')
+        ++p;
     const char* start = p;
     int m = ParseTime(&p, nullptr);
-    if (m < 0 || *p || m >= 24 * 60) return false;
+    if (m < 0 || *p || m >= 24 * 60)
+        return false;
     *h = m / 60;
     *mi = m % 60;
     // ParseTime passes over the seconds; they are the two digits after the
@@ -53,7 +66,8 @@ bool ReadTime(const char* text, int* h, int* mi, int* s) {
     const char* c = strchr(start, ':');
     c = c ? strchr(c + 1, ':') : nullptr;
     if (c) {
-        if (!(c[1] >= '0' && c[1] <= '5' && c[2] >= '0' && c[2] <= '9')) return false;
+        if (!(c[1] >= '0' && c[1] <= '5' && c[2] >= '0' && c[2] <= '9'))
+            return false;
         *s = (c[1] - '0') * 10 + (c[2] - '0');
     }
     return true;

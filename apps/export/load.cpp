@@ -14,43 +14,52 @@
 #include "graph/recrow.h"
 #include "select/events.h"
 
-const char* ExpKindName(int kind) {
-    static const char* const names[] = {
-        "glucose", "check-solution", "check-strip", "check-strip-high", "meter-error",
-        "high", "insulin", "bolus", "carbohydrate"};
+const char* ExpKindName(int kind)
+{
+    static const char* const names[] = {"glucose",          "check-solution", "check-strip",
+                                        "check-strip-high", "meter-error",    "high",
+                                        "insulin",          "bolus",          "carbohydrate"};
     return names[kind];
 }
 
-std::string InsulinText(int type) {
-    if (type >= 0 && type < 12) return InsulinNames[type];
+std::string InsulinText(int type)
+{
+    if (type >= 0 && type < 12)
+        return InsulinNames[type];
     return "type " + std::to_string(type);
 }
 
-const char* EventText(const ExpDump& dump, int event) {
+const char* EventText(const ExpDump& dump, int event)
+{
     return dump.profile && event > 0 && event < 16 ? EvtNames[event].name : "";
 }
 
 // One line without its LF or CR LF; false at the end of the file.
-static bool ReadLine(FILE* in, std::string* line) {
+static bool ReadLine(FILE* in, std::string* line)
+{
     line->clear();
     int c;
     bool got = false;
     while ((c = getc(in)) != EOF) {
         got = true;
-        if (c == '\n') break;
+        if (c == '\n')
+            break;
         line->push_back(char(c));
     }
-    if (!line->empty() && line->back() == '\r' && c == '\n') line->pop_back();
+    if (!line->empty() && line->back() == '\r' && c == '\n')
+        line->pop_back();
     return got;
 }
 
-static std::string Trimmed(const char* t) {
+static std::string Trimmed(const char* t)
+{
     std::string s(t);
     size_t a = s.find_first_not_of(' '), b = s.find_last_not_of(' ');
     return a == std::string::npos ? "" : s.substr(a, b - a + 1);
 }
 
-static void SetGlucose(ExpRec* r, double value, bool mmol) {
+static void SetGlucose(ExpRec* r, double value, bool mmol)
+{
     r->hasGlucose = true;
     if (mmol) {
         r->mmol = value;
@@ -62,17 +71,22 @@ static void SetGlucose(ExpRec* r, double value, bool mmol) {
 }
 
 // A meter error's number is the one read before the '?', when there is one.
-static void MeterErrValue(ExpRec* r, const DumpRec& dr) {
-    if (dr.Kind != KindGlucose && dr.Kind != KindCheckSol && dr.Kind != KindCheckStrip) return;
+static void MeterErrValue(ExpRec* r, const DumpRec& dr)
+{
+    if (dr.Kind != KindGlucose && dr.Kind != KindCheckSol && dr.Kind != KindCheckStrip)
+        return;
     const char* v = dr.Reading + 2;
     const char* q = strchr(v, '?');
     bool digit = false;
-    for (const char* p = v; p < q; ++p) digit = digit || (*p >= '0' && *p <= '9');
-    if (digit) SetGlucose(r, dr.Value, dr.Reading[0] == 'M' || DecimalForm(v));
+    for (const char* p = v; p < q; ++p)
+        digit = digit || (*p >= '0' && *p <= '9');
+    if (digit)
+        SetGlucose(r, dr.Value, dr.Reading[0] == 'M' || DecimalForm(v));
 }
 
 // The record just parsed, whose ParseDumpLine result is res.
-static void FillRec(ExpRec* r, int res, const DumpRec& dr) {
+static void FillRec(ExpRec* r, int res, const DumpRec& dr)
+{
     r->hasGlucose = r->hasUnits = r->hasGrams = false;
     r->mgdl = r->mmol = r->units = r->grams = 0;
     r->insulinType = -1;
@@ -99,16 +113,17 @@ static void FillRec(ExpRec* r, int res, const DumpRec& dr) {
         r->hasGrams = true;
         r->grams = dr.Value;
     } else {
-        r->kind = dr.Kind == KindCheckSol ? ExpCheckSol
-                  : dr.Kind == KindCheckStrip ? ExpCheckStrip : ExpGlucose;
+        r->kind = dr.Kind == KindCheckSol     ? ExpCheckSol
+                  : dr.Kind == KindCheckStrip ? ExpCheckStrip
+                                              : ExpGlucose;
         SetGlucose(r, dr.Value, res == DlDecimal);
     }
 }
 
 // One record line of a dump of line letter letter; false, with why, when
 // it is left out.
-static bool LoadRec(const std::string& line, char letter, int order, ExpRec* r,
-                    std::string* why) {
+static bool LoadRec(const std::string& line, char letter, int order, ExpRec* r, std::string* why)
+{
     const char* text = line.c_str();
     char detail[sizeof CksumDetail];
     if (CheckLineSum(text, int(strlen(text)), 1, letter, detail)) {
@@ -134,7 +149,8 @@ static bool LoadRec(const std::string& line, char letter, int order, ExpRec* r,
     return true;
 }
 
-int LoadDump(FILE* in, int order, ExpDump* dump, std::string* why) {
+int LoadDump(FILE* in, int order, ExpDump* dump, std::string* why)
+{
     dump->profile = false;
     dump->serial.clear();
     dump->recs.clear();
@@ -145,7 +161,8 @@ int LoadDump(FILE* in, int order, ExpDump* dump, std::string* why) {
     bool haveHdr = false;
     while (!haveHdr && ReadLine(in, &line)) {
         ++n;
-        if (line.compare(0, 4, "TTL:") == 0) continue;
+        if (line.compare(0, 4, "TTL:") == 0)
+            continue;
         if (line == "PROFILE:") {
             dump->profile = true;
             continue;
@@ -177,7 +194,8 @@ int LoadDump(FILE* in, int order, ExpDump* dump, std::string* why) {
         *why = std::to_string(n) + ": bad dump header line";
         return LoadFailed;
     }
-    if (order == OrderNone) order = HdrDateOrder(h.DateFmt);
+    if (order == OrderNone)
+        order = HdrDateOrder(h.DateFmt);
     if (order == OrderNone) {
         *why = std::to_string(n) + ": the header's date format \"" + h.DateFmt +
                "\" is neither M.D.Y nor D.M.Y: give --date-order";
@@ -192,8 +210,10 @@ int LoadDump(FILE* in, int order, ExpDump* dump, std::string* why) {
         ExpRec r;
         r.line = n;
         std::string bad;
-        if (LoadRec(line, letter, order, &r, &bad)) dump->recs.push_back(r);
-        else dump->errors.push_back({n, bad});
+        if (LoadRec(line, letter, order, &r, &bad))
+            dump->recs.push_back(r);
+        else
+            dump->errors.push_back({n, bad});
     }
     if (ferror(in)) {
         *why = std::string("read error: ") + strerror(errno);

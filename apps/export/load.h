@@ -7,39 +7,46 @@
 #include <vector>
 
 enum ExpKind {
-    ExpGlucose, ExpCheckSol, ExpCheckStrip, ExpStripHigh, ExpMeterErr, ExpHigh,
-    ExpInsulin, ExpBolus, ExpCarb
+    ExpGlucose,
+    ExpCheckSol,
+    ExpCheckStrip,
+    ExpStripHigh,
+    ExpMeterErr,
+    ExpHigh,
+    ExpInsulin,
+    ExpBolus,
+    ExpCarb
 };
 
 // The kind's name in the CSV ("check-solution").
 const char* ExpKindName(int kind);
 
 struct ExpRec {
-    int line;             // line number in the file, from 1
-    int kind;             // ExpKind
+    int line; // line number in the file, from 1
+    int kind; // ExpKind
     int y, mo, d, h, mi, s;
-    int64_t utc;          // seconds since 1970
-    int offset;           // seconds east of UTC
-    bool hasGlucose;      // mgdl and mmol hold the value
-    double mgdl, mmol;    // the stored unit exact, the other converted (18 to 1)
-    int insulinType;      // insulin records, else -1
-    bool hasUnits;        // insulin and bolus units
+    int64_t utc;       // seconds since 1970
+    int offset;        // seconds east of UTC
+    bool hasGlucose;   // mgdl and mmol hold the value
+    double mgdl, mmol; // the stored unit exact, the other converted (18 to 1)
+    int insulinType;   // insulin records, else -1
+    bool hasUnits;     // insulin and bolus units
     double units;
-    bool hasGrams;        // carbohydrate
+    bool hasGrams; // carbohydrate
     double grams;
-    int event;            // 0-15, -1 for insulin records (their field is the type)
+    int event; // 0-15, -1 for insulin records (their field is the type)
 };
 
 struct ExpErr {
-    int line;             // 0: the file as a whole
+    int line; // 0: the file as a whole
     std::string what;
 };
 
 struct ExpDump {
-    bool profile;         // "PROFILE:" line: a Profile's dump
-    std::string serial;   // header field 1, blanks trimmed
+    bool profile;       // "PROFILE:" line: a Profile's dump
+    std::string serial; // header field 1, blanks trimmed
     std::vector<ExpRec> recs;
-    std::vector<ExpErr> errors;   // each line left out, and a wrong count
+    std::vector<ExpErr> errors; // each line left out, and a wrong count
 };
 
 enum { LoadOk = 0, LoadPartial = 1, LoadFailed = 2 };

@@ -6,7 +6,8 @@
 
 #include "export/run.h"
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     std::string out, err;
     int status = RunExport(argc, argv, &out, &err);
     fwrite(err.data(), 1, err.size(), stderr);

@@ -33,21 +33,25 @@ struct Args {
 };
 
 // The value of an option given as "--name value" or "--name=value".
-static const char* OptValue(int argc, char** argv, int* i, const char* name, bool* matched) {
+static const char* OptValue(int argc, char** argv, int* i, const char* name, bool* matched)
+{
     size_t n = strlen(name);
     const char* a = argv[*i];
     *matched = false;
-    if (strncmp(a, name, n) != 0) return nullptr;
+    if (strncmp(a, name, n) != 0)
+        return nullptr;
     if (a[n] == '=') {
         *matched = true;
         return a + n + 1;
     }
-    if (a[n]) return nullptr;
+    if (a[n])
+        return nullptr;
     *matched = true;
     return *i + 1 < argc ? argv[++*i] : nullptr;
 }
 
-static bool Bad(std::string* err, const std::string& why) {
+static bool Bad(std::string* err, const std::string& why)
+{
     *err = why;
     return false;
 }
@@ -56,7 +60,8 @@ enum { AskNone, AskHelp, AskVersion };
 
 // false, with the message in *err, for a command line that is not right.
 // *ask: AskHelp or AskVersion when one of them came first, else AskNone.
-static bool ParseArgs(int argc, char** argv, Args* a, int* ask, std::string* err) {
+static bool ParseArgs(int argc, char** argv, Args* a, int* ask, std::string* err)
+{
     *ask = AskNone;
     bool opts = true;
     for (int i = 1; i < argc; ++i) {
@@ -76,12 +81,16 @@ static bool ParseArgs(int argc, char** argv, Args* a, int* ask, std::string* err
         } else if (opts && !strcmp(s, "--")) {
             opts = false;
         } else if (opts && ((v = OptValue(argc, argv, &i, "--tz", &m)), m)) {
-            if (!v || !*v) return Bad(err, "--tz needs a zone");
+            if (!v || !*v)
+                return Bad(err, "--tz needs a zone");
             a->zone = v;
         } else if (opts && ((v = OptValue(argc, argv, &i, "--date-order", &m)), m)) {
-            if (v && !strcmp(v, "mdy")) a->order = OrderMDY;
-            else if (v && !strcmp(v, "dmy")) a->order = OrderDMY;
-            else return Bad(err, "--date-order needs mdy or dmy");
+            if (v && !strcmp(v, "mdy"))
+                a->order = OrderMDY;
+            else if (v && !strcmp(v, "dmy"))
+                a->order = OrderDMY;
+            else
+                return Bad(err, "--date-order needs mdy or dmy");
         } else if (opts && s[0] == '-' && s[1]) {
             return Bad(err, std::string("unknown option ") + s);
         } else if (a->file) {
@@ -90,11 +99,13 @@ static bool ParseArgs(int argc, char** argv, Args* a, int* ask, std::string* err
             a->file = s;
         }
     }
-    if (!a->file) return Bad(err, "no dump file given");
+    if (!a->file)
+        return Bad(err, "no dump file given");
     return true;
 }
 
-static int Export(int argc, char** argv, std::string* out, std::string* err) {
+static int Export(int argc, char** argv, std::string* out, std::string* err)
+{
     out->clear();
     err->clear();
     Args a;
@@ -125,7 +136,8 @@ static int Export(int argc, char** argv, std::string* out, std::string* err) {
     }
     ExpDump dump;
     int res = LoadDump(in, a.order, &dump, &why);
-    if (!stdinput) fclose(in);
+    if (!stdinput)
+        fclose(in);
     std::string pre = std::string(Prog) + ": " + name;
     if (res == LoadFailed) {
         *err = pre + (why[0] >= '0' && why[0] <= '9' ? ":" : ": ") + why + "\n";
@@ -141,19 +153,21 @@ static int Export(int argc, char** argv, std::string* out, std::string* err) {
         }
     }
     if (lines)
-        *err += pre + ": " + std::to_string(lines) + (lines == 1 ? " line" : " lines") +
-                " left out\n";
+        *err +=
+            pre + ": " + std::to_string(lines) + (lines == 1 ? " line" : " lines") + " left out\n";
     if (a.json) {
         std::string left;
         *out = JsonText(dump, &left);
-        if (!left.empty()) *err += pre + ": not in the JSON: " + left + "\n";
+        if (!left.empty())
+            *err += pre + ": not in the JSON: " + left + "\n";
     } else {
         *out = CsvText(dump);
     }
     return res == LoadOk ? ExitDone : ExitLeftOut;
 }
 
-int RunExport(int argc, char** argv, std::string* out, std::string* err) {
+int RunExport(int argc, char** argv, std::string* out, std::string* err)
+{
     int status = Export(argc, argv, out, err);
     // The messages quote the file's name and bytes: none of them may reach
     // the terminal as a command.

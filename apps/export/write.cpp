@@ -6,19 +6,22 @@
 
 #include "export/nightscout.h"
 
-std::string IsoTime(const ExpRec& r) {
+std::string IsoTime(const ExpRec& r)
+{
     int off = r.offset < 0 ? -r.offset : r.offset;
     char buf[48];
-    int n = snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d%c%02d:%02d", r.y, r.mo,
-                     r.d, r.h, r.mi, r.s, r.offset < 0 ? '-' : '+', off / 3600, off / 60 % 60);
+    int n = snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d%c%02d:%02d", r.y, r.mo, r.d,
+                     r.h, r.mi, r.s, r.offset < 0 ? '-' : '+', off / 3600, off / 60 % 60);
     // Offsets of whole minutes are the rule since 1972; older local mean
     // times keep their seconds.
-    if (off % 60) snprintf(buf + n, sizeof buf - n, ":%02d", off % 60);
+    if (off % 60)
+        snprintf(buf + n, sizeof buf - n, ":%02d", off % 60);
     return buf;
 }
 
 // The same local time as spreadsheets read it into a date and time cell.
-static std::string SheetTime(const ExpRec& r) {
+static std::string SheetTime(const ExpRec& r)
+{
     char buf[32];
     snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", r.y, r.mo, r.d, r.h, r.mi, r.s);
     return buf;
@@ -26,23 +29,29 @@ static std::string SheetTime(const ExpRec& r) {
 
 // Header fields come from the file: anything but printable ASCII becomes
 // '?', so the output is always valid UTF-8.
-static std::string Printable(const std::string& s) {
+static std::string Printable(const std::string& s)
+{
     std::string o;
-    for (char c : s) o += c >= ' ' && c <= '~' ? c : '?';
+    for (char c : s)
+        o += c >= ' ' && c <= '~' ? c : '?';
     return o;
 }
 
-static std::string Num(const char* fmt, double v) {
+static std::string Num(const char* fmt, double v)
+{
     char buf[32];
     snprintf(buf, sizeof buf, fmt, v);
     return buf;
 }
 
-static std::string CsvField(const std::string& s) {
-    if (s.find_first_of(",\"\r\n") == std::string::npos) return s;
+static std::string CsvField(const std::string& s)
+{
+    if (s.find_first_of(",\"\r\n") == std::string::npos)
+        return s;
     std::string o = "\"";
     for (char c : s) {
-        if (c == '"') o += '"';
+        if (c == '"')
+            o += '"';
         o += c;
     }
     return o + "\"";
@@ -50,15 +59,18 @@ static std::string CsvField(const std::string& s) {
 
 // A serial number is text from the file: one that a spreadsheet would take
 // for a formula is kept as text by a leading apostrophe.
-static std::string SheetText(const std::string& s) {
+static std::string SheetText(const std::string& s)
+{
     return !s.empty() && strchr("=+-@", s[0]) ? "'" + s : s;
 }
 
-static const char* MeterName(const ExpDump& dump) {
+static const char* MeterName(const ExpDump& dump)
+{
     return dump.profile ? "Profile" : "One Touch 2";
 }
 
-std::string CsvText(const ExpDump& dump) {
+std::string CsvText(const ExpDump& dump)
+{
     std::string out =
         "date_time,local_time,kind,mg_dl,mmol_l,insulin,units,grams,event,event_name,meter,"
         "serial\r\n";
@@ -72,34 +84,43 @@ std::string CsvText(const ExpDump& dump) {
             f[3] = Num("%.0f", r.mgdl);
             f[4] = Num("%.1f", r.mmol);
         }
-        if (r.kind == ExpInsulin) f[5] = CsvField(InsulinText(r.insulinType));
-        if (r.kind == ExpBolus) f[5] = "Bolus";
-        if (r.hasUnits) f[6] = Num(r.kind == ExpBolus ? "%.1f" : "%.0f", r.units);
-        if (r.hasGrams) f[7] = Num("%.0f", r.grams);
+        if (r.kind == ExpInsulin)
+            f[5] = CsvField(InsulinText(r.insulinType));
+        if (r.kind == ExpBolus)
+            f[5] = "Bolus";
+        if (r.hasUnits)
+            f[6] = Num(r.kind == ExpBolus ? "%.1f" : "%.0f", r.units);
+        if (r.hasGrams)
+            f[7] = Num("%.0f", r.grams);
         if (r.event >= 0) {
             f[8] = std::to_string(r.event);
             f[9] = EventText(dump, r.event);
         }
         f[10] = MeterName(dump);
         f[11] = serial;
-        for (int i = 0; i < 12; ++i) out += (i ? "," : "") + f[i];
+        for (int i = 0; i < 12; ++i)
+            out += (i ? "," : "") + f[i];
         out += "\r\n";
     }
     return out;
 }
 
-static std::string JsonStr(const std::string& s) {
+static std::string JsonStr(const std::string& s)
+{
     std::string o = "\"";
     for (char c : Printable(s)) {
-        if (c == '"' || c == '\\') o += '\\';
+        if (c == '"' || c == '\\')
+            o += '\\';
         o += c;
     }
     return o + "\"";
 }
 
-std::string JsonText(const ExpDump& dump, std::string* left) {
+std::string JsonText(const ExpDump& dump, std::string* left)
+{
     std::string device = MeterName(dump);
-    if (!dump.serial.empty()) device += " " + dump.serial;
+    if (!dump.serial.empty())
+        device += " " + dump.serial;
     device = JsonStr(device);
     std::string entries, treatments;
     int leftOut[ExpCarb + 1] = {};
@@ -115,19 +136,22 @@ std::string JsonText(const ExpDump& dump, std::string* left) {
             ++leftOut[r.kind];
         } else {
             treatments += treatments.empty() ? "\n" : ",\n";
-            treatments += std::string("{\"eventType\":\"") + NsEventType(kind) +
-                          "\",\"created_at\":" + when;
-            if (kind == NsCorrection) treatments += ",\"insulin\":" + Num("%.10g", r.units);
-            if (kind == NsCarbs) treatments += ",\"carbs\":" + Num("%.10g", r.grams);
-            if (kind != NsCarbs) treatments += ",\"notes\":" + JsonStr(NsNotes(r));
+            treatments +=
+                std::string("{\"eventType\":\"") + NsEventType(kind) + "\",\"created_at\":" + when;
+            if (kind == NsCorrection)
+                treatments += ",\"insulin\":" + Num("%.10g", r.units);
+            if (kind == NsCarbs)
+                treatments += ",\"carbs\":" + Num("%.10g", r.grams);
+            if (kind != NsCarbs)
+                treatments += ",\"notes\":" + JsonStr(NsNotes(r));
             treatments += ",\"enteredBy\":\"glytab-export\"}";
         }
     }
     left->clear();
     for (int k = 0; k <= ExpCarb; ++k)
         if (leftOut[k])
-            *left += (left->empty() ? "" : ", ") + std::to_string(leftOut[k]) + " " +
-                     ExpKindName(k);
+            *left +=
+                (left->empty() ? "" : ", ") + std::to_string(leftOut[k]) + " " + ExpKindName(k);
     return "{\"entries\":[" + entries + (entries.empty() ? "" : "\n") + "],\"treatments\":[" +
            treatments + (treatments.empty() ? "" : "\n") + "]}\n";
 }

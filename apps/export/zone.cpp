@@ -8,7 +8,8 @@
 #include <cstdlib>
 #include <ctime>
 
-int64_t DaysFromCivil(int y, int mo, int d) {
+int64_t DaysFromCivil(int y, int mo, int d)
+{
     y -= mo <= 2;
     int64_t era = (y >= 0 ? y : y - 399) / 400;
     int64_t yoe = y - era * 400;
@@ -19,7 +20,8 @@ int64_t DaysFromCivil(int y, int mo, int d) {
 
 // A zone name (as opposed to a POSIX rule such as "EST5EDT,M3.2.0,M11.1.0"
 // or "UTC0") names a file of the zone database.
-static bool ZoneFileExists(const char* name) {
+static bool ZoneFileExists(const char* name)
+{
     if (name[0] == '/') {
         struct stat st;
         return stat(name, &st) == 0 && S_ISREG(st.st_mode);
@@ -30,37 +32,45 @@ static bool ZoneFileExists(const char* name) {
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-static bool LooksLikeRule(const char* z) {
+static bool LooksLikeRule(const char* z)
+{
     for (const char* p = z; *p; ++p)
-        if ((*p >= '0' && *p <= '9') || *p == ',' || *p == '<') return true;
+        if ((*p >= '0' && *p <= '9') || *p == ',' || *p == '<')
+            return true;
     return false;
 }
 
-static bool KnownZone(const char* zone) {
+static bool KnownZone(const char* zone)
+{
     const char* name = zone[0] == ':' ? zone + 1 : zone;
     return *name && (ZoneFileExists(name) || LooksLikeRule(name));
 }
 
-bool UseZone(const char* zone, std::string* why) {
+bool UseZone(const char* zone, std::string* why)
+{
     const char* env = getenv("TZ");
     const char* z = zone ? zone : env && *env ? env : nullptr;
     if (z && !KnownZone(z)) {
         *why = std::string("unknown time zone \"") + z + "\"" + (zone ? "" : " in TZ");
         return false;
     }
-    if (zone) setenv("TZ", zone, 1);
+    if (zone)
+        setenv("TZ", zone, 1);
     tzset();
     return true;
 }
 
-static int OffsetAt(int64_t t) {
+static int OffsetAt(int64_t t)
+{
     time_t tt = time_t(t);
     struct tm tm;
-    if (!localtime_r(&tt, &tm)) return 0;
+    if (!localtime_r(&tt, &tm))
+        return 0;
     return int(tm.tm_gmtoff);
 }
 
-void LocalToUtc(int y, int mo, int d, int h, int mi, int s, int64_t* utc, int* offset) {
+void LocalToUtc(int y, int mo, int d, int h, int mi, int s, int64_t* utc, int* offset)
+{
     int64_t wall = DaysFromCivil(y, mo, d) * 86400 + h * 3600 + mi * 60 + s;
     // The offsets a day either side bracket any change on this day; a
     // candidate is right when the instant it gives has that offset.
@@ -69,10 +79,14 @@ void LocalToUtc(int y, int mo, int d, int h, int mi, int s, int64_t* utc, int* o
     bool okBefore = OffsetAt(wall - before) == before;
     bool okAfter = OffsetAt(wall - after) == after;
     int off;
-    if (okBefore && okAfter) off = before > after ? before : after;   // the earlier instant
-    else if (okBefore) off = before;
-    else if (okAfter) off = after;
-    else off = before;                                                // skipped by the change
+    if (okBefore && okAfter)
+        off = before > after ? before : after; // the earlier instant
+    else if (okBefore)
+        off = before;
+    else if (okAfter)
+        off = after;
+    else
+        off = before; // skipped by the change
     *utc = wall - off;
     *offset = off;
 }

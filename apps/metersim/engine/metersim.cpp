@@ -10,7 +10,7 @@
 
 enum { TxReply = 0, TxIdle = 1, TxDrop = 2, TxUnplug = 3 };
 
-static const int64_t PartialCmdUs = 1000000;   // an unfinished command is forgotten after this
+static const int64_t PartialCmdUs = 1000000; // an unfinished command is forgotten after this
 static const size_t MaxCmd = 80;
 
 void SimInit(MeterSim& m, int model)
@@ -40,10 +40,7 @@ static void Anchor(MeterSim& m, int64_t now)
         m.clockAtUs = now;
 }
 
-static void Note(MeterSim& m, const std::string& text)
-{
-    m.eventLog.push_back(text);
-}
+static void Note(MeterSim& m, const std::string& text) { m.eventLog.push_back(text); }
 
 static bool Garbled(const MeterSim& m)
 {
@@ -127,7 +124,8 @@ void SimSetLineBaud(MeterSim& m, long baud)
         return;
     m.lineBaud = baud;
     char buf[64];
-    snprintf(buf, sizeof buf, "line speed %ld%s", baud, Garbled(m) ? " (differs from the meter's)" : "");
+    snprintf(buf, sizeof buf, "line speed %ld%s", baud,
+             Garbled(m) ? " (differs from the meter's)" : "");
     Note(m, buf);
 }
 
@@ -137,8 +135,9 @@ void SimSetLineFrame(MeterSim& m, int dataBits, int parity)
     if (ok == m.lineFrameOk)
         return;
     m.lineFrameOk = ok;
-    Note(m, ok ? "line frame 8N1" : "line frame " + std::to_string(dataBits) + " bits, parity " +
-                                        std::to_string(parity) + " (the meter's is 8N1)");
+    Note(m, ok ? "line frame 8N1"
+               : "line frame " + std::to_string(dataBits) + " bits, parity " +
+                     std::to_string(parity) + " (the meter's is 8N1)");
 }
 
 void SimSetClock(MeterSim& m, const SimTime& t, int64_t nowUs)
@@ -182,7 +181,8 @@ static bool ParseSetTime(const std::string& a, SimTime* t)
 {
     if (a.size() != 17 || a[2] != '/' || a[5] != '/' || a[8] != ' ' || a[11] != ':' || a[14] != ':')
         return false;
-    int mo = Num2(a, 0), d = Num2(a, 3), y = Num2(a, 6), h = Num2(a, 9), mi = Num2(a, 12), s = Num2(a, 15);
+    int mo = Num2(a, 0), d = Num2(a, 3), y = Num2(a, 6), h = Num2(a, 9), mi = Num2(a, 12),
+        s = Num2(a, 15);
     if (mo < 1 || mo > 12 || y < 0 || h < 0 || h > 23 || mi < 0 || mi > 59 || s < 0 || s > 59)
         return false;
     int fy = SimFullYear(y);
@@ -224,25 +224,21 @@ static void Dump(MeterSim& m, char letter, int64_t now)
     if (m.faults.unplugAfter >= 1 && m.faults.unplugAfter <= sent) {
         sent = m.faults.unplugAfter;
         drop = TxUnplug;
-        m.faults.unplugAfter = -1;          // once
+        m.faults.unplugAfter = -1; // once
     }
     lines.resize(sent + 1);
     char buf[96];
     snprintf(buf, sizeof buf, "dump %c: %d of %d records sent%s", letter, sent, recs,
-             drop == TxDrop ? ", then the line drops" : drop ? ", then the line is unplugged" : "");
+             drop == TxDrop ? ", then the line drops"
+             : drop         ? ", then the line is unplugged"
+                            : "");
     Note(m, buf);
     Reply(m, lines, now, drop);
 }
 
-static bool TwoWay(char item)
-{
-    return strchr("BDEIPTU", item) != nullptr;
-}
+static bool TwoWay(char item) { return strchr("BDEIPTU", item) != nullptr; }
 
-static bool ProfileOnly(char item)
-{
-    return item == 'E' || item == 'I' || item == 'X';
-}
+static bool ProfileOnly(char item) { return item == 'E' || item == 'I' || item == 'X'; }
 
 static int* TwoWayField(MeterSim& m, char item)
 {
@@ -354,8 +350,7 @@ static bool Command(MeterSim& m, const std::string& c, int64_t now)
         Reply(m, {"T " + ClockFields(m, now)}, now);
         return true;
     }
-    case 'S':
-        return StatusCmd(m, a, now);
+    case 'S': return StatusCmd(m, a, now);
     case '?':
         if (!a.empty() || !prof)
             return false;
@@ -370,7 +365,9 @@ static bool Command(MeterSim& m, const std::string& c, int64_t now)
         if (!prof || a.empty())
             return false;
         if (a != "?") {
-            bool digits = a.size() <= 3 && std::all_of(a.begin(), a.end(), [](char ch) { return isdigit((unsigned char)ch); });
+            bool digits = a.size() <= 3 && std::all_of(a.begin(), a.end(), [](char ch) {
+                              return isdigit((unsigned char)ch);
+                          });
             int v = digits ? atoi(a.c_str()) : -1;
             if (v < 0 || v > 250) {
                 Note(m, "marker " + a + " refused");

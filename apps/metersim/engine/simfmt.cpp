@@ -30,7 +30,7 @@ void SimCivilFromDays(int64_t z, int* y, int* m, int* d)
 
 int SimWeekday(int64_t days)
 {
-    return (int)(((days % 7) + 11) % 7);   // 1970-01-01 was a Thursday
+    return (int)(((days % 7) + 11) % 7); // 1970-01-01 was a Thursday
 }
 
 int SimMonthDays(int y, int m)
@@ -43,10 +43,7 @@ int SimMonthDays(int y, int m)
     return md[m - 1];
 }
 
-int SimFullYear(int yy)
-{
-    return yy >= 84 ? 1900 + yy : 2000 + yy;
-}
+int SimFullYear(int yy) { return yy >= 84 ? 1900 + yy : 2000 + yy; }
 
 SimTime SimTimeFromSecs(int64_t secs)
 {
@@ -63,31 +60,23 @@ SimTime SimTimeFromSecs(int64_t secs)
 
 int64_t SimSecsFromTime(const SimTime& t)
 {
-    return SimDaysFromCivil(t.year, t.month, t.day) * 86400 + t.hour * 3600 + t.minute * 60 + t.second;
+    return SimDaysFromCivil(t.year, t.month, t.day) * 86400 + t.hour * 3600 + t.minute * 60 +
+           t.second;
 }
 
 // The One Touch II knows the first nine; its display texts are whole
 // lines of six or seven characters. The Profile's texts begin with the
 // prefix its program looks for.
 static const SimLang Langs[] = {
-    {'0', "ENGL.  ", "INSERT", "INSERT STRIP"},
-    {'1', "ESPAN. ", "INSERT.", "PONGA TIRA"},
-    {'2', "FRANC. ", "INSER. ", "INSER. BANDE"},
-    {'3', "ITALIA", "INSER. ", "INSER. STRISCIA"},
-    {'4', "NEDER. ", "IN    ", "  IN STRIP"},
-    {'5', "PORT.  ", "INSIRA", "INSIRA TIRA"},
-    {'6', "SVENS. ", "SATTIN", "SATTIN STICKA"},
-    {'7', "DEUTS. ", "EINLEG", "EINLEG. STREIFEN"},
-    {'8', "OXOOXO", ")))   ", ")))  "},
-    {'9', "DANSK ", nullptr, "INDS[T STRIMMEL"},
-    {'A', "SUOMI ", nullptr, "ASETA LIUSKA"},
-    {'B', "NORSK ", nullptr, "SETT INN STRIMMEL"},
-    {'C', "POLSKI", nullptr, "W<OZYC PASEK"},
-    {'D', "MAGYAR", nullptr, "CSIKOT BE"},
-    {'E', "TURKCE", nullptr, "BANTI TAKIN"},
-    {'F', "CESKY ", nullptr, " VLOZ PROUZEK"},
-    {'G', "E^^/KA", nullptr, "BA^TE TAINIA"},
-    {'H', "PRCCK. ", nullptr, "BBE;JITE"},
+    {'0', "ENGL.  ", "INSERT", "INSERT STRIP"},  {'1', "ESPAN. ", "INSERT.", "PONGA TIRA"},
+    {'2', "FRANC. ", "INSER. ", "INSER. BANDE"}, {'3', "ITALIA", "INSER. ", "INSER. STRISCIA"},
+    {'4', "NEDER. ", "IN    ", "  IN STRIP"},    {'5', "PORT.  ", "INSIRA", "INSIRA TIRA"},
+    {'6', "SVENS. ", "SATTIN", "SATTIN STICKA"}, {'7', "DEUTS. ", "EINLEG", "EINLEG. STREIFEN"},
+    {'8', "OXOOXO", ")))   ", ")))  "},          {'9', "DANSK ", nullptr, "INDS[T STRIMMEL"},
+    {'A', "SUOMI ", nullptr, "ASETA LIUSKA"},    {'B', "NORSK ", nullptr, "SETT INN STRIMMEL"},
+    {'C', "POLSKI", nullptr, "W<OZYC PASEK"},    {'D', "MAGYAR", nullptr, "CSIKOT BE"},
+    {'E', "TURKCE", nullptr, "BANTI TAKIN"},     {'F', "CESKY ", nullptr, " VLOZ PROUZEK"},
+    {'G', "E^^/KA", nullptr, "BA^TE TAINIA"},    {'H', "PRCCK. ", nullptr, "BBE;JITE"},
     {'J', "BRIT  ", nullptr, "INSERT STRIP"},
 };
 
@@ -171,7 +160,8 @@ std::string SimTimeText(int timeFmt, int h, int mi, int s)
     if (timeFmt)
         snprintf(buf, sizeof buf, "%02d:%02d:%02d   ", h, mi, s);
     else
-        snprintf(buf, sizeof buf, "%2d:%02d:%02d %s", h % 12 ? h % 12 : 12, mi, s, h < 12 ? "AM" : "PM");
+        snprintf(buf, sizeof buf, "%2d:%02d:%02d %s", h % 12 ? h % 12 : 12, mi, s,
+                 h < 12 ? "AM" : "PM");
     return buf;
 }
 
@@ -181,7 +171,7 @@ static std::string Glucose(const char* mgMark, const char* mmMark, int units, in
 {
     char buf[24];
     if (value < 0)
-        snprintf(buf, sizeof buf, "%s%s ", mgMark, units ? " ???" : "???");   // '?' for the digits
+        snprintf(buf, sizeof buf, "%s%s ", mgMark, units ? " ???" : "???"); // '?' for the digits
     else if (units)
         snprintf(buf, sizeof buf, "%s%4.1f%c", mmMark, value / 18.0, flag);
     else
@@ -193,23 +183,15 @@ std::string SimReadingText(int units, const SimReading& r)
 {
     char buf[24];
     switch (r.kind) {
-    case SimGlucose:
-        return r.high ? " HIGH " : Glucose("  ", "MM", units, r.value, ' ');
-    case SimMeterErr:
-        return Glucose("  ", "MM", units, r.value, '?');
-    case SimCheckSol:
-        return Glucose("C ", "C ", units, r.value, ' ');
-    case SimCheckStrip:
-        return r.high ? "! HIGH" : Glucose("! ", "! ", units, r.value, ' ');
+    case SimGlucose: return r.high ? " HIGH " : Glucose("  ", "MM", units, r.value, ' ');
+    case SimMeterErr: return Glucose("  ", "MM", units, r.value, '?');
+    case SimCheckSol: return Glucose("C ", "C ", units, r.value, ' ');
+    case SimCheckStrip: return r.high ? "! HIGH" : Glucose("! ", "! ", units, r.value, ' ');
     case SimBolus:
         snprintf(buf, sizeof buf, "I %4.1f ", std::clamp(r.value, 0, 999) / 10.0);
         return buf;
-    case SimInsulin:
-        snprintf(buf, sizeof buf, "I %3d ", std::clamp(r.value, 0, 99));
-        return buf;
-    case SimCarb:
-        snprintf(buf, sizeof buf, "I %03d ", std::clamp(r.value, 0, 199));
-        return buf;
+    case SimInsulin: snprintf(buf, sizeof buf, "I %3d ", std::clamp(r.value, 0, 99)); return buf;
+    case SimCarb: snprintf(buf, sizeof buf, "I %03d ", std::clamp(r.value, 0, 199)); return buf;
     }
     return "  ??? ";
 }
@@ -232,7 +214,8 @@ std::string SimWithCksum(const std::string& body, int delta)
 static bool Earlier(const SimReading& a, const SimReading& b)
 {
     auto key = [](const SimReading& r) {
-        return SimDaysFromCivil(r.year, r.month, r.day) * 86400 + r.hour * 3600 + r.minute * 60 + r.second;
+        return SimDaysFromCivil(r.year, r.month, r.day) * 86400 + r.hour * 3600 + r.minute * 60 +
+               r.second;
     };
     return key(a) < key(b);
 }
@@ -272,16 +255,18 @@ std::vector<std::string> SimDumpLines(const MeterSim& m, char letter)
     char buf[320];
     // in full: the count fault may announce more than the field's digits
     long long count = std::max(0LL, (long long)recs.size() + f.countDelta);
-    snprintf(buf, sizeof buf, "%c %03lld,\"%s\",\"%s\",\"%s\",\"%s\",\"%s\",\"%03d\",\"0000\"", letter, count,
-             m.serial.c_str(), SimLangCode(m.set.lang).c_str(), SimDateFmtText(df).c_str(),
-             SimTimeFmtText(tf).c_str(), SimUnitsText(uf).c_str(), m.set.marker);
+    snprintf(buf, sizeof buf, "%c %03lld,\"%s\",\"%s\",\"%s\",\"%s\",\"%s\",\"%03d\",\"0000\"",
+             letter, count, m.serial.c_str(), SimLangCode(m.set.lang).c_str(),
+             SimDateFmtText(df).c_str(), SimTimeFmtText(tf).c_str(), SimUnitsText(uf).c_str(),
+             m.set.marker);
     lines.push_back(SimWithCksum(Padded(buf, f.longLine == 0), f.badCksumLine == 0 ? 1 : 0));
 
     for (const SimReading& r : recs) {
         int n = (int)lines.size();
         int64_t days = SimDaysFromCivil(r.year, r.month, r.day);
         snprintf(buf, sizeof buf, "%c \"%s\",\"%s\",\"%s\",\"%s\", %02d", letter,
-                 SimDayName(SimWeekday(days)).c_str(), SimDateText(df, r.year, r.month, r.day).c_str(),
+                 SimDayName(SimWeekday(days)).c_str(),
+                 SimDateText(df, r.year, r.month, r.day).c_str(),
                  SimTimeText(tf, r.hour, r.minute, r.second).c_str(), SimReadingText(uf, r).c_str(),
                  std::clamp(r.event, 0, 15));
         lines.push_back(SimWithCksum(Padded(buf, f.longLine == n), f.badCksumLine == n ? 1 : 0));

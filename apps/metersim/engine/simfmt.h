@@ -11,9 +11,9 @@
 // Days since 1970-01-01 of a civil date, and back.
 int64_t SimDaysFromCivil(int y, int m, int d);
 void SimCivilFromDays(int64_t z, int* y, int* m, int* d);
-int SimWeekday(int64_t days);                      // 0 = Sunday
+int SimWeekday(int64_t days); // 0 = Sunday
 int SimMonthDays(int y, int m);
-int SimFullYear(int yy);                          // 84-99 19yy, else 20yy
+int SimFullYear(int yy); // 84-99 19yy, else 20yy
 SimTime SimTimeFromSecs(int64_t secs);
 int64_t SimSecsFromTime(const SimTime& t);
 
@@ -32,13 +32,13 @@ std::string SimItemText(const MeterSim& m, char item);
 std::string SimOptionList(const MeterSim& m);
 
 // Dump fields in the given formats.
-std::string SimDayName(int weekday);              // "SAT"
+std::string SimDayName(int weekday); // "SAT"
 std::string SimDateText(int dateFmt, int y, int mo, int d);
 std::string SimTimeText(int timeFmt, int h, int mi, int s);
 std::string SimReadingText(int units, const SimReading& r);
-std::string SimDateFmtText(int f);                // " M.D.Y.  "
-std::string SimTimeFmtText(int f);                // "AM/PM "
-std::string SimUnitsText(int f);                  // "MG/DL "
+std::string SimDateFmtText(int f); // " M.D.Y.  "
+std::string SimTimeFmtText(int f); // "AM/PM "
+std::string SimUnitsText(int f);   // "MG/DL "
 
 // Checksum of a wire line body (line letter up to the character before the
 // blank that precedes the digits): sum of signed bytes, modulo 65536.

@@ -15,7 +15,8 @@
 #include "engine/metersim.h"
 #include "engine/simfmt.h"
 
-static SimReading At(int64_t day0, int dayOff, int h, int mi, int kind, int value, int event, bool high = false)
+static SimReading At(int64_t day0, int dayOff, int h, int mi, int kind, int value, int event,
+                     bool high = false)
 {
     SimReading r;
     SimCivilFromDays(day0 + dayOff, &r.year, &r.month, &r.day);
@@ -40,13 +41,13 @@ void SimDefaultReadings(std::vector<SimReading>& out, int model)
     static const int slotEvt[3] = {1, 3, 5};
     for (int d = 0; d < 14; d++) {
         for (int s = 0; s < 3; s++) {
-            int v = 90 + (d * 37 + s * 53) % 140;           // 90-229
+            int v = 90 + (d * 37 + s * 53) % 140; // 90-229
             int mi = (d * 7 + s * 11) % 60;
             int evt = (d % 4 == 3) ? 0 : slotEvt[s] + (d % 2);
             if (d == 5 && s == 2)
-                out.push_back(At(d0, d, slotH[s], mi, SimGlucose, 0, 8, true));        // HIGH
+                out.push_back(At(d0, d, slotH[s], mi, SimGlucose, 0, 8, true)); // HIGH
             else if (d == 9 && s == 1)
-                out.push_back(At(d0, d, slotH[s], mi, SimMeterErr, 143, 3));           // 143?
+                out.push_back(At(d0, d, slotH[s], mi, SimMeterErr, 143, 3)); // 143?
             else
                 out.push_back(At(d0, d, slotH[s], mi, SimGlucose, v, evt));
         }
@@ -68,13 +69,13 @@ void SimDefaultReadings(std::vector<SimReading>& out, int model)
             r.high = false;
             out.push_back(r);
         };
-        same(1, 0, SimInsulin, 12, 1);    // NPH
+        same(1, 0, SimInsulin, 12, 1); // NPH
         same(1, 0, SimCarb, 45, 0);
-        same(4, 0, SimInsulin, 8, 0);     // Reg.
-        same(4, 0, SimBolus, 25, 0);      // 2.5
-        same(8, 0, SimInsulin, 20, 4);    // 70/30
+        same(4, 0, SimInsulin, 8, 0);  // Reg.
+        same(4, 0, SimBolus, 25, 0);   // 2.5
+        same(8, 0, SimInsulin, 20, 4); // 70/30
         same(6, 1, SimCarb, 120, 0);
-        same(6, 1, SimBolus, 40, 0);      // 4.0
+        same(6, 1, SimBolus, 40, 0); // 4.0
     }
 }
 
@@ -141,13 +142,13 @@ static bool ParseOwnLine(const std::string& text, SimReading* r, std::string* wh
     in >> date >> time >> kind >> value >> event >> extra;
     static const int dateMax[3] = {4, 2, 2}, timeMax[3] = {2, 2, 2};
     int ymd[3], hms[3] = {0, 0, 0};
-    if (!Fields(date, '-', 3, dateMax, ymd) || ymd[0] < 1900 || ymd[0] > 2099 || ymd[1] < 1 || ymd[1] > 12 ||
-        ymd[2] < 1 || ymd[2] > SimMonthDays(ymd[0], ymd[1])) {
+    if (!Fields(date, '-', 3, dateMax, ymd) || ymd[0] < 1900 || ymd[0] > 2099 || ymd[1] < 1 ||
+        ymd[1] > 12 || ymd[2] < 1 || ymd[2] > SimMonthDays(ymd[0], ymd[1])) {
         *why = "bad date \"" + date + "\" (YYYY-MM-DD)";
         return false;
     }
-    if ((!Fields(time, ':', 2, timeMax, hms) && !Fields(time, ':', 3, timeMax, hms)) || hms[0] > 23 ||
-        hms[1] > 59 || hms[2] > 59) {
+    if ((!Fields(time, ':', 2, timeMax, hms) && !Fields(time, ':', 3, timeMax, hms)) ||
+        hms[0] > 23 || hms[1] > 59 || hms[2] > 59) {
         *why = "bad time \"" + time + "\" (HH:MM or HH:MM:SS)";
         return false;
     }
@@ -179,7 +180,7 @@ static bool ParseOwnLine(const std::string& text, SimReading* r, std::string* wh
     } else if (r->kind == SimBolus) {
         char* end;
         double x = strtod(v.c_str(), &end);
-        if (v.empty() || *end || !(x >= 0 && x <= 99.9)) {   // NaN too
+        if (v.empty() || *end || !(x >= 0 && x <= 99.9)) { // NaN too
             *why = "bad bolus \"" + value + "\" (units, 0-99.9)";
             return false;
         }
@@ -264,7 +265,8 @@ static bool ParseDumpTime(const std::string& t, int* h, int* mi, int* s)
     return true;
 }
 
-static bool ParseDumpRecord(const std::string& line, const DumpFmt& f, SimReading* r, std::string* why)
+static bool ParseDumpRecord(const std::string& line, const DumpFmt& f, SimReading* r,
+                            std::string* why)
 {
     size_t after;
     std::string s = line;
@@ -300,7 +302,7 @@ static bool ParseDumpRecord(const std::string& line, const DumpFmt& f, SimReadin
     }
     // Event: after the comma that follows the fourth field.
     size_t p4 = 0;
-    for (int k = 0; k < 8; k++)   // past the eighth quote
+    for (int k = 0; k < 8; k++) // past the eighth quote
         p4 = s.find('"', p4) + 1;
     if (p4 == 0 || p4 >= s.size() || s[p4] != ',') {
         *why = "no event number";
@@ -342,7 +344,8 @@ static bool ParseDumpRecord(const std::string& line, const DumpFmt& f, SimReadin
     // Digits and a point only, and no more than a reading field holds, so
     // that the rounding below stays in range.
     double v = num.empty() ? 0 : strtod(num.c_str(), &end);
-    if (!num.empty() && (*end || num.find_first_not_of("0123456789.") != std::string::npos || !(v <= 999))) {
+    if (!num.empty() &&
+        (*end || num.find_first_not_of("0123456789.") != std::string::npos || !(v <= 999))) {
         *why = "bad reading \"" + rd + "\"";
         return false;
     }
@@ -417,7 +420,7 @@ static bool LoadDump(MeterSim& m, const std::vector<std::string>& lines, std::st
     }
     if (!header)
         return Fail(err, (int)lines.size(), "no dump header");
-    std::reverse(out.begin(), out.end());   // dumps list the newest first
+    std::reverse(out.begin(), out.end()); // dumps list the newest first
     m.serial = probe.serial;
     m.set = probe.set;
     m.readings = out;
