@@ -90,8 +90,22 @@ incomplete count "52 records expected, 49 received." 49
 download --fault count=208
 e2e_wait_for "Bad dump header line:" 20
 e2e_keys Space
-e2e_wait_for "Dump length incorrect: 257 records expected, " 20
-e2e_keys Space
+# The record the key's wait cut short may come next, with its checksum
+# message (or a few of them), before the count's.
+counted=""
+for _ in $(seq 400); do
+    screen="$(e2e_screen)"
+    grep -qF "The dump is incomplete; glytab.dmp was left as it was." <<<"$screen" && break
+    msg="$(grep -E "Checksum doesn't match for dump record|Dump length incorrect: " <<<"$screen" || true)"
+    if [ -n "$msg" ]; then
+        grep -qF "Dump length incorrect: 257 records expected, " <<<"$msg" && counted=1
+        e2e_keys Space
+        e2e_wait_gone "$msg" 10
+    else
+        sleep 0.05
+    fi
+done
+[ -n "$counted" ] || e2e_fail "bad count: no \"257 records expected\" message"
 e2e_wait_for "The dump is incomplete; glytab.dmp was left as it was." 10
 e2e_keys Space
 leave "F - dump " "bad count"
