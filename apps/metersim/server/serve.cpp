@@ -1,13 +1,13 @@
-// glytab-metersim: the simulated meter on a pty. Opens a pty pair, keeps
-// its own slave descriptor open (so the program may open and close the
-// device as often as it likes), serves the engine on the master with the
-// real monotonic clock, follows the speed the program sets on the line,
-// and logs each command and state change. Ends on SIGTERM or SIGINT,
-// removing its symlink; also ends when a "drop" fault closes the link.
-// An "unplug" fault closes the pty and its link instead, and may make a
-// new one appear at the same link later. With --run it starts a program
-// on the pty (which ends when the simulator does, even killed) and ends
-// when that ends.
+// The pty server of glytab-metersim: opens a pty pair, keeps its own
+// slave descriptor open (so the program may open and close the device as
+// often as it likes), serves the engine on the master with the real
+// monotonic clock, follows the speed the program sets on the line, and
+// logs each command and state change. Ends on SIGTERM or SIGINT, removing
+// its symlink; also ends when a "drop" fault closes the link. An "unplug"
+// fault closes the pty and its link instead, and may make a new one
+// appear at the same link later. With --run it starts a program on the
+// pty (which ends when the simulator does, even killed) and ends when
+// that ends.
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -24,8 +24,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "engine/metersim.h"
-#include "options.h"
+#include "serve.h"
 
 static volatile sig_atomic_t StopSig = 0;
 
@@ -153,19 +152,46 @@ static bool LineTaken(int slave, bool wrote)
     return wrote && ioctl(slave, FIONREAD, &q) == 0 && q == 0;
 }
 
-int main(int argc, char** argv)
+// Starts the --run program on dev with the signal mask it had before the
+// server blocked its own; the pid, or -1 (message written).
+static pid_t StartRun(char** run, const std::string& dev, int master, int slave, FILE* logFile,
+                      const sigset_t& oldMask)
 {
-    MeterSim m;
-    SimInit(m, SimOneTouch);
-    ServerOpts o;
-    int r = ParseServerOpts(argc, argv, m, o);
-    if (r)
-        return r == 2 ? 0 : 1;
+    const pid_t parent = getpid();
+    pid_t child = fork();
+    if (child < 0) {
+        fprintf(stderr, "glytab-metersim: fork: %s\n", strerror(errno));
+        return -1;
+    }
+    if (child == 0) {
+        // the program ends (restoring the terminal) when the simulator
+        // does, however it ends
+        prctl(PR_SET_PDEATHSIG, SIGHUP);
+        if (getppid() != parent)
+            _exit(1);
+        close(master);
+        close(slave);
+        if (logFile && logFile != stderr)
+            close(fileno(logFile));
+        signal(SIGINT, SIG_DFL);
+        signal(SIGTERM, SIG_DFL);
+        signal(SIGCHLD, SIG_DFL);
+        signal(SIGPIPE, SIG_DFL);
+        sigprocmask(SIG_SETMASK, &oldMask, nullptr);
+        setenv("GLYTAB_COM1", dev.c_str(), 1);
+        execvp(run[0], run);
+        fprintf(stderr, "glytab-metersim: %s: %s\n", run[0], strerror(errno));
+        _exit(127);
+    }
+    return child;
+}
 
+int ServeMeter(MeterSim& m, const ServerOpts& o)
+{
     Log log;
-    if (o.run && o.logPath.empty())
-        o.quiet = true;          // the program owns the terminal
-    if (!o.quiet) {
+    // With --run and no log file the program owns the terminal.
+    const bool quiet = o.quiet || (o.run && o.logPath.empty());
+    if (!quiet) {
         log.f = stderr;
         if (!o.logPath.empty() && !(log.f = fopen(o.logPath.c_str(), "a"))) {
             fprintf(stderr, "glytab-metersim: %s: %s\n", o.logPath.c_str(), strerror(errno));
@@ -220,32 +246,9 @@ int main(int argc, char** argv)
     pid_t child = -1;
     if (o.run) {
         const std::string dev = o.ptyLink.empty() ? slavePath : o.ptyLink;
-        const pid_t parent = getpid();
-        child = fork();
-        if (child < 0) {
-            fprintf(stderr, "glytab-metersim: fork: %s\n", strerror(errno));
+        child = StartRun(o.run, dev, master, slave, log.f, oldMask);
+        if (child < 0)
             return 1;
-        }
-        if (child == 0) {
-            // the program ends (restoring the terminal) when the simulator
-            // does, however it ends
-            prctl(PR_SET_PDEATHSIG, SIGHUP);
-            if (getppid() != parent)
-                _exit(1);
-            close(master);
-            close(slave);
-            if (log.f && log.f != stderr)
-                close(fileno(log.f));
-            signal(SIGINT, SIG_DFL);
-            signal(SIGTERM, SIG_DFL);
-            signal(SIGCHLD, SIG_DFL);
-            signal(SIGPIPE, SIG_DFL);
-            sigprocmask(SIG_SETMASK, &oldMask, nullptr);
-            setenv("GLYTAB_COM1", dev.c_str(), 1);
-            execvp(o.run[0], o.run);
-            fprintf(stderr, "glytab-metersim: %s: %s\n", o.run[0], strerror(errno));
-            _exit(127);
-        }
     } else {
         printf("%s\n", slavePath.c_str());
         fflush(stdout);
