@@ -91,7 +91,10 @@ static bool Fault(const char* spec, SimFaults& f)
     }
     int n = 0;
     bool hasN = !val.empty() && Int(val.c_str(), &n, -FaultMax, FaultMax);
-    struct { const char* name; int* field; } numeric[] = {
+    struct {
+        const char* name;
+        int* field;
+    } numeric[] = {
         {"cksum", &f.badCksumLine}, {"count", &f.countDelta}, {"cut", &f.cutAfter},
         {"noise", &f.noise},        {"long", &f.longLine},    {"drop", &f.dropAfter},
     };
@@ -138,7 +141,8 @@ bool ParseClockText(const std::string& s, SimTime* t)
         return false;
     const int mo = f[0], d = f[1], y = f[2], h = f[3], mi = f[4], sec = f[5];
     int fy = y >= 100 ? y : (y >= 84 ? 1900 + y : 2000 + y);
-    if (mo < 1 || mo > 12 || d < 1 || d > 31 || h < 0 || h > 23 || mi < 0 || mi > 59 || sec < 0 || sec > 59)
+    if (mo < 1 || mo > 12 || d < 1 || d > 31 || h < 0 || h > 23 || mi < 0 || mi > 59 || sec < 0 ||
+        sec > 59)
         return false;
     *t = {fy, mo, d, h, mi, sec, 0};
     return true;
@@ -215,7 +219,8 @@ int ParseServerOpts(int argc, char** argv, MeterSim& m, ServerOpts& o)
             ok = !strcmp(v, "now") || ParseClockText(v, &t);
             o.clock = v;
         } else if (!strcmp(a, "--lang"))
-            ok = strlen(v) == 1 && !SimLangCode(v[0]).empty() && (m.model == SimProfile || (v[0] >= '0' && v[0] <= '8')),
+            ok = strlen(v) == 1 && !SimLangCode(v[0]).empty() &&
+                 (m.model == SimProfile || (v[0] >= '0' && v[0] <= '8')),
             m.set.lang = v[0];
         else if (!strcmp(a, "--date"))
             ok = Fmt(v, "mdy", "dmy", &m.set.dateFmt);
@@ -232,17 +237,17 @@ int ParseServerOpts(int argc, char** argv, MeterSim& m, ServerOpts& o)
         else if (!strcmp(a, "--speed")) {
             ok = Int(v, &n) && n > 0;
             m.meterBaud = n;
-        }
-        else if (!strcmp(a, "--fault"))
+        } else if (!strcmp(a, "--fault"))
             ok = Fault(v, m.faults);
         else {
             fprintf(stderr, "glytab-metersim: unknown option: %s\n%s", a, Usage);
             return 1;
         }
         if (!ok) {
-            const char* hint = strcmp(a, "--fault")           ? ""
-                               : strncmp(v, "unplug", 6) ? " (N from -99999 to 99999; see --help)"
-                                                         : " (N from 0 to 99999, MS at most 86400000)";
+            const char* hint = strcmp(a, "--fault") ? ""
+                               : strncmp(v, "unplug", 6)
+                                   ? " (N from -99999 to 99999; see --help)"
+                                   : " (N from 0 to 99999, MS at most 86400000)";
             fprintf(stderr, "glytab-metersim: bad value for %s: %s%s\n", a, v, hint);
             return 1;
         }
@@ -268,11 +273,16 @@ int ParseServerOpts(int argc, char** argv, MeterSim& m, ServerOpts& o)
             fmtOpt[3] |= !strcmp(argv[i], "--lang");
             serialOpt |= !strcmp(argv[i], "--serial");
         }
-        if (!fmtOpt[0]) m.set.dateFmt = loaded.set.dateFmt;
-        if (!fmtOpt[1]) m.set.timeFmt = loaded.set.timeFmt;
-        if (!fmtOpt[2]) m.set.units = loaded.set.units;
-        if (!fmtOpt[3] && (m.model == SimProfile || loaded.set.lang <= '8')) m.set.lang = loaded.set.lang;
-        if (!serialOpt) m.serial = loaded.serial;
+        if (!fmtOpt[0])
+            m.set.dateFmt = loaded.set.dateFmt;
+        if (!fmtOpt[1])
+            m.set.timeFmt = loaded.set.timeFmt;
+        if (!fmtOpt[2])
+            m.set.units = loaded.set.units;
+        if (!fmtOpt[3] && (m.model == SimProfile || loaded.set.lang <= '8'))
+            m.set.lang = loaded.set.lang;
+        if (!serialOpt)
+            m.serial = loaded.serial;
     }
     return 0;
 }

@@ -42,10 +42,13 @@ static int64_t MonoUs()
 
 static long SpeedOf(speed_t s)
 {
-    static const struct { speed_t s; long baud; } tab[] = {
-        {B50, 50},       {B75, 75},       {B110, 110},     {B134, 134},     {B150, 150},
-        {B200, 200},     {B300, 300},     {B600, 600},     {B1200, 1200},   {B1800, 1800},
-        {B2400, 2400},   {B4800, 4800},   {B9600, 9600},   {B19200, 19200}, {B38400, 38400},
+    static const struct {
+        speed_t s;
+        long baud;
+    } tab[] = {
+        {B50, 50},       {B75, 75},         {B110, 110},   {B134, 134},     {B150, 150},
+        {B200, 200},     {B300, 300},       {B600, 600},   {B1200, 1200},   {B1800, 1800},
+        {B2400, 2400},   {B4800, 4800},     {B9600, 9600}, {B19200, 19200}, {B38400, 38400},
         {B57600, 57600}, {B115200, 115200},
     };
     for (auto& e : tab)
@@ -93,7 +96,7 @@ static bool MakeLink(const std::string& link, const std::string& target)
     char buf[512];
     ssize_t n = readlink(link.c_str(), buf, sizeof buf - 1);
     if (n >= 0) {
-        unlink(link.c_str());   // a stale link of an earlier run
+        unlink(link.c_str()); // a stale link of an earlier run
     } else if (errno != ENOENT && errno != EINVAL) {
         fprintf(stderr, "glytab-metersim: %s: %s\n", link.c_str(), strerror(errno));
         return false;
@@ -236,7 +239,9 @@ int ServeMeter(MeterSim& m, const ServerOpts& o)
         time_t t = time(nullptr);
         struct tm lt;
         localtime_r(&t, &lt);
-        SimSetClock(m, {lt.tm_year + 1900, lt.tm_mon + 1, lt.tm_mday, lt.tm_hour, lt.tm_min, lt.tm_sec, 0}, now);
+        SimSetClock(
+            m, {lt.tm_year + 1900, lt.tm_mon + 1, lt.tm_mday, lt.tm_hour, lt.tm_min, lt.tm_sec, 0},
+            now);
     } else {
         SimTime t;
         ParseClockText(o.clock, &t);
@@ -256,15 +261,16 @@ int ServeMeter(MeterSim& m, const ServerOpts& o)
     if (log.f) {
         fprintf(log.f, "note: %s meter on %s%s%s, %zu readings, %ld baud\n",
                 m.model == SimProfile ? "Profile" : "One Touch II", slavePath.c_str(),
-                o.ptyLink.empty() ? "" : " linked as ", o.ptyLink.c_str(), m.readings.size(), m.meterBaud);
+                o.ptyLink.empty() ? "" : " linked as ", o.ptyLink.c_str(), m.readings.size(),
+                m.meterBaud);
         fflush(log.f);
     }
 
-    std::string out;                       // taken from the engine, not yet written
+    std::string out; // taken from the engine, not yet written
     uint8_t buf[4096];
     int status = 0;
-    bool wrote = false;                    // something went to the line since it appeared
-    int64_t replugAt = -1;                 // while unplugged: when the pty comes back
+    bool wrote = false;    // something went to the line since it appeared
+    int64_t replugAt = -1; // while unplugged: when the pty comes back
     while (!StopSig) {
         if (child > 0 && ChildSig) {
             ChildSig = 0;
@@ -353,7 +359,7 @@ int ServeMeter(MeterSim& m, const ServerOpts& o)
         if (!out.empty() && wait > 20000)
             wait = 20000;
         if (wait > 1000000)
-            wait = 1000000;                // to notice a speed change now and then
+            wait = 1000000; // to notice a speed change now and then
         if (wait < 0)
             wait = 0;
         struct timespec ts = {(time_t)(wait / 1000000), (long)(wait % 1000000) * 1000};
