@@ -339,6 +339,22 @@ TEST(AddDownload, FailureChangesNothing)
         EXPECT_EQ(a.fresh, 0) << c.what;
         EXPECT_EQ(Snapshot(db), before) << c.what;
     }
+    // the disk full part way: no page left beyond those in use
+    int64_t pages = Count(db, "PRAGMA page_count");
+    std::string cap = "PRAGMA max_page_count=" + std::to_string(pages);
+    ASSERT_EQ(Count(db, cap.c_str()), pages);
+    HistDownload big = Download(twin, {});
+    for (int i = 0; i < 400; ++i) {
+        char line[80];
+        snprintf(line, sizeof line, "\"FRI\",\"03/29/96\",\"%2d:%02d:00 PM\",\"  %3d \", 06 0000",
+                 1 + i / 60 % 12, i % 60, 40 + i % 500);
+        big.lines.push_back(line);
+    }
+    HistAdded full = AddDownload(db, big);
+    EXPECT_EQ(full.result.code & 0xff, SQLITE_FULL) << full.result.message;
+    EXPECT_EQ(Snapshot(db), before);
+    ASSERT_GT(Count(db, "PRAGMA max_page_count=1000000"), pages);
+
     // and the connection still takes a sound download
     HistAdded a = AddDownload(db, Download(ot, {2}));
     EXPECT_TRUE(a.result.ok()) << a.result.message;
