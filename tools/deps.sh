@@ -17,8 +17,10 @@ done
 
 # Building and running: the compiler, the terminal, the PNG pages and the
 # kitty picture's PNG (zlib), SDL's headers for the window (the library is
-# loaded when a window opens), the zone database for the export's dates.
-pkgs=(g++ cmake make pkg-config libncurses-dev libpng-dev zlib1g-dev libsdl2-dev tzdata)
+# loaded when a window opens), the zone database for the export's dates,
+# SQLite for the history (the library and its shell, for backups).
+pkgs=(g++ cmake make pkg-config libncurses-dev libpng-dev zlib1g-dev libsdl2-dev tzdata
+      libsqlite3-dev sqlite3)
 
 if ((tests)); then
     pkgs+=(libgtest-dev libgmock-dev tmux python3 procps netpbm libbenchmark-dev)
