@@ -202,7 +202,8 @@ static DbResult AddInTxn(Db& db, const HistDownload& d, const DumpHdrRec& h, His
 
     Stmt dl;
     r = dl.Prepare(db, "INSERT INTO downloads(meter_id, pc_time, source, file_name, sha256, header,"
-                       " record_count, new_count) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, 0)");
+                       " record_count, new_count, meter_clock, clock_offset)"
+                       " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, 0, ?8, ?9)");
     if (r.ok())
         r = dl.Bind(1, meter);
     if (r.ok())
@@ -217,6 +218,10 @@ static DbResult AddInTxn(Db& db, const HistDownload& d, const DumpHdrRec& h, His
         r = dl.Bind(6, LineText(d.header));
     if (r.ok())
         r = dl.Bind(7, int64_t(d.lines.size()));
+    if (r.ok())
+        r = d.hasClock ? dl.Bind(8, d.meterClock) : dl.BindNull(8);
+    if (r.ok())
+        r = d.hasClock ? dl.Bind(9, d.clockOffset) : dl.BindNull(9);
     if (r.ok())
         r = Run(dl);
     if (!r.ok())

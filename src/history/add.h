@@ -16,6 +16,11 @@ struct HistDownload {
     std::string fileName; // for HistFromFile
     std::string sha256;   // the file's, in hex; empty when not known
     std::string pcTime;   // the PC's time of the download
+    // The meter's clock read after the download: its reply as it came and
+    // the PC's time less the meter's, in seconds.
+    bool hasClock = false;
+    std::string meterClock;
+    int64_t clockOffset = 0;
 };
 
 struct HistAdded {

@@ -23,7 +23,11 @@ static const char* const Steps[] = {
     " sha256 TEXT,"
     " header TEXT NOT NULL,"
     " record_count INTEGER NOT NULL,"
-    " new_count INTEGER NOT NULL);"
+    " new_count INTEGER NOT NULL,"
+    // the meter's clock read right after the download, as it answered,
+    // and the PC's time less the meter's, in seconds; NULL when not read
+    " meter_clock TEXT,"
+    " clock_offset INTEGER);"
     "CREATE INDEX downloads_meter ON downloads(meter_id);"
     // line: the stored line as verified; key: its text before the
     // checksum, which is what makes two lines the same reading
