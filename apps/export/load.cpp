@@ -9,7 +9,7 @@
 
 #include "dump/dumpline.h"
 #include "dump/isdump.h"
-#include "export/fields.h"
+#include "dump/fields.h"
 #include "export/zone.h"
 #include "graph/recrow.h"
 #include "select/events.h"

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "export/fields.h"
+#include "dump/fields.h"
 #include "export/load.h"
 #include "export/write.h"
 #include "export/zone.h"

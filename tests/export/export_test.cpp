@@ -13,7 +13,7 @@
 
 #include "base/settings.h"
 #include "dump/buffer.h"
-#include "export/fields.h"
+#include "dump/fields.h"
 #include "export/load.h"
 #include "export/run.h"
 #include "export/write.h"

@@ -1,5 +1,5 @@
 // Date and time fields of the dump records.
-#include "export/fields.h"
+#include "dump/fields.h"
 
 #include <cstring>
 
