@@ -3,20 +3,12 @@
 // so that times around a clock change come out the same on every system.
 #include "export/zone.h"
 
+#include "dump/fields.h"
+
 #include <sys/stat.h>
 
 #include <cstdlib>
 #include <ctime>
-
-int64_t DaysFromCivil(int y, int mo, int d)
-{
-    y -= mo <= 2;
-    int64_t era = (y >= 0 ? y : y - 399) / 400;
-    int64_t yoe = y - era * 400;
-    int64_t doy = (153 * (mo + (mo > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
 
 // A zone name (as opposed to a POSIX rule such as "EST5EDT,M3.2.0,M11.1.0"
 // or "UTC0") names a file of the zone database.

@@ -17,5 +17,3 @@ bool UseZone(const char* zone, std::string* why);
 // a time that the change skips takes the offset in force before it.
 void LocalToUtc(int y, int mo, int d, int h, int mi, int s, int64_t* utc, int* offset);
 
-// Days from 1970-01-01 to a date of the proleptic Gregorian calendar.
-int64_t DaysFromCivil(int y, int mo, int d);

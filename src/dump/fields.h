@@ -1,6 +1,7 @@
 // The date and time fields of a dump record read as a calendar date and a
 // time of day.
 #pragma once
+#include <cstdint>
 
 enum { OrderNone = 0, OrderMDY = 1, OrderDMY = 2 };
 
@@ -16,3 +17,6 @@ bool ReadDate(const char* text, int order, int* y, int* mo, int* d);
 // A time field ("08:25:00   ", " 8:25:00 AM") read by the program's
 // time-of-day parser, seconds kept. false for a bad time, hour 24 too.
 bool ReadTime(const char* text, int* h, int* mi, int* s);
+
+// Days from 1970-01-01 to a date of the proleptic Gregorian calendar.
+int64_t DaysFromCivil(int y, int mo, int d);

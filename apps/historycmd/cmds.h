@@ -1,0 +1,19 @@
+// The commands of glytab-history, each over an open history: its own
+// arguments in (those after the command's name), its lines written to out
+// and err, its exit status back.
+#pragma once
+#include <cstdio>
+
+#include "history/db.h"
+
+// The exit statuses: done; some lines were left out; a file could not be
+// read or has no header, or bad usage; the database cannot be used (then
+// nothing in it has changed).
+enum { HistDone = 0, HistLeftOut = 1, HistBadInput = 2, HistDbFailed = 3 };
+
+int CmdImport(Db& db, int argc, char** argv, FILE* out, FILE* err);
+int CmdExport(Db& db, int argc, char** argv, FILE* out, FILE* err);
+int CmdMeters(Db& db, int argc, char** argv, FILE* out, FILE* err);
+int CmdDownloads(Db& db, int argc, char** argv, FILE* out, FILE* err);
+int CmdDump(Db& db, int argc, char** argv, FILE* out, FILE* err);
+int CmdCheck(Db& db, int argc, char** argv, FILE* out, FILE* err);
