@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/parsetime.h"
+#include "dump/dumpline.h"
 
 int HdrDateOrder(const char* fmt)
 {
@@ -81,4 +82,18 @@ int64_t DaysFromCivil(int y, int mo, int d)
     int64_t doy = (153 * (mo + (mo > 2 ? -3 : 9)) + 2) / 5 + d - 1;
     int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
     return era * 146097 + doe - 719468;
+}
+
+bool ReadClockFields(const char* reply, int order, int* y, int* mo, int* d, int* h, int* mi, int* s)
+{
+    const char* p = reply;
+    if (*p == 'F')
+        ++p;
+    char day[16], date[32], time[32];
+    p = GetQField(p, day, sizeof day);
+    if (p)
+        p = GetQField(p, date, sizeof date);
+    if (p)
+        p = GetQField(p, time, sizeof time);
+    return p && ReadDate(date, order, y, mo, d) && ReadTime(time, h, mi, s);
 }
