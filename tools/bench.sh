@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
 # Builds the program for release and prints the benchmark table (Markdown):
 # start-up, wakeups and CPU while waiting, the download against its line
-# time, the cost of a received byte, the graph build and peak memory.
+# time, the cost of a received byte, the graph build, peak memory and the
+# history (import, export, the archiving after a download).
 # Usage: bash tools/bench.sh [build-dir]
 # Environment: BENCH_SECS (seconds per waiting state, 30), BENCH_RUNS
 # (downloads per speed, 3; start-ups 3x that), BENCH_ONLY (a comma list of
-# startup,idle,download,memory,graph), BENCH_JOBS (build jobs, 6).
+# startup,idle,download,memory,graph,history), BENCH_JOBS (build jobs, 6).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build-bench}"
 secs="${BENCH_SECS:-30}"
 runs="${BENCH_RUNS:-3}"
-only="${BENCH_ONLY:-startup,idle,download,memory,graph}"
+only="${BENCH_ONLY:-startup,idle,download,memory,graph,history}"
 bash "$root/tools/deps.sh"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DGLYTAB_TESTS=ON -DGLYTAB_SANITIZE=OFF >/dev/null
 nice cmake --build "$build" -j"${BENCH_JOBS:-6}" \
@@ -19,7 +20,7 @@ nice cmake --build "$build" -j"${BENCH_JOBS:-6}" \
 
 rows="$(mktemp)"
 trap 'rm -f "$rows"' EXIT
-drive_parts="$(echo "$only" | tr , '\n' | grep -vx graph | paste -sd, || true)"
+drive_parts="$(echo "$only" | tr , '\n' | grep -vx -e graph -e history | paste -sd, || true)"
 if [ -n "$drive_parts" ]; then
     python3 "$root/tools/bench/drive.py" "$build" --secs "$secs" --runs "$runs" \
         --only "$drive_parts" >> "$rows"
@@ -51,6 +52,30 @@ for b in d["benchmarks"]:
                 "$n" "$(printf "%'d" "$ir" 2>/dev/null || echo "$ir")" >> "$rows"
         done
     fi
+fi
+
+if [[ ",$only," == *,history,* ]]; then
+    # medians of Google Benchmark repetitions, SQLite files in a temporary
+    # folder of the machine's own disk
+    "$build/bench_glytab" --benchmark_filter='Import120Files|Export100k|Archive255' \
+        --benchmark_repetitions=5 --benchmark_format=json 2>/dev/null | python3 -c '
+import json, sys
+d = json.load(sys.stdin)
+what = {
+    "BM_Import120Files": ("history import, 30,000 readings in 120 files", "parsing and checksums included, one transaction per file"),
+    "BM_Export100k": ("history export, 100,000 readings as CSV", "read back, parsed and written"),
+    "BM_Archive255": ("archiving a 255-record download", "added to a history in one transaction"),
+}
+for b in d["benchmarks"]:
+    if b.get("aggregate_name") != "median":
+        continue
+    name = b["run_name"].split("/")[0]
+    if name not in what:
+        continue
+    scale = {"ns": 1e-6, "us": 1e-3, "ms": 1, "s": 1000}[b["time_unit"]]
+    label, how = what[name]
+    print("%s\t%.1f ms\tmedian of 5 (Google Benchmark), %s" % (label, b["real_time"] * scale, how))
+' >> "$rows"
 fi
 
 cpu="$(sed -n 's/^model name\s*: //p' /proc/cpuinfo | head -1)"
