@@ -99,6 +99,7 @@ static int Import(Db& db, int nfiles, char** files, FILE* out, FILE* err)
                          " left out\n");
         Say(out, name + ": " + std::to_string(f.count) + " records, " + std::to_string(f.fresh) +
                      " new" + (f.before ? " (imported before)" : "") + "\n");
+        fflush(out); // each line says a file is in, even if the import is stopped
         status = std::max(status, f.status);
     }
     return status;
