@@ -1,8 +1,28 @@
-// glytab-history check (being written: it says so and fails).
+// glytab-history check: SQLite's integrity checks and the schema version.
+#include "history/check.h"
+#include "history/why.h"
 #include "historycmd/cmds.h"
 
 int CmdCheck(Db& db, int argc, char** argv, FILE* out, FILE* err)
 {
-    fputs("glytab-history: check is not built yet\n", err);
-    return HistBadInput;
+    if (argc > 0) {
+        fputs("glytab-history: check takes no arguments\n", err);
+        return HistBadInput;
+    }
+    HistCheck c;
+    DbResult r = CheckHistory(db, &c);
+    std::string file = HistoryFileName(db);
+    if (!r.ok()) {
+        fprintf(err, "glytab-history: %s: %s\n", file.c_str(), HistoryWhy(r).c_str());
+        return HistDbFailed;
+    }
+    if (c.problems.empty()) {
+        fprintf(out, "ok, schema version %lld\n", (long long)c.version);
+        return HistDone;
+    }
+    for (const std::string& p : c.problems)
+        fprintf(out, "%s: %s\n", file.c_str(), p.c_str());
+    fprintf(out, "%zu %s, schema version %lld\n", c.problems.size(),
+            c.problems.size() == 1 ? "problem" : "problems", (long long)c.version);
+    return HistDbFailed;
 }

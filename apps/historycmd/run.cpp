@@ -7,7 +7,9 @@
 #include <string>
 
 #include "history/open.h"
+#include "history/why.h"
 #include "historycmd/cmds.h"
+#include "platform/printable.h"
 
 static const char Usage[] =
     "usage: glytab-history [--db FILE] COMMAND [ARGUMENTS]\n"
@@ -93,7 +95,11 @@ int RunHistory(int argc, char** argv, FILE* out, FILE* err)
     Db db;
     DbResult r = OpenHistory(db, path);
     if (!r.ok()) {
-        fprintf(err, "glytab-history: %s: %s\n", path.c_str(), r.message.c_str());
+        // some reasons already name the file
+        std::string why = HistoryWhy(r), named = path + ": ";
+        if (why.compare(0, named.size(), named) == 0)
+            why.erase(0, named.size());
+        fputs(PrintableLines("glytab-history: " + named + why + "\n").c_str(), err);
         return HistDbFailed;
     }
     return cmd->run(db, argc - i - 1, argv + i + 1, out, err);

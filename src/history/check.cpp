@@ -1,0 +1,52 @@
+#include "history/check.h"
+
+#include "history/open.h"
+
+#include <sqlite3.h>
+
+// Runs a check whose every row is a problem, each made into a text.
+template <class Text>
+static DbResult Rows(Db& db, const char* sql, HistCheck* check, Text text)
+{
+    Stmt st;
+    DbResult r = st.Prepare(db, sql);
+    while (r.ok() && (r = st.Step()).code == SQLITE_ROW)
+        check->problems.push_back(text(st));
+    return r;
+}
+
+DbResult CheckHistory(Db& db, HistCheck* check)
+{
+    check->problems.clear();
+    DbResult r = SchemaVersion(db, &check->version);
+    if (r.ok())
+        r = Rows(db, "PRAGMA integrity_check", check, [](Stmt& st) { return st.Text(0); });
+    if (r.ok() && check->problems.size() == 1 && check->problems[0] == "ok")
+        check->problems.clear();
+    if (r.ok())
+        r = Rows(db, "PRAGMA foreign_key_check", check, [](Stmt& st) {
+            return "row " + st.Text(1) + " of " + st.Text(0) + " refers to a missing row of " +
+                   st.Text(2);
+        });
+    // a download's lines are its records' repeats; a reading is held as
+    // often as the one download that held it most
+    if (r.ok())
+        r = Rows(db,
+                 "SELECT d.id, d.record_count, coalesce(sum(l.times), 0) FROM downloads d"
+                 " LEFT JOIN download_records l ON l.download_id = d.id GROUP BY d.id"
+                 " HAVING d.record_count <> coalesce(sum(l.times), 0)",
+                 check, [](Stmt& st) {
+                     return "download " + st.Text(0) + " holds " + st.Text(2) +
+                            " records, not its " + st.Text(1);
+                 });
+    if (r.ok())
+        r = Rows(db,
+                 "SELECT r.id, r.times, coalesce(max(l.times), 0) FROM records r"
+                 " LEFT JOIN download_records l ON l.record_id = r.id GROUP BY r.id"
+                 " HAVING r.times <> coalesce(max(l.times), 0)",
+                 check, [](Stmt& st) {
+                     return "record " + st.Text(0) + " is kept " + st.Text(1) +
+                            " times, its downloads held it " + st.Text(2) + " times";
+                 });
+    return r.code == SQLITE_DONE ? DbResult{} : r;
+}

@@ -1,0 +1,79 @@
+#include "history/list.h"
+
+#include <sqlite3.h>
+
+DbResult ListMeters(Db& db, std::vector<HistMeterRow>* rows)
+{
+    rows->clear();
+    Stmt st, dates;
+    DbResult r =
+        st.Prepare(db, "SELECT m.id, m.serial, m.model, m.units, m.date_fmt, m.time_fmt,"
+                       " (SELECT coalesce(sum(times), 0) FROM records WHERE meter_id = m.id)"
+                       " FROM meters m ORDER BY m.id");
+    if (r.ok())
+        r = dates.Prepare(db, "SELECT DISTINCT meter_date FROM records WHERE meter_id = ?1");
+    while (r.ok() && (r = st.Step()).code == SQLITE_ROW) {
+        HistMeterRow m;
+        m.serial = st.Text(1);
+        m.model = st.Text(2);
+        m.units = st.Text(3);
+        m.dateFmt = st.Text(4);
+        m.timeFmt = st.Text(5);
+        m.readings = st.Int(6);
+        r = dates.Bind(1, st.Int(0));
+        while (r.ok() && (r = dates.Step()).code == SQLITE_ROW)
+            m.dates.push_back(dates.Text(0));
+        dates.Reset();
+        rows->push_back(m);
+    }
+    return r;
+}
+
+DbResult ListDownloads(Db& db, const std::string& serial, std::vector<HistDownloadRow>* rows)
+{
+    rows->clear();
+    Stmt st;
+    DbResult r = st.Prepare(db, "SELECT m.serial, d.pc_time, d.source, d.file_name, d.record_count,"
+                                " d.new_count, d.clock_offset"
+                                " FROM downloads d JOIN meters m ON m.id = d.meter_id"
+                                " WHERE ?1 = '' OR m.serial = ?1 ORDER BY d.id");
+    if (r.ok())
+        r = st.Bind(1, serial);
+    while (r.ok() && (r = st.Step()).code == SQLITE_ROW) {
+        HistDownloadRow d;
+        d.serial = st.Text(0);
+        d.pcTime = st.Text(1);
+        d.fromFile = st.Text(2) == "file";
+        d.fileName = st.Text(3);
+        d.records = st.Int(4);
+        d.fresh = st.Int(5);
+        d.hasClock = !st.IsNull(6);
+        d.clockOffset = st.Int(6);
+        rows->push_back(d);
+    }
+    return r;
+}
+
+// Whether the query, with text bound to ?1, gives a row.
+static DbResult AnyRow(Db& db, const char* sql, const std::string& text, bool* found)
+{
+    Stmt st;
+    DbResult r = st.Prepare(db, sql);
+    if (r.ok())
+        r = st.Bind(1, text);
+    if (r.ok())
+        r = st.Step();
+    *found = r.code == SQLITE_ROW;
+    return r;
+}
+
+DbResult HasMeter(Db& db, const std::string& serial, bool* found)
+{
+    return AnyRow(db, "SELECT 1 FROM meters WHERE serial = ?1", serial, found);
+}
+
+DbResult HasImport(Db& db, const std::string& sha256, bool* found)
+{
+    return AnyRow(db, "SELECT 1 FROM downloads WHERE source = 'file' AND sha256 = ?1 LIMIT 1",
+                  sha256, found);
+}

@@ -1,0 +1,38 @@
+// What the history holds, read back for listing: its meters with their
+// readings, its downloads and imports, and whether a file was imported
+// before.
+#pragma once
+#include "history/db.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct HistMeterRow {
+    std::string serial, model, units, dateFmt, timeFmt;
+    int64_t readings = 0;           // every repeat counted
+    std::vector<std::string> dates; // the meter's date texts, each once
+};
+
+struct HistDownloadRow {
+    std::string serial;
+    std::string pcTime;
+    bool fromFile = false;
+    std::string fileName;
+    int64_t records = 0, fresh = 0;
+    bool hasClock = false;
+    int64_t clockOffset = 0; // the PC's time less the meter's, in seconds
+};
+
+// Every meter, in the order the history first met them.
+DbResult ListMeters(Db& db, std::vector<HistMeterRow>* rows);
+
+// Every download and import, oldest first; only the meter's when serial
+// is not empty.
+DbResult ListDownloads(Db& db, const std::string& serial, std::vector<HistDownloadRow>* rows);
+
+// Whether the history holds a meter of that serial number.
+DbResult HasMeter(Db& db, const std::string& serial, bool* found);
+
+// Whether a file of these bytes (SHA-256 in hex) was imported before.
+DbResult HasImport(Db& db, const std::string& sha256, bool* found);
