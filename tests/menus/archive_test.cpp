@@ -23,9 +23,7 @@ void Menu(const HistPlace& place)
 {
     try {
         DumpMenu(place);
-    } catch (const ScriptEnd& e) {
-        if (getenv("ARCHIVE_DEBUG"))
-            printf("%s\n%s\n", e.why.c_str(), TestScreen().c_str());
+    } catch (const ScriptEnd&) {
     }
 }
 
