@@ -18,6 +18,7 @@
 #include "ui/screen.h"
 
 bool DumpIncomplete = false;
+bool DumpVerified = false;
 
 static void Discard()
 {
@@ -28,6 +29,7 @@ static void Discard()
 void GetDump()
 {
     DumpIncomplete = false;
+    DumpVerified = false;
     static const MenuItem waitMenu[] = {
         {12, 27, "Waiting for meter to start dump"},
         {0, 0, nullptr},
@@ -101,14 +103,20 @@ void GetDump()
         DumpIncomplete = true;
         ShowLenErr();
     }
-    if (Settings.checksum == 1) {
-        for (int i = 0; i < DumpBuffer.Count; ++i) {
-            if (VfyCksum(int(strlen(DumpBuffer.Lines[i])), i) && ShowCksumErr(1, i) == KeyEsc) {
-                Discard();
-                return;
-            }
+    bool sumsRight = true;
+    for (int i = 0; i < DumpBuffer.Count; ++i) {
+        int len = int(strlen(DumpBuffer.Lines[i]));
+        char detail[sizeof CksumDetail];
+        if (CheckLineSum(DumpBuffer.Lines[i], len, i, DumpBuffer.LineLetter, detail))
+            sumsRight = false;
+        if (Settings.checksum == 1 && VfyCksum(len, i) && ShowCksumErr(1, i) == KeyEsc) {
+            Discard();
+            return;
         }
     }
-    if (Settings.meter == MeterProfile && ReformatDump())
+    if (Settings.meter == MeterProfile && ReformatDump()) {
         Discard();
+        return;
+    }
+    DumpVerified = !DumpIncomplete && sumsRight && DumpBuffer.FirstRec == 1;
 }

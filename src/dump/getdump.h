@@ -8,3 +8,9 @@ void GetDump();
 // a lost line while a record was awaited, or a count that differs): the
 // records are kept, but they are not the whole dump.
 extern bool DumpIncomplete;
+
+// Set by GetDump when the whole dump came and every line's checksum is
+// right, whether or not the checksum setting asked for the check: only
+// such a dump goes into the history. A mismatch the user passed over
+// leaves it false.
+extern bool DumpVerified;

@@ -11,6 +11,7 @@
 #include "dump/getdump.h"
 #include "dump/filehelp.h"
 #include "graph/title.h"
+#include "menus/archive.h"
 #include "menus/graphmenu.h"
 #include "platform/dosfile.h"
 #include "base/exitprog.h"
@@ -195,7 +196,7 @@ static int KeepOldFile()
     return 1;
 }
 
-void DumpMenu()
+void DumpMenu(const HistPlace& history)
 {
     char choice = 0;
     while (DumpMenuSel(&choice)) {
@@ -208,6 +209,8 @@ void DumpMenu()
                 CloseDumpFiles();
                 continue;
             }
+            if (DumpVerified)
+                ArchiveDump(history);
         }
         switch (choice) {
         case 'f':

@@ -43,7 +43,7 @@ int NextMeterType(int current)
     }
 }
 
-void MainMenuLoop()
+void MainMenuLoop(const HistPlace& history)
 {
     for (;;) {
         TakeWindowSize(); // the version line is centred in the window's width
@@ -56,7 +56,7 @@ void MainMenuLoop()
         case KeyEsc:
         case 'X': ExitProg(0);
         case 'C': CommMenu(); break;
-        case 'D': DumpMenu(); break;
+        case 'D': DumpMenu(history); break;
         case 'M': Settings.meter = (int16_t)NextMeterType(Settings.meter); break;
         case 'S': StatusMenu(); break;
         case 'T': DateTimeMenu(); break;

@@ -2,6 +2,7 @@
 #include "shell/startup.h"
 #include "dump/buffer.h"
 #include "graph/title.h"
+#include "history/open.h"
 #include "menus/dumpmenu.h"
 #include "meter/detect.h"
 #include "meter/status.h"
@@ -49,6 +50,10 @@ void RunProgram(int argc, char** argv)
     snprintf(VersionText, (size_t)n + 1, "Version %s%s, %s", VersionNum, VersionSuffix,
              ReleaseDate);
 
+    // the history's place is read once, before anything can change the environment
+    HistPlace history =
+        HistoryPlace(getenv("GLYTAB_HISTORY"), getenv("XDG_DATA_HOME"), getenv("HOME"));
+
     InitSettings();
     SetDefaults();
     int cfOk = ReadCf();
@@ -75,6 +80,6 @@ void RunProgram(int argc, char** argv)
     ClearStatus();
     BrkInstall(BrkHandler);
     SetVersionCol();
-    MainMenuLoop();
+    MainMenuLoop(history);
     ExitProg(0);
 }

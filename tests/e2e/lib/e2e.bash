@@ -15,7 +15,10 @@
 # Functions (timeouts in seconds, default 10):
 #   e2e_init BUILDDIR [NAME]   sets E2E_BUILD (absolute), E2E_GLYTAB, E2E_SIM,
 #                              E2E_DIR (a fresh temp dir, removed at exit), E2E_SOCK;
-#                              traps EXIT, INT and TERM to e2e_cleanup.
+#                              traps EXIT, INT and TERM to e2e_cleanup. Exports
+#                              GLYTAB_HISTORY=off, so that no run writes a history
+#                              in the user's home (a script that wants one sets
+#                              or unsets it after the call), and unsets NO_COLOR.
 #   e2e_tmux ARGS...           tmux on the test's own server socket.
 #   e2e_new_server             ends the tmux server and moves to a fresh socket, so
 #                              that a new session never races the old one's exit
@@ -62,6 +65,8 @@ e2e_init() {
     E2E_SIMPID=""
     trap e2e_cleanup EXIT
     trap 'exit 1' INT TERM
+    export GLYTAB_HISTORY=off
+    unset NO_COLOR
 }
 
 e2e_tmux() { tmux -L "$E2E_SOCK" "$@"; }
@@ -133,8 +138,13 @@ e2e_start() {
     for a in "$@"; do args="$args $(printf '%q' "$a")"; done
     local com=""
     [ -n "$E2E_PTY" ] && com="GLYTAB_COM1=$(printf '%q' "$E2E_PTY")"
+    # the history as the script has it, whatever the tmux server kept
+    local hist="unset GLYTAB_HISTORY"
+    [ -n "${GLYTAB_HISTORY+set}" ] && hist="export GLYTAB_HISTORY=$(printf '%q' "$GLYTAB_HISTORY")"
     cat > "$E2E_DIR/run" <<RUN
 cd $(printf '%q' "$E2E_DIR")
+unset NO_COLOR
+$hist
 $com ${E2E_ENV:-} sh -c 'echo \$\$ > pid; exec "\$0" "\$@"' $(printf '%q' "$E2E_GLYTAB") $args
 echo \$? > status
 sleep 60
