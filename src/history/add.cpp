@@ -121,21 +121,63 @@ struct HistLine {
     int times = 0;
 };
 
+// A reading new to the meter is inserted at once; only when the line is
+// already held is its row looked up, to raise its count when this download
+// holds it more often.
 static DbResult StoreRecord(Db& db, Stmt& find, Stmt& ins, Stmt& raise, Stmt& link, int64_t meter,
                             int64_t download, const std::string& key, const HistLine& l, int* fresh)
 {
     HistFields f;
     if (!ParseFields(l.line, &f))
         return Fail("bad dump line: " + LineText(l.line));
-    DbResult r = find.Bind(1, meter);
+    const DumpRec& d = f.rec;
+    DbResult r = ins.Bind(1, meter);
     if (r.ok())
-        r = find.Bind(2, key);
+        r = ins.Bind(2, key);
     if (r.ok())
-        r = find.Step();
+        r = ins.Bind(3, LineText(l.line));
+    if (r.ok())
+        r = ins.Bind(4, std::string(d.Date));
+    if (r.ok())
+        r = ins.Bind(5, std::string(d.Time));
+    if (r.ok())
+        r = ins.Bind(6, std::string(d.Reading));
+    if (r.ok())
+        r = ins.Bind(7, int64_t(d.Kind));
+    if (r.ok())
+        r = ins.Bind(8, int64_t(d.Status));
+    if (r.ok())
+        r = f.hasValue ? ins.Bind(9, f.value) : ins.BindNull(9);
+    if (r.ok())
+        r = f.units ? ins.Bind(10, std::string(f.units)) : ins.BindNull(10);
+    if (r.ok())
+        r = f.hasEvent ? ins.Bind(11, int64_t(d.Event)) : ins.BindNull(11);
+    if (r.ok())
+        r = f.hasInsulin ? ins.Bind(12, int64_t(d.Event)) : ins.BindNull(12);
+    if (r.ok())
+        r = f.hasAmount ? ins.Bind(13, f.amount) : ins.BindNull(13);
+    if (r.ok())
+        r = ins.Bind(14, int64_t(l.times));
+    if (r.ok())
+        r = Run(ins);
     if (!r.ok())
         return r;
     int64_t id = 0;
-    if (r.code == SQLITE_ROW) {
+    if (db.Changes() == 1) {
+        id = db.LastRowId();
+        *fresh += l.times;
+    } else {
+        r = find.Bind(1, meter);
+        if (r.ok())
+            r = find.Bind(2, key);
+        if (r.ok())
+            r = find.Step();
+        if (r.ok() && r.code != SQLITE_ROW)
+            r = Fail("a stored reading could not be found again");
+        if (!r.ok()) {
+            find.Reset();
+            return r;
+        }
         id = find.Int(0);
         int64_t had = find.Int(1);
         find.Reset();
@@ -147,40 +189,6 @@ static DbResult StoreRecord(Db& db, Stmt& find, Stmt& ins, Stmt& raise, Stmt& li
             if (r.ok())
                 r = Run(raise);
         }
-    } else {
-        find.Reset();
-        const DumpRec& d = f.rec;
-        r = ins.Bind(1, meter);
-        if (r.ok())
-            r = ins.Bind(2, key);
-        if (r.ok())
-            r = ins.Bind(3, LineText(l.line));
-        if (r.ok())
-            r = ins.Bind(4, std::string(d.Date));
-        if (r.ok())
-            r = ins.Bind(5, std::string(d.Time));
-        if (r.ok())
-            r = ins.Bind(6, std::string(d.Reading));
-        if (r.ok())
-            r = ins.Bind(7, int64_t(d.Kind));
-        if (r.ok())
-            r = ins.Bind(8, int64_t(d.Status));
-        if (r.ok())
-            r = f.hasValue ? ins.Bind(9, f.value) : ins.BindNull(9);
-        if (r.ok())
-            r = f.units ? ins.Bind(10, std::string(f.units)) : ins.BindNull(10);
-        if (r.ok())
-            r = f.hasEvent ? ins.Bind(11, int64_t(d.Event)) : ins.BindNull(11);
-        if (r.ok())
-            r = f.hasInsulin ? ins.Bind(12, int64_t(d.Event)) : ins.BindNull(12);
-        if (r.ok())
-            r = f.hasAmount ? ins.Bind(13, f.amount) : ins.BindNull(13);
-        if (r.ok())
-            r = ins.Bind(14, int64_t(l.times));
-        if (r.ok())
-            r = Run(ins);
-        id = db.LastRowId();
-        *fresh += l.times;
     }
     if (r.ok())
         r = link.Bind(1, download);
@@ -245,7 +253,8 @@ static DbResult AddInTxn(Db& db, const HistDownload& d, const DumpHdrRec& h, His
         r = ins.Prepare(db,
                         "INSERT INTO records(meter_id, key, line, meter_date, meter_time, reading,"
                         " kind, status, value, units, event, insulin_type, amount, times)"
-                        " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)");
+                        " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)"
+                        " ON CONFLICT(meter_id, key) DO NOTHING");
     if (r.ok())
         r = raise.Prepare(db, "UPDATE records SET times = ?1 WHERE id = ?2");
     if (r.ok())

@@ -62,6 +62,8 @@ DbResult Db::Error() const
 
 int64_t Db::LastRowId() const { return db_ ? sqlite3_last_insert_rowid(db_) : 0; }
 
+int Db::Changes() const { return db_ ? sqlite3_changes(db_) : 0; }
+
 Stmt::~Stmt()
 {
     if (st_)

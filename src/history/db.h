@@ -32,6 +32,7 @@ class Db {
     DbResult Exec(const char* sql);
     DbResult Error() const; // the connection's last error
     int64_t LastRowId() const;
+    int Changes() const; // rows the last statement inserted, changed or deleted
     sqlite3* Handle() const { return db_; }
 
   private:

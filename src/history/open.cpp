@@ -80,7 +80,8 @@ DbResult OpenHistory(Db& db, const std::string& path)
 {
     std::error_code ec;
     bool exists = fs::exists(path, ec);
-    int flags = SQLITE_OPEN_READWRITE | (exists ? 0 : SQLITE_OPEN_CREATE);
+    // one connection is used by one thread: SQLite's own locking is not needed
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (exists ? 0 : SQLITE_OPEN_CREATE);
     DbResult r = db.Open(path, flags);
     if (!r.ok())
         return r;
