@@ -34,6 +34,12 @@ TestDump ReadTestDump(const std::string& path)
         else
             d.lines.push_back(line);
     }
+    // stored as the dump buffer keeps them: a leading line letter and one
+    // blank after it dropped
+    char letter = d.profile ? 'I' : 'P';
+    for (std::string& l : d.lines)
+        if (!l.empty() && l[0] == letter)
+            l.erase(0, l.size() > 1 && l[1] == ' ' ? 2 : 1);
     return d;
 }
 

@@ -15,6 +15,7 @@ struct TestDump {
 
 // tests/fixtures/export/<name>
 std::string ExportFixture(const char* name);
+// The lines as the dump buffer stores them (a line letter dropped).
 TestDump ReadTestDump(const std::string& path);
 // The dump as a raw file holds it (CR LF lines).
 std::string DumpFileText(const TestDump& d);
