@@ -1,5 +1,5 @@
-// Reading the history back: its meters, the headers of their downloads and
-// their records with the clock offset of the first download that held each.
+// Reading the history back: its meters, their downloads' headers and clock
+// offsets, and their records, each with the first download that held it.
 #pragma once
 #include "history/db.h"
 
