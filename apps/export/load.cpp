@@ -149,18 +149,18 @@ static bool LoadRec(const std::string& line, char letter, int order, ExpRec* r, 
     return true;
 }
 
-int LoadDump(FILE* in, int order, ExpDump* dump, std::string* why)
+int LoadDumpLines(const std::vector<std::string>& lines, int order, bool count, ExpDump* dump,
+                  std::string* why)
 {
     dump->profile = false;
     dump->serial.clear();
     dump->recs.clear();
     dump->errors.clear();
 
-    std::string line;
-    int n = 0;
+    size_t n = 0;
     bool haveHdr = false;
-    while (!haveHdr && ReadLine(in, &line)) {
-        ++n;
+    for (; !haveHdr && n < lines.size(); ++n) {
+        const std::string& line = lines[n];
         if (line.compare(0, 4, "TTL:") == 0)
             continue;
         if (line == "PROFILE:") {
@@ -169,17 +169,13 @@ int LoadDump(FILE* in, int order, ExpDump* dump, std::string* why)
         }
         haveHdr = true;
     }
-    if (ferror(in)) {
-        *why = std::string("read error: ") + strerror(errno);
-        return LoadFailed;
-    }
     if (!haveHdr) {
         *why = "no dump header line";
         return LoadFailed;
     }
     // the line letters of the two dump commands, "DMI" and "DMP"
     char letter = dump->profile ? 'I' : 'P';
-    const char* hdr = line.c_str();
+    const char* hdr = lines[n - 1].c_str();
     if (!IsDumpHeader(hdr, letter)) {
         *why = "not a dump file";
         return LoadFailed;
@@ -204,24 +200,37 @@ int LoadDump(FILE* in, int order, ExpDump* dump, std::string* why)
     dump->serial = Trimmed(h.SerialNo);
     int expected = h.Expected, found = 0;
 
-    while (ReadLine(in, &line)) {
-        ++n;
+    dump->recs.reserve(lines.size() - n);
+    for (; n < lines.size(); ++n) {
         ++found;
         ExpRec r;
-        r.line = n;
+        r.line = int(n + 1);
         std::string bad;
-        if (LoadRec(line, letter, order, &r, &bad))
+        if (LoadRec(lines[n], letter, order, &r, &bad))
             dump->recs.push_back(r);
         else
-            dump->errors.push_back({n, bad});
+            dump->errors.push_back({int(n + 1), bad});
     }
-    if (ferror(in)) {
-        *why = std::string("read error: ") + strerror(errno);
-        return LoadFailed;
-    }
-    if (found != expected)
+    if (count && found != expected)
         dump->errors.push_back({0, "dump length incorrect: " + std::to_string(expected) +
                                        " records expected, " + std::to_string(found) +
                                        " in the file"});
     return dump->errors.empty() ? LoadOk : LoadPartial;
+}
+
+int LoadDump(FILE* in, int order, ExpDump* dump, std::string* why)
+{
+    std::vector<std::string> lines;
+    std::string line;
+    while (ReadLine(in, &line))
+        lines.push_back(line);
+    if (ferror(in)) {
+        dump->profile = false;
+        dump->serial.clear();
+        dump->recs.clear();
+        dump->errors.clear();
+        *why = std::string("read error: ") + strerror(errno);
+        return LoadFailed;
+    }
+    return LoadDumpLines(lines, order, true, dump, why);
 }

@@ -58,6 +58,13 @@ enum { LoadOk = 0, LoadPartial = 1, LoadFailed = 2 };
 // differs from the header's.
 int LoadDump(FILE* in, int order, ExpDump* dump, std::string* why);
 
+// LoadDump over lines already read (each without its line end): the title
+// and meter lines, the header, the records. A record's line is its index
+// in lines plus 1. count: whether a record count other than the header's
+// is an error (not for readings gathered from several downloads).
+int LoadDumpLines(const std::vector<std::string>& lines, int order, bool count, ExpDump* dump,
+                  std::string* why);
+
 // The insulin type's name ("Reg.", ..., "60/40"; "type 12" for 12-15).
 std::string InsulinText(int type);
 // The Profile's name of an event 1-15, "" for 0 and on a One Touch II.

@@ -69,11 +69,14 @@ static const char* MeterName(const ExpDump& dump)
     return dump.profile ? "Profile" : "One Touch 2";
 }
 
-std::string CsvText(const ExpDump& dump)
+std::string CsvHeader()
 {
-    std::string out =
-        "date_time,local_time,kind,mg_dl,mmol_l,insulin,units,grams,event,event_name,meter,"
-        "serial\r\n";
+    return "date_time,local_time,kind,mg_dl,mmol_l,insulin,units,grams,event,event_name,meter,"
+           "serial\r\n";
+}
+
+void CsvRows(const ExpDump& dump, std::string* out)
+{
     std::string serial = CsvField(SheetText(Printable(dump.serial)));
     for (const ExpRec& r : dump.recs) {
         std::string f[12];
@@ -99,9 +102,15 @@ std::string CsvText(const ExpDump& dump)
         f[10] = MeterName(dump);
         f[11] = serial;
         for (int i = 0; i < 12; ++i)
-            out += (i ? "," : "") + f[i];
-        out += "\r\n";
+            *out += (i ? "," : "") + f[i];
+        *out += "\r\n";
     }
+}
+
+std::string CsvText(const ExpDump& dump)
+{
+    std::string out = CsvHeader();
+    CsvRows(dump, &out);
     return out;
 }
 
@@ -116,14 +125,14 @@ static std::string JsonStr(const std::string& s)
     return o + "\"";
 }
 
-std::string JsonText(const ExpDump& dump, std::string* left)
+void JsonAdd(const ExpDump& dump, JsonParts* parts)
 {
     std::string device = MeterName(dump);
     if (!dump.serial.empty())
         device += " " + dump.serial;
     device = JsonStr(device);
-    std::string entries, treatments;
-    int leftOut[ExpCarb + 1] = {};
+    std::string& entries = parts->entries;
+    std::string& treatments = parts->treatments;
     for (const ExpRec& r : NsTimes(dump)) {
         std::string when = JsonStr(IsoTime(r));
         int kind = NsKindOf(r);
@@ -133,7 +142,7 @@ std::string JsonText(const ExpDump& dump, std::string* left)
                        ",\"date\":" + std::to_string(r.utc * 1000) + ",\"dateString\":" + when +
                        ",\"device\":" + device + "}";
         } else if (kind == NsLeftOut) {
-            ++leftOut[r.kind];
+            ++parts->leftOut[r.kind];
         } else {
             treatments += treatments.empty() ? "\n" : ",\n";
             treatments +=
@@ -147,11 +156,24 @@ std::string JsonText(const ExpDump& dump, std::string* left)
             treatments += ",\"enteredBy\":\"glytab-export\"}";
         }
     }
+}
+
+std::string JsonDoc(const JsonParts& parts, std::string* left)
+{
     left->clear();
     for (int k = 0; k <= ExpCarb; ++k)
-        if (leftOut[k])
-            *left +=
-                (left->empty() ? "" : ", ") + std::to_string(leftOut[k]) + " " + ExpKindName(k);
+        if (parts.leftOut[k])
+            *left += (left->empty() ? "" : ", ") + std::to_string(parts.leftOut[k]) + " " +
+                     ExpKindName(k);
+    const std::string& entries = parts.entries;
+    const std::string& treatments = parts.treatments;
     return "{\"entries\":[" + entries + (entries.empty() ? "" : "\n") + "],\"treatments\":[" +
            treatments + (treatments.empty() ? "" : "\n") + "]}\n";
+}
+
+std::string JsonText(const ExpDump& dump, std::string* left)
+{
+    JsonParts parts;
+    JsonAdd(dump, &parts);
+    return JsonDoc(parts, left);
 }

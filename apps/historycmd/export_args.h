@@ -1,0 +1,35 @@
+// The options export and dump share: a meter, a range of dates, the zone.
+#pragma once
+#include <cstdio>
+#include <string>
+
+#include "historycmd/export_gather.h"
+
+struct HistArgs {
+    bool csv = false, json = false, clockCorrect = false;
+    const char* meter = nullptr;
+    const char* zone = nullptr;
+    const char* file = nullptr; // -o
+    DayRange days;
+};
+
+// Which options a command takes besides --meter, --since and --until.
+enum { ArgForm = 1, ArgZone = 2, ArgClock = 4, ArgOut = 8 };
+
+// false, with why, for a command line that is not right.
+bool ReadHistArgs(int argc, char** argv, int takes, HistArgs* a, std::string* why);
+
+// The zone of --tz (else TZ, else the system's) in use until the object
+// goes; TZ as it was restored then.
+class ZoneInUse {
+  public:
+    ZoneInUse();
+    ~ZoneInUse();
+    ZoneInUse(const ZoneInUse&) = delete;
+    ZoneInUse& operator=(const ZoneInUse&) = delete;
+    bool Use(const char* zone, std::string* why);
+
+  private:
+    bool had_ = false;
+    std::string old_;
+};
