@@ -5,9 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "history/pctime.h" // PcTimeText
+
 // Seconds since 1970; time() unless a test has set its own clock.
 int64_t HistoryNow();
 void SetHistoryClock(int64_t (*now)());
-
-// t in the zone TZ names (the system's zone when unset).
-std::string PcTimeText(int64_t t);
