@@ -18,9 +18,12 @@ done
 # Building and running: the compiler, the terminal, the PNG pages and the
 # kitty picture's PNG (zlib), SDL's headers for the window (the library is
 # loaded when a window opens), the zone database for the export's dates,
-# SQLite for the history (the library and its shell, for backups).
+# SQLite for the history (the library and its shell, for backups); the
+# report's PDF (cairo, pango and a font to embed) and its printing (CUPS);
+# the upload to Nightscout (libcurl) and the .xlsx spreadsheets.
 pkgs=(g++ cmake make pkg-config libncurses-dev libpng-dev zlib1g-dev libsdl2-dev tzdata
-      libsqlite3-dev sqlite3)
+      libsqlite3-dev sqlite3 libcairo2-dev libpango1.0-dev fonts-dejavu-core libcups2-dev
+      libcurl4-openssl-dev libxlsxwriter-dev)
 
 if ((tests)); then
     pkgs+=(libgtest-dev libgmock-dev tmux python3 procps netpbm libbenchmark-dev)
@@ -38,6 +41,10 @@ if ((tests)); then
     pkgs+=(clang-14 libclang-rt-14-dev)
     # npm fetches Nightscout's API description.
     pkgs+=(npm)
+    # The report's and the spreadsheets' checks: a CUPS scheduler the tests
+    # start, PDF readers and a second spreadsheet nobody here wrote, and the
+    # locale the spreadsheets are read under.
+    pkgs+=(cups poppler-utils qpdf libreoffice-calc-nogui locales)
 fi
 
 if ((list)); then
