@@ -1,0 +1,65 @@
+// The report for the doctor: the readings of one period, the figures of its
+// summary page and the rows of its logbook, as the drawing takes them.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "export/load.h"
+
+// The slots of the day the logbook and the coverage use: night 0-6,
+// breakfast 6-10, lunch 10-14, afternoon 14-18, dinner 18-22, bedtime 22-24.
+enum { RepSlots = 6 };
+extern const int RepSlotStart[RepSlots + 1]; // hours: 0, 6, 10, 14, 18, 22, 24
+extern const char* const RepSlotName[RepSlots];
+
+// The five ranges of the international consensus, lowest first: < 54,
+// 54-69, 70-180, 181-250, > 250 mg/dL (< 3.0, 3.0-3.8, 3.9-10.0, 10.1-13.9,
+// > 13.9 mmol/L); HIGH falls in the top one.
+enum { RepRanges = 5 };
+
+struct RepMeter {
+    std::string serial;
+    bool profile = false;
+};
+
+// One record of the period, local time as the meter recorded it.
+struct RepRec {
+    ExpRec rec;
+    int meter = 0;         // index in ReportData::meters
+    std::string eventName; // the Profile's event name, "" when none
+};
+
+struct RepStats {
+    int readings = 0; // glucose readings, HIGH included
+    int high = 0;     // HIGH readings: counted, not in mean and SD
+    int checkSol = 0, checkStrip = 0, meterErr = 0; // left out, counted apart
+    // of the readings with a value, in the report's units
+    double mean = 0, sd = 0, median = 0, min = 0, max = 0;
+    int cv = 0;        // whole percent
+    double a1c = 0;    // estimated from the mean (ADAG), percent
+    int share[RepRanges] = {}; // whole percents, lowest range first
+    int low1 = 0, low2 = 0;    // readings 54-69 and < 54 mg/dL
+    bool any = false;          // at least one reading with a value
+};
+
+// The median and the 25-75 % band of a two-hour slot of the modal day
+// (n >= 5 readings; else n only).
+struct RepBand {
+    int n = 0;
+    double p25 = 0, median = 0, p75 = 0;
+};
+
+struct ReportData {
+    std::string title;
+    int fromY = 0, fromMo = 0, fromD = 0; // the period, both days included
+    int toY = 0, toMo = 0, toD = 0;
+    bool mmol = false; // the report's units
+    bool letter = false; // US letter paper, else A4
+    std::vector<RepMeter> meters;
+    std::vector<RepRec> recs; // the period's records, oldest first
+    RepStats stats;
+    int daysInPeriod = 0, daysWithReadings = 0;
+    double perDay = 0;            // readings per day of the period
+    int perSlot[RepSlots] = {};   // readings in each slot of the day
+    RepBand bands[12];            // 0-2 h, 2-4 h, ... 22-24 h
+};
