@@ -12,16 +12,9 @@
 #include <cstdio>
 #include <cstring>
 
-struct Question {
-    char key; // item letter sent; its key in either case
-    const char* prompt;
-    const char* ans0; // answer giving value '0'
-    const char* ans1; // answer giving value '1'
-    char* field;
-    bool profileOnly;
-};
+using Question = ChangeQuestion;
 
-static const Question Questions[] = {
+const ChangeQuestion ChangeQuestions[NumChangeQuestions] = {
     {'B', "Beep or nobeep?", "beep", "nobeep", MeterStatus.Beeper, false},
     {'D', "M.D.Y or D.M.Y?", "m.d.y", "d.m.y", MeterStatus.DateFmt, false},
     {'E', "Event Averages AVGS or NOAVGS?", "NOAVGS", "AVGS", MeterStatus.EvtAverages, true},
@@ -131,7 +124,7 @@ void ChangeStatus()
         bool prof = Settings.meter == MeterProfile;
         int r = -1; // -1: not a command here
         if (!key.ext) {
-            for (const Question& q : Questions)
+            for (const Question& q : ChangeQuestions)
                 if (k == q.key && (prof || !q.profileOnly))
                     r = AskQuestion(q);
             switch (k) {

@@ -22,6 +22,7 @@ enum { FakeStepUs = 20000, ErrorPauseUs = 20000, MaxFds = 8 };
 volatile sig_atomic_t BreakFlag = 0;
 void (*Handler)() = nullptr;
 bool InHandler = false;
+int64_t WakeByUs = -1;
 // Written by the signal handlers: a signal that comes just before the idle
 // call blocks still wakes it, as the wait has no timeout.
 int WakePipe[2] = {-1, -1};
@@ -120,6 +121,7 @@ void BrkInit()
 }
 
 void BrkInstall(void (*handler)()) { Handler = handler; }
+void PlatIdleWakeBy(int64_t us) { WakeByUs = us; }
 bool BrkPending() { return BreakFlag != 0; }
 void BrkRaise() { BreakFlag = 1; }
 
@@ -173,6 +175,8 @@ void PlatIdle()
         int hw = n;
         n += PcPollFds(fds + n, MaxFds - n);
         int64_t due = PcNextDueUs();
+        if (WakeByUs >= 0 && (due < 0 || WakeByUs < due))
+            due = WakeByUs;
         int timeout = -1;
         if (due >= 0) {
             int64_t left = due - ClkNowUs();

@@ -8,9 +8,13 @@
 //  Then runs a poll point. On the tests' fake clock it moves the clock by
 //  a fixed step instead.
 #pragma once
+#include <cstdint>
 
 void PlatPoll();
 void PlatIdle();
+// A time on the ClkNowUs clock by which the idle call returns even when
+// nothing arrives (-1 none, the default): a caller's own time limit.
+void PlatIdleWakeBy(int64_t us);
 
 // The keyboard as the program reads it, from the key buffer (keybuf.h) in
 // the PC's two-code form: an extended key arrives as 0 and then its scan

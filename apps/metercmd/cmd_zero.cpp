@@ -1,0 +1,89 @@
+// zero: the meter's readings cleared, only when asked with --yes and, with
+// the history on, only once the history holds every one of them.
+#include "cmds.h"
+#include "run.h"
+#include "session.h"
+
+#include "base/convert.h"
+#include "dump/buffer.h"
+#include "history/contains.h"
+#include "history/open.h"
+#include "meter/exchange.h"
+#include "meter/zero.h"
+
+bool ParseZero(const Args& a, ZeroOpts* o, std::string* why)
+{
+    for (const std::string& s : a) {
+        if (s == "--yes")
+            o->yes = true;
+        else if (s == "--force")
+            o->force = true;
+        else {
+            *why = "zero: unknown argument: " + s;
+            return false;
+        }
+    }
+    if (!o->yes) {
+        *why = "zero clears the meter's readings: give --yes to do it";
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+// MeterDone when the history holds every reading the meter has.
+int Archived()
+{
+    HistPlace place = HistoryFromEnv();
+    if (place.off)
+        return MeterDone;
+    if (int st = Download())
+        return st;
+    std::vector<std::string> lines;
+    for (int i = 1; i < DumpBuffer.Count; ++i)
+        lines.push_back(DumpBuffer.Lines[i]);
+    std::string header = DumpBuffer.Lines[0];
+    EraseDump();
+    if (!place.error.empty()) {
+        Say("history: %s", place.error.c_str());
+        return MeterUsage;
+    }
+    Db db;
+    int missing = 0;
+    DbResult r = MakeHistoryFolder(place);
+    if (r.ok())
+        r = OpenHistory(db, place.path);
+    if (r.ok())
+        r = HistoryMissing(db, header, lines, &missing);
+    if (!r.ok()) {
+        Say("history %s: %s", place.path.c_str(), r.message.c_str());
+        return MeterUsage;
+    }
+    if (missing) {
+        Say("%d of the meter's %zu readings are not in the history: download them first"
+            " (glytab-meter dump), or give --force",
+            missing, lines.size());
+        return MeterUsage;
+    }
+    return MeterDone;
+}
+
+} // namespace
+
+int RunZero(const ZeroOpts& o, FILE*)
+{
+    if (!o.force)
+        if (int st = Archived())
+            return st;
+    SessionAnswer("Please press Y (upper case) to confirm.", "Y");
+    SessionTouch();
+    ReplyBuf[0] = '\0';
+    ZeroDatalog();
+    if (AsciiEq(ReplyBuf, " 005A"))
+        return MeterDone;
+    if (Session->timedOut)
+        return ExchangeFailed();
+    Say("Command response: Z%s", ReplyBuf);
+    return MeterRefused;
+}
