@@ -2,6 +2,7 @@
 // writes it (or as glytab-export's CSV or JSON), and added to the history.
 #include "cmds.h"
 #include "clocktext.h"
+#include "history/pctime.h"
 #include "run.h"
 #include "session.h"
 
@@ -162,12 +163,10 @@ void ReadMeterClock(HistDownload* d, time_t pcNow)
     SessionTouch();
     if (!WaitMeter(1) || !ReadClockReply(buf, sizeof buf))
         return;
-    int y, mo, day, hh, mi, ss;
-    if (!ReadClockFields(buf, order, &y, &mo, &day, &hh, &mi, &ss))
+    if (!ClockOffset(buf, order, pcNow, &d->clockOffset))
         return;
     d->hasClock = true;
     d->meterClock = buf;
-    d->clockOffset = LocalSeconds(pcNow) - CivilSeconds(y, mo, day, hh, mi, ss);
 }
 
 } // namespace
