@@ -144,12 +144,14 @@ bool WriteXlsx(const std::vector<ExpDump>& dumps, const char* path, std::string*
         return false;
     }
     lxw_error le = Fill(wb, dumps);
+    errno = 0;
     lxw_error closed = workbook_close(wb); // frees wb whatever it returns
-    if (le == LXW_NO_ERROR)
-        le = closed;
-    if (le != LXW_NO_ERROR) {
+    // A failed write or create says why in errno, as the library's own
+    // message on standard error does.
+    int sys = errno;
+    if (le != LXW_NO_ERROR || closed != LXW_NO_ERROR) {
         SafeAbandon(&sf);
-        *why = lxw_strerror(le);
+        *why = le == LXW_NO_ERROR && sys ? strerror(sys) : lxw_strerror(le ? le : closed);
         return false;
     }
     e = SafeCommit(&sf);
