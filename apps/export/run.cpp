@@ -6,19 +6,23 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "dump/fields.h"
 #include "export/load.h"
 #include "export/write.h"
+#include "export/xlsx.h"
 #include "export/zone.h"
 
 static const char Prog[] = "glytab-export";
 
 static const char Usage[] =
-    "usage: glytab-export [--csv|--json] [--tz ZONE] [--date-order mdy|dmy] FILE.dmp\n"
+    "usage: glytab-export [--csv|--json|--xlsx FILE] [--tz ZONE] [--date-order mdy|dmy] FILE.dmp\n"
     "       glytab-export --help | --version\n"
     "  --csv            a CSV list for spreadsheets (the default)\n"
     "  --json           a JSON document for Nightscout: {\"entries\":[...],\"treatments\":[...]}\n"
+    "  --xlsx FILE      the CSV's columns as a spreadsheet file, with date and number cells,\n"
+    "                   written to FILE instead of the standard output\n"
     "  --tz ZONE        the meter's time zone (default: TZ, else the system's)\n"
     "  --date-order O   mdy or dmy: the order of the dates, over the header's\n"
     "  -h, --help       this text, on standard output\n"
@@ -27,6 +31,8 @@ static const char Usage[] =
 
 struct Args {
     bool json = false;
+    bool form = false; // --csv or --json given
+    const char* xlsx = nullptr;
     const char* zone = nullptr;
     int order = OrderNone;
     const char* file = nullptr;
@@ -76,8 +82,14 @@ static bool ParseArgs(int argc, char** argv, Args* a, int* ask, std::string* err
             return true;
         } else if (opts && !strcmp(s, "--csv")) {
             a->json = false;
+            a->form = true;
         } else if (opts && !strcmp(s, "--json")) {
             a->json = true;
+            a->form = true;
+        } else if (opts && ((v = OptValue(argc, argv, &i, "--xlsx", &m)), m)) {
+            if (!v || !*v)
+                return Bad(err, "--xlsx needs a file");
+            a->xlsx = v;
         } else if (opts && !strcmp(s, "--")) {
             opts = false;
         } else if (opts && ((v = OptValue(argc, argv, &i, "--tz", &m)), m)) {
@@ -101,6 +113,8 @@ static bool ParseArgs(int argc, char** argv, Args* a, int* ask, std::string* err
     }
     if (!a->file)
         return Bad(err, "no dump file given");
+    if (a->xlsx && a->form)
+        return Bad(err, "give one of --csv, --json and --xlsx");
     return true;
 }
 
@@ -155,7 +169,14 @@ static int Export(int argc, char** argv, std::string* out, std::string* err)
     if (lines)
         *err +=
             pre + ": " + std::to_string(lines) + (lines == 1 ? " line" : " lines") + " left out\n";
-    if (a.json) {
+    if (a.xlsx) {
+        std::vector<ExpDump> dumps(1);
+        dumps[0] = std::move(dump);
+        if (!WriteXlsx(dumps, a.xlsx, &why)) {
+            *err += std::string(Prog) + ": can't write " + a.xlsx + ": " + why + "\n";
+            return ExitFailed;
+        }
+    } else if (a.json) {
         std::string left;
         *out = JsonText(dump, &left);
         if (!left.empty())

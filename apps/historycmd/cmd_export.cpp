@@ -1,11 +1,13 @@
 // glytab-history export: the history's readings as glytab-export writes a
-// dump, every meter (or one) in one CSV list or one JSON document.
+// dump, every meter (or one) in one CSV list, one JSON document or one
+// .xlsx sheet.
 #include "historycmd/cmds.h"
 
 #include <string>
 #include <vector>
 
 #include "export/write.h"
+#include "export/xlsx.h"
 #include "historycmd/export_args.h"
 #include "platform/printable.h"
 
@@ -42,6 +44,7 @@ int CmdExport(Db& db, int argc, char** argv, FILE* out, FILE* err)
 
     std::string text = a.csv ? CsvHeader() : "";
     JsonParts parts;
+    std::vector<ExpDump> sheet;
     bool leftOut = false;
     for (const HistMeter& m : meters) {
         if (!r.ok())
@@ -57,12 +60,22 @@ int CmdExport(Db& db, int argc, char** argv, FILE* out, FILE* err)
         KeepDays(&md, a.days);
         if (a.csv)
             CsvRows(md.dump, &text);
-        else
+        else if (a.json)
             JsonAdd(md.dump, &parts);
+        else
+            sheet.push_back(std::move(md.dump));
     }
     if (!r.ok()) {
         fprintf(err, "%sexport: %s\n", Prog, r.message.c_str());
         return HistDbFailed;
+    }
+    if (a.xlsx) {
+        if (!WriteXlsx(sheet, a.xlsx, &why)) {
+            fprintf(err, "%sexport: can't write %s: %s\n", Prog, PrintableLines(a.xlsx).c_str(),
+                    why.c_str());
+            return HistBadInput;
+        }
+        return leftOut ? HistLeftOut : HistDone;
     }
     if (a.json) {
         std::string left;

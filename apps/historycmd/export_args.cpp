@@ -37,6 +37,10 @@ bool ReadHistArgs(int argc, char** argv, int takes, HistArgs* a, std::string* wh
             a->csv = true;
         } else if ((takes & ArgForm) && !strcmp(s, "--json")) {
             a->json = true;
+        } else if ((takes & ArgForm) && ((v = OptValue(argc, argv, &i, "--xlsx", &m)), m)) {
+            if (!v || !*v)
+                return Bad(why, "--xlsx needs a file");
+            a->xlsx = v;
         } else if ((takes & ArgClock) && !strcmp(s, "--clock-correct")) {
             a->clockCorrect = true;
         } else if ((v = OptValue(argc, argv, &i, "--meter", &m)), m) {
@@ -63,8 +67,8 @@ bool ReadHistArgs(int argc, char** argv, int takes, HistArgs* a, std::string* wh
             return Bad(why, std::string("unknown option ") + s);
         }
     }
-    if ((takes & ArgForm) && a->csv == a->json)
-        return Bad(why, "give one of --csv and --json");
+    if ((takes & ArgForm) && int(a->csv) + int(a->json) + int(a->xlsx != nullptr) != 1)
+        return Bad(why, "give one of --csv, --json and --xlsx");
     if (a->days.since > a->days.until)
         return Bad(why, "--since is after --until");
     return true;

@@ -10,10 +10,12 @@ struct HistArgs {
     const char* meter = nullptr;
     const char* zone = nullptr;
     const char* file = nullptr; // -o
+    const char* xlsx = nullptr; // --xlsx
     DayRange days;
 };
 
 // Which options a command takes besides --meter, --since and --until.
+// ArgForm: one of --csv, --json and --xlsx FILE.
 enum { ArgForm = 1, ArgZone = 2, ArgClock = 4, ArgOut = 8 };
 
 // false, with why, for a command line that is not right.
