@@ -106,7 +106,11 @@ class ReportRun : public ::testing::Test {
         setenv("GLYTAB", cf.c_str(), 1);
         setenv("TZ", "UTC", 1);
     }
-    void TearDown() override { unsetenv("GLYTAB"); }
+    void TearDown() override
+    {
+        unsetenv("GLYTAB");
+        unsetenv("TZ");
+    }
     std::string Write(const char* name, const std::string& text)
     {
         std::string p = dir.path + "/" + name;
