@@ -15,10 +15,10 @@ trap 'rm -rf "$dir"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
 cmake --install "$build" --prefix "$dir/usr" > "$dir/install.log" 2>&1 || { cat "$dir/install.log"; fail "cmake --install"; }
-for f in bin/glytab bin/glytab-export bin/glytab-history bin/glytab-metersim; do
+for f in bin/glytab bin/glytab-export bin/glytab-history bin/glytab-report bin/glytab-metersim; do
     [ -x "$dir/usr/$f" ] || fail "no $f"
 done
-pages=(glytab glytab-export glytab-history glytab-metersim)
+pages=(glytab glytab-export glytab-history glytab-report glytab-metersim)
 for p in "${pages[@]}"; do
     gz="$dir/usr/share/man/man1/$p.1.gz"
     [ -s "$gz" ] || fail "no man page $p.1.gz"
@@ -33,6 +33,7 @@ cf="$dir/usr/share/doc/glytab/glytab.cf"
 "$dir/usr/bin/glytab-export" --help | grep -q '^usage: glytab-export' || fail "glytab-export --help"
 "$dir/usr/bin/glytab-metersim" --help > /dev/null 2>&1 || fail "glytab-metersim --help"
 "$dir/usr/bin/glytab-history" --help | grep -q '^usage: glytab-history' || fail "glytab-history --help"
+"$dir/usr/bin/glytab-report" --help | grep -q '^usage: glytab-report' || fail "glytab-report --help"
 
 # The pages render without warnings.
 for p in "${pages[@]}"; do
@@ -111,9 +112,11 @@ command -v dpkg-deb >/dev/null || fail "dpkg-deb is missing (tools/deps.sh insta
 deb="$(ls "$dir"/pkg/*.deb 2>/dev/null | head -1)"
 [ -n "$deb" ] || fail "no .deb"
 dpkg-deb -c "$deb" > "$dir/contents"
-for f in ./usr/bin/glytab ./usr/bin/glytab-export ./usr/bin/glytab-history ./usr/bin/glytab-metersim \
+for f in ./usr/bin/glytab ./usr/bin/glytab-export ./usr/bin/glytab-history ./usr/bin/glytab-report \
+         ./usr/bin/glytab-metersim \
          ./usr/share/man/man1/glytab.1.gz ./usr/share/man/man1/glytab-export.1.gz \
          ./usr/share/man/man1/glytab-metersim.1.gz ./usr/share/man/man1/glytab-history.1.gz \
+         ./usr/share/man/man1/glytab-report.1.gz \
          ./usr/share/doc/glytab/glytab.cf \
          ./usr/share/doc/glytab/copyright ./usr/share/doc/glytab/changelog.Debian.gz \
          ./usr/share/doc/glytab/README; do
@@ -121,6 +124,8 @@ for f in ./usr/bin/glytab ./usr/bin/glytab-export ./usr/bin/glytab-history ./usr
 done
 dep="$(dpkg-deb -f "$deb" Depends)"
 grep -q 'libc6' <<< "$dep" && grep -q 'libncurses' <<< "$dep" || fail "Depends: $dep"
+# the report's font is no library: declared by name
+grep -qw 'fonts-dejavu-core' <<< "$dep" || fail "Depends lacks the report's font: $dep"
 # SDL2 only for the graph's window, which the program opens without it
 rec="$(dpkg-deb -f "$deb" Recommends)"
 ! grep -q 'libsdl2' <<< "$dep" && grep -q 'libsdl2-2.0-0' <<< "$rec" || fail "SDL2: Depends: $dep; Recommends: $rec"

@@ -1,0 +1,33 @@
+// The report's readings: every meter's records out of raw dump files or
+// out of the history, each read by the program's own dump parser.
+#pragma once
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "report/report.h"
+
+struct RepSource {
+    std::vector<RepMeter> meters;
+    std::vector<bool> mmol;   // for each meter: its header's units are mmol/L
+    std::vector<RepRec> recs; // oldest first
+    std::string title;        // the first "TTL:" line's title, "" when none
+};
+
+// The exit statuses of glytab-report.
+enum { RepDone = 0, RepBadInput = 2, RepDbFailed = 3, RepPrintFailed = 4 };
+
+// Whether a header's units field (" MG/DL", "MMOL/L") is mmol/L.
+bool UnitsAreMmol(const std::string& units);
+
+// Reads the raw dump files; meter: only that serial number (nullptr:
+// all). Records two files both hold are taken once. Lines left out are
+// said on err; RepBadInput, said on err, when a file cannot be read or is
+// no dump file, or no file is of the meter.
+int ReadDumpFiles(const std::vector<const char*>& files, const char* meter, RepSource* src,
+                  FILE* err);
+
+// Reads every meter (or one) of the history at path, which must exist.
+// RepDbFailed when the history cannot be used, RepBadInput when it has no
+// such meter; said on err.
+int ReadHistory(const std::string& path, const char* meter, RepSource* src, FILE* err);

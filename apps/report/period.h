@@ -1,0 +1,23 @@
+// The report's period: the days given, else the days ending at the last
+// reading.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "report/report.h"
+
+struct RepPeriodWish {
+    bool hasSince = false, hasUntil = false;
+    int64_t since = 0, until = 0; // days since 1970-01-01, both included
+    int days = 30;                // without --since: the days up to until
+};
+
+// The first and last day of the period for the records recs (in any
+// order). false when it has no end: no --until and no reading.
+bool ChoosePeriod(const RepPeriodWish& wish, const std::vector<RepRec>& recs, int64_t* from,
+                  int64_t* to);
+
+// The civil date of a day number (the inverse of DaysFromCivil).
+void RepCivil(int64_t day, int* y, int* mo, int* d);
+// A record's local date as a day number.
+int64_t RepDay(const ExpRec& r);

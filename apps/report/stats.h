@@ -1,0 +1,37 @@
+// The figures of the report's summary page worked out from the period's
+// records: the coverage, the statistics of the readings, the shares of the
+// consensus ranges and the modal day's bands; and the texts they are shown
+// with.
+#pragma once
+#include <string>
+
+#include "report/report.h"
+
+// A glucose reading of the statistics: a glucose record or HIGH. Check
+// solution, check strip and meter-error records are not.
+bool RepIsReading(const ExpRec& r);
+// Whether the meter stored the value in mmol/L (else mg/dL).
+bool RepStoredMmol(const ExpRec& r);
+// The reading's value in the report's units, from the stored value exact.
+double RepValue(const ExpRec& r, bool mmol);
+// The consensus range of a reading, 0 (lowest) to 4; HIGH is 4. The edges
+// are those of the stored unit, tested on the stored value.
+int RepRange(const ExpRec& r);
+// The slot of the day (0-5) of an hour 0-23.
+int RepSlotOf(int hour);
+
+// The p-th quantile (0-1) of sorted values, linear between the two nearest
+// ranks: position p * (n - 1). values must not be empty.
+double RepQuantile(const double* sorted, int n, double p);
+
+// Fills stats, the coverage and the bands of data from data->recs, the
+// period and data->mmol.
+void FillReportStats(ReportData* data);
+
+// A glucose value as the report prints it: whole mg/dL, or mmol/L with one
+// decimal, rounded half away from zero.
+std::string RepValueText(double value, bool mmol);
+// The estimated A1C with one decimal ("7.0").
+std::string RepA1cText(double a1c);
+// The readings per day with one decimal.
+std::string RepPerDayText(double perDay);

@@ -1,0 +1,424 @@
+// glytab-report's command line: the readings, the period, the units, the
+// title, and the statuses of a report that cannot be made.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "history/open.h"
+#include "historycmd/histfill.h"
+#include "report/input.h"
+#include "report/run.h"
+
+namespace {
+
+std::string Fixture(const char* name)
+{
+    return std::string(GLYTAB_SOURCE_DIR) + "/tests/fixtures/" + name;
+}
+
+struct Prepared {
+    int status = 0;
+    ReportData data;
+    std::string pdf, err;
+};
+
+std::vector<char*> Argv(std::vector<std::string>& args)
+{
+    std::vector<char*> v{const_cast<char*>("glytab-report")};
+    for (std::string& a : args)
+        v.push_back(a.data());
+    v.push_back(nullptr);
+    return v;
+}
+
+// PrepareReport and RunReport with their messages caught.
+struct Caught {
+    char *ob = nullptr, *eb = nullptr;
+    size_t on = 0, en = 0;
+    FILE *out = open_memstream(&ob, &on), *err = open_memstream(&eb, &en);
+    std::string Out()
+    {
+        fflush(out);
+        return std::string(ob, on);
+    }
+    std::string Err()
+    {
+        fflush(err);
+        return std::string(eb, en);
+    }
+    ~Caught()
+    {
+        fclose(out);
+        fclose(err);
+        free(ob);
+        free(eb);
+    }
+};
+
+Prepared Prepare(std::vector<std::string> args)
+{
+    std::vector<char*> argv = Argv(args);
+    Caught c;
+    Prepared p;
+    const char* printer;
+    bool help;
+    p.status = PrepareReport(int(argv.size() - 1), argv.data(), c.out, c.err, &p.data, &p.pdf,
+                             &printer, &help);
+    p.err = c.Err();
+    return p;
+}
+
+RunOut RunRep(std::vector<std::string> args)
+{
+    std::vector<char*> argv = Argv(args);
+    Caught c;
+    RunOut r;
+    r.status = RunReport(int(argv.size() - 1), argv.data(), c.out, c.err);
+    r.out = c.Out();
+    r.err = c.Err();
+    return r;
+}
+
+std::string Day(const ReportData& d, bool to)
+{
+    char t[16];
+    snprintf(t, sizeof t, "%04d-%02d-%02d", to ? d.toY : d.fromY, to ? d.toMo : d.fromMo,
+             to ? d.toD : d.fromD);
+    return t;
+}
+
+std::string Rec(const char* date, const char* time, const char* value)
+{
+    return std::string("\"SUN\",\"") + date + "\",\"" + time + "   \",\"" + value + "\", 00";
+}
+
+// Every test's configuration file, and the files it makes.
+class ReportRun : public ::testing::Test {
+  protected:
+    ScratchDir dir;
+    std::string cf = dir.path + "/glytab.cf";
+    void SetUp() override
+    {
+        WriteText(cf, "");
+        setenv("GLYTAB", cf.c_str(), 1);
+        setenv("TZ", "UTC", 1);
+    }
+    void TearDown() override
+    {
+        unsetenv("GLYTAB");
+        unsetenv("TZ");
+    }
+    std::string Write(const char* name, const std::string& text)
+    {
+        std::string p = dir.path + "/" + name;
+        WriteText(p, text);
+        return p;
+    }
+    // Four readings of a One Touch II, the last on 2026-03-10.
+    std::string FourDays()
+    {
+        return Write("four.dmp", DumpFileText(MakeDump("OT00000001", " M.D.Y.  ",
+                                                       {Rec("03/10/26", "08:00:00", "  130 "),
+                                                        Rec("03/05/26", "08:00:00", "  120 "),
+                                                        Rec("03/01/26", "23:59:00", "  110 "),
+                                                        Rec("02/20/26", "08:00:00", "  100 ")})));
+    }
+    std::vector<std::string> Files() const
+    {
+        std::vector<std::string> v;
+        for (const auto& e : std::filesystem::directory_iterator(dir.path))
+            v.push_back(e.path().filename().string());
+        std::sort(v.begin(), v.end());
+        return v;
+    }
+};
+
+TEST_F(ReportRun, PeriodRules)
+{
+    std::string f = FourDays();
+    const struct {
+        std::vector<std::string> args;
+        const char *from, *to;
+        int readings;
+    } cases[] = {
+        // 30 days ending on the last reading's day
+        {{}, "2026-02-09", "2026-03-10", 4},
+        {{"--days", "10"}, "2026-03-01", "2026-03-10", 3},
+        {{"--days=1"}, "2026-03-10", "2026-03-10", 1},
+        // both days included
+        {{"--since", "2026-03-01", "--until", "2026-03-05"}, "2026-03-01", "2026-03-05", 2},
+        {{"--since", "2026-03-05"}, "2026-03-05", "2026-03-10", 2},
+        {{"--until", "2026-03-05", "--days", "5"}, "2026-03-01", "2026-03-05", 2},
+        {{"--since", "2026-02-20", "--until", "2026-02-20"}, "2026-02-20", "2026-02-20", 1},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args{"--from", f, "-o", dir.path + "/r.pdf"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        Prepared p = Prepare(args);
+        SCOPED_TRACE(args.back());
+        ASSERT_EQ(p.status, RepDone) << p.err;
+        EXPECT_EQ(Day(p.data, false), c.from);
+        EXPECT_EQ(Day(p.data, true), c.to);
+        EXPECT_EQ(p.data.stats.readings, c.readings);
+        EXPECT_EQ(int(p.data.recs.size()), c.readings);
+    }
+}
+
+// A One Touch II in mg/dL and two Profiles, one in mmol/L: the model, the
+// units, the events' names and the records besides the readings.
+TEST_F(ReportRun, BothModelsBothUnits)
+{
+    std::string ot = Fixture("dump/onetouch.dmp"), pr = Fixture("dump/profile.dmp");
+    std::string prMg = Fixture("export/pr_mdy_ampm_mgdl.dmp");
+    std::string o = dir.path + "/r.pdf";
+    const struct {
+        std::vector<std::string> args;
+        const char* serial;
+        bool profile, mmol;
+        int readings, high;
+    } cases[] = {
+        {{"--from", ot}, "OT20341157", false, false, 2, 1},
+        {{"--from", pr}, "PR12345678", true, true, 1, 0},
+        {{"--from", pr, "--units", "mg/dL"}, "PR12345678", true, false, 1, 0},
+        {{"--from", ot, "--units=mmol/L"}, "OT20341157", false, true, 2, 1},
+        {{"--from", prMg}, "PR00000042", true, false, 1, 0},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"-o", o});
+        Prepared p = Prepare(args);
+        SCOPED_TRACE(c.serial);
+        ASSERT_EQ(p.status, RepDone) << p.err;
+        ASSERT_EQ(p.data.meters.size(), 1u);
+        EXPECT_EQ(p.data.meters[0].serial, c.serial);
+        EXPECT_EQ(p.data.meters[0].profile, c.profile);
+        EXPECT_EQ(p.data.mmol, c.mmol);
+        EXPECT_EQ(p.data.stats.readings, c.readings);
+        EXPECT_EQ(p.data.stats.high, c.high);
+    }
+    // the Profile's records: its event names, its insulin and carbohydrates
+    Prepared p = Prepare({"--from", prMg, "-o", o});
+    int insulin = 0, carb = 0;
+    std::string fasting;
+    for (const RepRec& r : p.data.recs) {
+        insulin += r.rec.kind == ExpInsulin || r.rec.kind == ExpBolus;
+        carb += r.rec.kind == ExpCarb;
+        if (r.rec.kind == ExpGlucose)
+            fasting = r.eventName;
+    }
+    EXPECT_EQ(insulin, 2);
+    EXPECT_EQ(carb, 1);
+    EXPECT_EQ(fasting, "Fasting");
+    // oldest first
+    for (size_t k = 1; k < p.data.recs.size(); ++k)
+        EXPECT_LE(p.data.recs[k - 1].rec.utc, p.data.recs[k].rec.utc);
+
+    // two meters: the units of the one with the most readings
+    p = Prepare({"--from", FourDays(), pr, "--days", "100000", "-o", o});
+    ASSERT_EQ(p.status, RepDone) << p.err;
+    EXPECT_EQ(p.data.meters.size(), 2u);
+    EXPECT_FALSE(p.data.mmol);
+    EXPECT_EQ(p.data.stats.readings, 5);
+    p = Prepare({"--from", FourDays(), pr, "--meter", "PR12345678", "-o", o});
+    ASSERT_EQ(p.status, RepDone) << p.err;
+    EXPECT_TRUE(p.data.mmol);
+    EXPECT_EQ(p.data.stats.readings, 1);
+}
+
+// Overlapping downloads of one meter give each record once.
+TEST_F(ReportRun, OverlappingDumpsTakenOnce)
+{
+    std::string a = FourDays();
+    std::string b =
+        Write("three.dmp", DumpFileText(MakeDump("OT00000001", " M.D.Y.  ",
+                                                 {Rec("03/11/26", "08:00:00", "  140 "),
+                                                  Rec("03/10/26", "08:00:00", "  130 "),
+                                                  Rec("03/05/26", "08:00:00", "  120 ")})));
+    Prepared p = Prepare({"--from", a, b, "-o", dir.path + "/r.pdf"});
+    ASSERT_EQ(p.status, RepDone) << p.err;
+    EXPECT_EQ(p.data.stats.readings, 5);
+    EXPECT_EQ(Day(p.data, true), "2026-03-11");
+}
+
+TEST_F(ReportRun, Title)
+{
+    std::string dump =
+        DumpFileText(MakeDump("OT00000001", " M.D.Y.  ", {Rec("03/10/26", "08:00:00", "  130 ")}));
+    std::string plain = Write("plain.dmp", dump);
+    std::string titled = Write("titled.dmp", "TTL:Clinic ${GLYTAB_T}\r\n" + dump);
+    setenv("GLYTAB_T", "visit", 1);
+    const struct {
+        const char* cf;
+        std::string file;
+        std::vector<std::string> args;
+        const char* title;
+    } cases[] = {
+        {"", titled, {"--title", "For Dr. Smith"}, "For Dr. Smith"},
+        // the dump file's title, expanded as the graph expands it
+        {"graphtitle=Configured\n", titled, {}, "Clinic visit"},
+        {"graphtitle=Configured\n", plain, {}, "Configured"},
+        {"graphtitle=Configured\nttlIO=N\n", titled, {}, "Configured"},
+        {"", plain, {}, "Blood glucose report"},
+    };
+    for (const auto& c : cases) {
+        WriteText(cf, c.cf);
+        std::vector<std::string> args{"--from", c.file, "-o", dir.path + "/r.pdf"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        Prepared p = Prepare(args);
+        ASSERT_EQ(p.status, RepDone) << p.err;
+        EXPECT_EQ(p.data.title, c.title);
+    }
+    unsetenv("GLYTAB_T");
+}
+
+TEST_F(ReportRun, FromTheHistory)
+{
+    std::string db = dir.path + "/history.db";
+    {
+        Db h;
+        ASSERT_TRUE(OpenHistory(h, db).ok());
+        AddTestDownload(h,
+                        MakeDump("OT00000001", " M.D.Y.  ",
+                                 {Rec("03/10/26", "08:00:00", "  130 "),
+                                  Rec("03/05/26", "08:00:00", "  120 ")}),
+                        "2026-03-10T09:00:00+00:00");
+        // a later download holds the older records again
+        AddTestDownload(
+            h,
+            MakeDump("OT00000001", " M.D.Y.  ",
+                     {Rec("03/12/26", "08:00:00", "  250 "), Rec("03/10/26", "08:00:00", "  130 "),
+                      Rec("03/05/26", "08:00:00", "  120 ")}),
+            "2026-03-12T09:00:00+00:00");
+        AddTestDownload(h,
+                        MakeDump("OT00000002", " M.D.Y.  ", {Rec("03/11/26", "08:00:00", "  60 ")}),
+                        "2026-03-12T09:00:00+00:00");
+    }
+    std::string o = dir.path + "/r.pdf";
+    Prepared p = Prepare({"--db", db, "-o", o});
+    ASSERT_EQ(p.status, RepDone) << p.err;
+    EXPECT_EQ(p.data.meters.size(), 2u);
+    EXPECT_EQ(p.data.stats.readings, 4);
+    EXPECT_EQ(p.data.stats.low1, 1);
+    EXPECT_EQ(Day(p.data, true), "2026-03-12");
+    p = Prepare({"--db=" + db, "--meter", "OT00000002", "-o", o});
+    ASSERT_EQ(p.status, RepDone) << p.err;
+    EXPECT_EQ(p.data.stats.readings, 1);
+    // the history from the environment
+    setenv("GLYTAB_HISTORY", db.c_str(), 1);
+    p = Prepare({"-o", o});
+    EXPECT_EQ(p.status, RepDone) << p.err;
+    EXPECT_EQ(p.data.stats.readings, 4);
+    setenv("GLYTAB_HISTORY", "off", 1);
+    p = Prepare({"-o", o});
+    EXPECT_EQ(p.status, RepBadInput);
+    unsetenv("GLYTAB_HISTORY");
+
+    p = Prepare({"--db", db, "--meter", "OT99999999", "-o", o});
+    EXPECT_EQ(p.status, RepBadInput);
+    EXPECT_NE(p.err.find("no meter OT99999999 in the history"), std::string::npos) << p.err;
+}
+
+// A report that cannot be made leaves no file: not the PDF, nor one beside it.
+TEST_F(ReportRun, FailedReportsLeaveNoFile)
+{
+    std::string four = FourDays();
+    std::string notDb = Write("not.db", "this is no database, only text\n");
+    std::string noise = Fixture("export/noise.bin");
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        const char* says;
+    } cases[] = {
+        {{"--from", four, "--since", "2025-01-01", "--until", "2025-12-31"},
+         RepBadInput,
+         "no readings from 2025-01-01 to 2025-12-31"},
+        {{"--from", four, "--meter", "PR12345678"}, RepBadInput, "no dump file of meter"},
+        {{"--from", Fixture("dump/onetouch.dmp"), "--since", "1996-03-28", "--until", "1996-03-28"},
+         RepBadInput,
+         "no readings from"},
+        {{"--from", dir.path + "/missing.dmp"}, RepBadInput, "No such file"},
+        {{"--from", noise}, RepBadInput, "not a dump file"},
+        {{"--db", notDb}, RepDbFailed, "not.db"},
+        {{"--db", dir.path + "/none.db"}, RepDbFailed, "none.db"},
+        {{"--from", four, "--tz", "Nowhere/Atlantis"}, RepBadInput, "Atlantis"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"-o", dir.path + "/r.pdf"});
+        SCOPED_TRACE(c.says);
+        RunOut r = RunRep(args);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(Files(), (std::vector<std::string>{"four.dmp", "glytab.cf", "not.db"}));
+    }
+}
+
+TEST_F(ReportRun, BadUsage)
+{
+    std::string f = FourDays(), o = dir.path + "/r.pdf";
+    const std::vector<std::string> cases[] = {
+        {"--from", f},
+        {"--from", f, "-o", o, "--print"},
+        {"--from", f, "--printer", "lp", "-o", o},
+        {"--from", f, "--db", "x.db", "-o", o},
+        {"--from", f, "-o"},
+        {"--from"},
+        {"--from", f, "-o", o, "--since", "2026-02-30"},
+        {"--from", f, "-o", o, "--until", "26-03-01"},
+        {"--from", f, "-o", o, "--since", "2026-03-05", "--until", "2026-03-01"},
+        {"--from", f, "-o", o, "--since", "2026-03-05", "--days", "3"},
+        {"--from", f, "-o", o, "--days", "0"},
+        {"--from", f, "-o", o, "--days", "x"},
+        {"--from", f, "-o", o, "--units", "mg"},
+        {"--from", f, "-o", o, "--paper", "a5"},
+        {"--from", f, "-o", o, "--colour"},
+        {"-o", o, "stray"},
+    };
+    for (const auto& args : cases) {
+        RunOut r = RunRep(args);
+        SCOPED_TRACE(args.back());
+        EXPECT_EQ(r.status, RepBadInput);
+        EXPECT_NE(r.err.find("usage: glytab-report"), std::string::npos) << r.err;
+        EXPECT_TRUE(r.out.empty());
+    }
+    RunOut r = RunRep({"--help"});
+    EXPECT_EQ(r.status, RepDone);
+    EXPECT_EQ(r.out.rfind("usage: glytab-report", 0), 0u);
+    r = RunRep({"--version"});
+    EXPECT_EQ(r.out, "glytab-report " GLYTAB_VERSION "\n");
+    EXPECT_EQ(Files(), (std::vector<std::string>{"four.dmp", "glytab.cf"}));
+}
+
+// The whole way to the PDF, and to a printer that is not there; the drawing
+// and the printing come from their own branches.
+TEST_F(ReportRun, WritesThePdfInPlace)
+{
+    std::string o = dir.path + "/r.pdf";
+    RunOut r = RunRep({"--from", FourDays(), "-o", o});
+    if (r.err.find("not built in this branch") != std::string::npos)
+        GTEST_SKIP() << r.err;
+    ASSERT_EQ(r.status, RepDone) << r.err;
+    EXPECT_EQ(ReadText(o).rfind("%PDF-", 0), 0u);
+    EXPECT_EQ(Files(), (std::vector<std::string>{"four.dmp", "glytab.cf", "r.pdf"}));
+}
+
+TEST_F(ReportRun, NoPrinterIsStatus4)
+{
+    std::string tmp = dir.path + "/tmp";
+    std::filesystem::create_directory(tmp);
+    setenv("TMPDIR", tmp.c_str(), 1);
+    setenv("CUPS_SERVER", (dir.path + "/no-cups.sock").c_str(), 1);
+    RunOut r = RunRep({"--from", FourDays(), "--print", "--printer", "glytab-no-such-printer"});
+    unsetenv("TMPDIR");
+    unsetenv("CUPS_SERVER");
+    if (r.err.find("not built in this branch") != std::string::npos)
+        GTEST_SKIP() << r.err;
+    EXPECT_EQ(r.status, RepPrintFailed) << r.err;
+    EXPECT_NE(r.err.find("glytab-report: can't print: "), std::string::npos) << r.err;
+    EXPECT_TRUE(std::filesystem::is_empty(tmp));
+}
+
+} // namespace
