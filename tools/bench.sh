@@ -2,17 +2,18 @@
 # Builds the program for release and prints the benchmark table (Markdown):
 # start-up, wakeups and CPU while waiting, the download against its line
 # time, the cost of a received byte, the graph build, peak memory and the
-# history (import, export, the archiving after a download).
+# companions (the history's import and export, the archiving after a
+# download, the report's PDF).
 # Usage: bash tools/bench.sh [build-dir]
 # Environment: BENCH_SECS (seconds per waiting state, 30), BENCH_RUNS
 # (downloads per speed, 3; start-ups 3x that), BENCH_ONLY (a comma list of
-# startup,idle,download,memory,graph,history), BENCH_JOBS (build jobs, 6).
+# startup,idle,download,memory,graph,companions), BENCH_JOBS (build jobs, 6).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build-bench}"
 secs="${BENCH_SECS:-30}"
 runs="${BENCH_RUNS:-3}"
-only="${BENCH_ONLY:-startup,idle,download,memory,graph,history}"
+only="${BENCH_ONLY:-startup,idle,download,memory,graph,companions}"
 bash "$root/tools/deps.sh"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DGLYTAB_TESTS=ON -DGLYTAB_SANITIZE=OFF >/dev/null
 nice cmake --build "$build" -j"${BENCH_JOBS:-6}" \
@@ -20,7 +21,7 @@ nice cmake --build "$build" -j"${BENCH_JOBS:-6}" \
 
 rows="$(mktemp)"
 trap 'rm -f "$rows"' EXIT
-drive_parts="$(echo "$only" | tr , '\n' | grep -vx -e graph -e history | paste -sd, || true)"
+drive_parts="$(echo "$only" | tr , '\n' | grep -vx -e graph -e companions | paste -sd, || true)"
 if [ -n "$drive_parts" ]; then
     python3 "$root/tools/bench/drive.py" "$build" --secs "$secs" --runs "$runs" \
         --only "$drive_parts" >> "$rows"
@@ -54,10 +55,10 @@ for b in d["benchmarks"]:
     fi
 fi
 
-if [[ ",$only," == *,history,* ]]; then
+if [[ ",$only," == *,companions,* ]]; then
     # medians of Google Benchmark repetitions, SQLite files in a temporary
     # folder of the machine's own disk
-    "$build/bench_glytab" --benchmark_filter='Import120Files|Export100k|Archive255' \
+    "$build/bench_glytab" --benchmark_filter='Import120Files|Export100k|Archive255|ReportYear|ReportTenYears' \
         --benchmark_repetitions=5 --benchmark_format=json 2>/dev/null | python3 -c '
 import json, sys
 d = json.load(sys.stdin)
@@ -65,6 +66,8 @@ what = {
     "BM_Import120Files": ("history import, 30,000 readings in 120 files", "parsing and checksums included, one transaction per file"),
     "BM_Export100k": ("history export, 100,000 readings as CSV", "read back, parsed and written"),
     "BM_Archive255": ("archiving a 255-record download", "added to a history in one transaction"),
+    "BM_ReportYear": ("report, a year (1,460 readings) to a finished PDF", "dump files read, figures, drawing, renamed into place"),
+    "BM_ReportTenYears": ("report, ten years (14,600 readings) to a finished PDF", "dump files read, figures, drawing, renamed into place"),
 }
 for b in d["benchmarks"]:
     if b.get("aggregate_name") != "median":
