@@ -37,16 +37,20 @@ DbResult GatherUpload(Db& db, const std::vector<HistMeter>& meters, const std::s
         for (const std::string& e : md.errors)
             out->errors.push_back("meter " + m.serial + ": " + e);
         std::vector<ExpRec> timed = NsTimes(md.dump);
+        // A record's copies come together, newest first: the oldest is copy
+        // 0, so that one more copy in a later download is the next number
+        // and gets the next second, those sent keeping theirs.
         std::map<int, int> copies; // copies met so far of each stored record
         for (size_t i = 0; i < timed.size(); ++i) {
-            int copy = copies[md.from[i]]++;
+            const HistRecord& stored = md.stored[size_t(md.from[i])];
+            int copy = stored.times - 1 - copies[md.from[i]]++;
             const ExpRec& orig = md.dump.recs[i];
             int64_t day = DaysFromCivil(orig.y, orig.mo, orig.d);
             int kind = NsKindOf(timed[i]);
             if (kind == NsLeftOut || day < days.since || day > days.until)
                 continue;
             UpItem item;
-            item.from.record = md.stored[size_t(md.from[i])].id;
+            item.from.record = stored.id;
             item.from.copy = copy;
             item.from.entry = kind == NsEntry;
             if (sent.count({item.from.record, copy}))
