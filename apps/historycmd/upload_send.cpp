@@ -4,11 +4,11 @@
 
 #include "history/sent.h"
 
-static UpAnswer PostTrying(const UpPoster& p, const char* path, const std::string& body)
+static UpAnswer PostTrying(const UpPoster& p, const char* path, const std::string& body, int* tries)
 {
     long wait = p.firstWaitMs;
     UpAnswer a = p.post(p.ctx, path, body);
-    for (int tries = 0; tries < UpRetries && (a.status == 0 || a.status >= 500); ++tries) {
+    for (*tries = 1; *tries <= UpRetries && (a.status == 0 || a.status >= 500); ++*tries) {
         p.wait(wait);
         wait *= 2;
         a = p.post(p.ctx, path, body);
@@ -28,7 +28,8 @@ static bool SendKind(Db& db, const std::string& url, const std::vector<UpItem>& 
             batch.push_back(items[i].from);
         }
         body += "\n]";
-        UpAnswer a = PostTrying(poster, path, body);
+        int tries = 0;
+        UpAnswer a = PostTrying(poster, path, body, &tries);
         std::string where = "POST " + url + path;
         if (a.status == 401 || a.status == 403) {
             res->status = UpRefused;
@@ -40,6 +41,8 @@ static bool SendKind(Db& db, const std::string& url, const std::vector<UpItem>& 
             res->status = UpFailed;
             res->why = where + ": " +
                        (a.status ? "the server answered " + std::to_string(a.status) : a.why);
+            if (tries > 1)
+                res->why += " (" + std::to_string(tries) + " tries)";
             return false;
         }
         DbResult r = MarkSent(db, url, batch);
