@@ -66,6 +66,7 @@ state() {   # a Python expression over the site's state d
 d = json.load(urllib.request.urlopen(sys.argv[1] + "/_state"))
 print(eval(sys.argv[2]))' "$url" "$1"
 }
+brief='{k: v for k, v in d.items() if k not in ("entries", "treatments")}'
 marked() {
     python3 -c 'import sqlite3, sys
 print(sqlite3.connect(sys.argv[1]).execute("SELECT count(*) FROM sent").fetchone()[0])' "$db"
@@ -96,7 +97,7 @@ cmp -s "$dir/out$n" "$dir/export.json" || fail "the dry run is not export's JSON
 # a wrong secret: status 4, no retry, nothing marked
 NIGHTSCOUT_API_SECRET="not-$secret" run 4 --url "$url"
 grep -q "Nightscout refused the secret" "$dir/err$n" || fail "refused: $(cat "$dir/err$n")"
-[ "$(state '(d["requests"], d["refused"])')" = "(1, 1)" ] || fail "refused: $(state d)"
+[ "$(state '(d["requests"], d["refused"])')" = "(1, 1)" ] || fail "refused: $(state "$brief")"
 [ "$(marked)" = 0 ] || fail "marked after a refused secret"
 
 # a secret file others may read is refused
@@ -112,7 +113,7 @@ urllib.request.urlopen(sys.argv[1] + "/_fail?from=3&count=4").read()' "$url" || 
 NIGHTSCOUT_API_SECRET="$secret" run 5 --url "$url"
 grep -q "500" "$dir/err$n" || fail "status 5 says: $(cat "$dir/err$n")"
 [ "$(state '(d["requests"], d["failed"], d["posted"])')" = "(6, 4, {'entries': 500, 'treatments': 0})" ] \
-    || fail "after the 500s: $(state d)"
+    || fail "after the 500s: $(state "$brief")"
 [ "$(marked)" = 500 ] || fail "marked after the 500s: $(marked)"
 
 # the rest, from the secret file, under strace where it can trace
@@ -128,11 +129,11 @@ n=$((n + 1))
     >"$dir/out$n" 2>"$dir/err$n" || fail "the rest: status $?: $(cat "$dir/err$n")"
 grep -qx "$url: 254 entries and 5 treatments sent" "$dir/out$n" || fail "the rest: $(cat "$dir/out$n")"
 [ "$(state '(d["requests"], d["posted"], d["replaced"], len(d["entries"]), len(d["treatments"]))')" = \
-    "(8, {'entries': 754, 'treatments': 5}, 0, 754, 5)" ] || fail "after the rest: $(state d)"
+    "(8, {'entries': 754, 'treatments': 5}, 0, 754, 5)" ] || fail "after the rest: $(state "$brief")"
 [ "$(marked)" = 759 ] || fail "marked after the rest: $(marked)"
 # two readings of one minute (7:28 on 30 March 1996) both held
 [ "$(state '[k for k in d["entries"] if k.startswith("82817088")]')" = \
-    "['828170880000 mbg', '828170881000 mbg']" ] || fail "one minute: $(state 'd["entries"]')"
+    "['828170880000 mbg', '828170881000 mbg']" ] || fail "one minute: $(state '[k for k in d["entries"] if k.startswith("8")]')"
 [ "$(state 'd["faults"]')" = "[]" ] || fail "bodies Nightscout would not take: $(state 'd["faults"]')"
 
 # a second run sends nothing
@@ -146,7 +147,7 @@ wait $srv 2>/dev/null
 start_site NS_TOKEN="tok-$secret"
 NIGHTSCOUT_TOKEN="tok-$secret" run 0 --url "$url/" --meter OT00000042 --since 2026-03-03
 grep -qx "$url: 250 entries and 0 treatments sent" "$dir/out$n" || fail "token: $(cat "$dir/out$n")"
-[ "$(state '(d["refused"], len(d["entries"]))')" = "(0, 250)" ] || fail "token: $(state d)"
+[ "$(state '(d["refused"], len(d["entries"]))')" = "(0, 250)" ] || fail "token: $(state "$brief")"
 
 # the secret nowhere: no output, not the history's file; the hash only in
 # what went to the site's socket
