@@ -155,6 +155,8 @@ UpCurl::UpCurl(const std::string& base, const UpSecret& secret) : base_(base)
         return;
     curl_slist* h = curl_slist_append(nullptr, "Content-Type: application/json");
     h = h ? curl_slist_append(h, "Accept: application/json") : nullptr;
+    // the body at once, with no wait for a "100 Continue" some servers never send
+    h = h ? curl_slist_append(h, "Expect:") : nullptr;
     if (h && !secret.apiSecret.empty()) {
         std::string line =
             "api-secret: " + Sha1Hex(secret.apiSecret.data(), secret.apiSecret.size());
