@@ -8,12 +8,21 @@
 
 // The exit statuses: done; some lines were left out; a file could not be
 // read or has no header, or bad usage; the database cannot be used (then
-// nothing in it has changed).
-enum { HistDone = 0, HistLeftOut = 1, HistBadInput = 2, HistDbFailed = 3 };
+// nothing in it has changed); upload only: the site refused the secret;
+// the site could not be reached or failed after the retries.
+enum {
+    HistDone = 0,
+    HistLeftOut = 1,
+    HistBadInput = 2,
+    HistDbFailed = 3,
+    HistRefused = 4,
+    HistSendFailed = 5
+};
 
 int CmdImport(Db& db, int argc, char** argv, FILE* out, FILE* err);
 int CmdExport(Db& db, int argc, char** argv, FILE* out, FILE* err);
 int CmdMeters(Db& db, int argc, char** argv, FILE* out, FILE* err);
 int CmdDownloads(Db& db, int argc, char** argv, FILE* out, FILE* err);
 int CmdDump(Db& db, int argc, char** argv, FILE* out, FILE* err);
+int CmdUpload(Db& db, int argc, char** argv, FILE* out, FILE* err);
 int CmdCheck(Db& db, int argc, char** argv, FILE* out, FILE* err);

@@ -23,7 +23,9 @@ static const char Usage[] =
     "  downloads [--meter SERIAL]      one line per download or import\n"
     "  dump --meter SERIAL [--since DATE] [--until DATE] -o FILE\n"
     "                                  a raw dump file of a meter's readings\n"
-    "  check                           the database's integrity and schema version\n";
+    "  check                           the database's integrity and schema version\n"
+    "  upload --url URL [--since DATE] [--meter SERIAL] [--secret-file FILE]\n"
+    "         [--dry-run] [--allow-http] the readings a Nightscout site has not yet taken\n";
 
 struct Command {
     const char* name;
@@ -33,6 +35,7 @@ struct Command {
 static const Command Commands[] = {
     {"import", CmdImport},       {"export", CmdExport}, {"meters", CmdMeters},
     {"downloads", CmdDownloads}, {"dump", CmdDump},     {"check", CmdCheck},
+    {"upload", CmdUpload},
 };
 
 int RunHistory(int argc, char** argv, FILE* out, FILE* err)

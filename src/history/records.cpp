@@ -78,6 +78,7 @@ DbResult ReadRecords(Db& db, int64_t meter, std::vector<HistRecord>* records)
     while (r.ok() && (r = st.Step()).code == SQLITE_ROW) {
         HistRecord rec;
         ids.push_back(st.Int(0));
+        rec.id = ids.back();
         rec.line = st.Text(1);
         rec.times = int(st.Int(2));
         records->push_back(std::move(rec));

@@ -30,6 +30,7 @@ struct HistDownloadHdr {
 DbResult ReadDownloadHdrs(Db& db, int64_t meter, std::vector<HistDownloadHdr>* downloads);
 
 struct HistRecord {
+    int64_t id = 0;
     std::string line;  // the stored line, verified
     int times = 1;     // how many times the record is held
     int64_t first = 0; // the first download that held it (lowest id), 0 when none

@@ -56,7 +56,15 @@ static const char* const Steps[] = {
     " record_id INTEGER NOT NULL REFERENCES records(id),"
     " times INTEGER NOT NULL CHECK (times > 0),"
     " PRIMARY KEY (download_id, record_id)) WITHOUT ROWID;"
-    "CREATE INDEX download_records_record ON download_records(record_id);",
+    "CREATE INDEX download_records_record ON download_records(record_id);"
+    // what a Nightscout site (url, as given to upload) has acknowledged:
+    // each copy of a record held more than once apart, from 0
+    "CREATE TABLE sent ("
+    " url TEXT NOT NULL,"
+    " record_id INTEGER NOT NULL REFERENCES records(id),"
+    " copy INTEGER NOT NULL CHECK (copy >= 0),"
+    " kind TEXT NOT NULL CHECK (kind IN ('entry', 'treatment')),"
+    " PRIMARY KEY (url, record_id, copy)) WITHOUT ROWID;",
 };
 static_assert(sizeof Steps / sizeof Steps[0] == HistorySchema);
 

@@ -1,0 +1,161 @@
+// glytab-history upload: the history's readings that a Nightscout site has
+// not yet acknowledged, posted to it and marked in the history as they are.
+#include "historycmd/cmds.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "history/records.h"
+#include "historycmd/upload_items.h"
+#include "historycmd/upload_send.h"
+#include "historycmd/upload_site.h"
+#include "platform/printable.h"
+
+static const char Prog[] = "glytab-history: upload: ";
+
+struct UpArgs {
+    const char* url = nullptr;
+    const char* meter = nullptr;
+    const char* secretFile = nullptr;
+    bool dryRun = false, allowHttp = false;
+    DayRange days;
+};
+
+static bool ReadUpArgs(int argc, char** argv, UpArgs* a, std::string* why)
+{
+    for (int i = 0; i < argc; ++i) {
+        std::string arg = argv[i], value;
+        bool hasValue = false;
+        size_t eq = arg.find('=');
+        if (arg.compare(0, 2, "--") == 0 && eq != std::string::npos) {
+            value = arg.substr(eq + 1);
+            arg.resize(eq);
+            hasValue = true;
+        }
+        if (arg == "--dry-run" || arg == "--allow-http") {
+            if (hasValue) {
+                *why = arg + " takes no value";
+                return false;
+            }
+            (arg == "--dry-run" ? a->dryRun : a->allowHttp) = true;
+            continue;
+        }
+        bool since = arg == "--since";
+        const char** into = arg == "--url"           ? &a->url
+                            : arg == "--meter"       ? &a->meter
+                            : arg == "--secret-file" ? &a->secretFile
+                                                     : nullptr;
+        if (!into && !since) {
+            *why = "unknown option " + std::string(argv[i]);
+            return false;
+        }
+        const char* v = nullptr;
+        if (hasValue)
+            v = argv[i] + eq + 1;
+        else if (i + 1 < argc)
+            v = argv[++i];
+        if (!v || !*v) {
+            *why = arg + " needs a value";
+            return false;
+        }
+        if (since) {
+            if (!ReadDay(v, &a->days.since)) {
+                *why = "--since takes a date YYYY-MM-DD, not " + std::string(v);
+                return false;
+            }
+        } else {
+            *into = v;
+        }
+    }
+    if (!a->url) {
+        *why = "--url is needed";
+        return false;
+    }
+    return true;
+}
+
+// The first wait before a try again, in milliseconds: GLYTAB_UPLOAD_WAIT_MS
+// (for tests), else one second.
+static long FirstWait()
+{
+    const char* t = getenv("GLYTAB_UPLOAD_WAIT_MS");
+    char* end = nullptr;
+    long ms = t && *t ? strtol(t, &end, 10) : -1;
+    return ms >= 0 && end && !*end && ms <= 60000 ? ms : 1000;
+}
+
+int CmdUpload(Db& db, int argc, char** argv, FILE* out, FILE* err)
+{
+    UpArgs a;
+    std::string why, base;
+    if (!ReadUpArgs(argc, argv, &a, &why) || !ReadSiteUrl(a.url, a.allowHttp, &base, &why)) {
+        fprintf(err, "%s%s\n", Prog, PrintableLines(why).c_str());
+        return HistBadInput;
+    }
+    UpSecret secret;
+    if (!a.dryRun && !ReadSecret(a.secretFile, getenv("NIGHTSCOUT_API_SECRET"),
+                                 getenv("NIGHTSCOUT_TOKEN"), &secret, &why)) {
+        fprintf(err, "%s%s\n", Prog, PrintableLines(why).c_str());
+        return HistBadInput;
+    }
+
+    std::vector<HistMeter> meters;
+    DbResult r;
+    if (a.meter) {
+        HistMeter m;
+        bool found = false;
+        r = FindMeter(db, a.meter, &m, &found);
+        if (r.ok() && !found) {
+            fprintf(err, "%sno meter %s in the history\n", Prog, PrintableLines(a.meter).c_str());
+            return HistBadInput;
+        }
+        meters.push_back(m);
+    } else {
+        r = ReadMeters(db, &meters);
+    }
+    UpItems items;
+    if (r.ok())
+        r = GatherUpload(db, meters, base, a.days, &items);
+    if (!r.ok()) {
+        fprintf(err, "%s%s\n", Prog, r.message.c_str());
+        return HistDbFailed;
+    }
+    for (const std::string& e : items.errors)
+        fprintf(err, "%s%s\n", Prog, PrintableLines(e).c_str());
+    int done = items.errors.empty() ? HistDone : HistLeftOut;
+
+    if (a.dryRun) {
+        std::string text = UpItemsJson(items);
+        fwrite(text.data(), 1, text.size(), out);
+        return done;
+    }
+    std::string site = PrintableLines(base);
+    if (items.entries.empty() && items.treatments.empty()) {
+        fprintf(out, "%s: nothing to send\n", site.c_str());
+        return done;
+    }
+    UpCurl curl(base, secret);
+    if (!curl.Ready(&why)) {
+        fprintf(err, "%s%s\n", Prog, why.c_str());
+        return HistSendFailed;
+    }
+    UpPoster poster;
+    poster.post = UpCurl::Post;
+    poster.ctx = &curl;
+    poster.wait = UpSleep;
+    poster.firstWaitMs = FirstWait();
+    UpResult res = SendItems(db, base, items, poster);
+    size_t left = items.entries.size() + items.treatments.size() - res.entries - res.treatments;
+    fprintf(res.status == UpDone ? out : err, "%s: %zu entries and %zu treatments sent",
+            site.c_str(), res.entries, res.treatments);
+    if (res.status == UpDone) {
+        fputs("\n", out);
+        return done;
+    }
+    fprintf(err, ", %zu left for next time\n%s%s\n", left, Prog, PrintableLines(res.why).c_str());
+    return res.status == UpRefused  ? HistRefused
+           : res.status == UpFailed ? HistSendFailed
+                                    : HistDbFailed;
+}

@@ -1,0 +1,44 @@
+// Sending the items to a site in batches, each marked in the history as
+// acknowledged by the site only after its 2xx answer. The posting and the
+// waits between tries come in as functions.
+#pragma once
+#include <cstddef>
+#include <string>
+
+#include "history/db.h"
+#include "historycmd/upload_items.h"
+
+// The answer to one POST: the HTTP status, or 0 when none came (why says
+// what went wrong).
+struct UpAnswer {
+    long status = 0;
+    std::string why;
+};
+
+struct UpPoster {
+    // path: "/api/v1/entries" or "/api/v1/treatments"; body: a JSON array
+    UpAnswer (*post)(void* ctx, const char* path, const std::string& body) = nullptr;
+    void* ctx = nullptr;
+    void (*wait)(long ms) = nullptr;
+    long firstWaitMs = 1000; // doubled before each further try
+};
+
+enum { UpBatch = 500, UpRetries = 3 };
+
+enum UpStatus {
+    UpDone,    // everything acknowledged (or nothing to send)
+    UpRefused, // 401 or 403: nothing of that batch marked
+    UpFailed,  // no answer or no 2xx after the retries; the rest goes next time
+    UpDbFailed // acknowledged but not marked: the history cannot be used
+};
+
+struct UpResult {
+    int status = UpDone;
+    size_t entries = 0, treatments = 0; // acknowledged and marked
+    std::string why;                    // for all but UpDone
+};
+
+// Entries first, then treatments, at most UpBatch to a POST. No answer or
+// a 5xx is tried again UpRetries times; any other answer but a 2xx ends
+// the upload at once.
+UpResult SendItems(Db& db, const std::string& url, const UpItems& items, const UpPoster& poster);

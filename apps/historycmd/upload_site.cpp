@@ -1,0 +1,226 @@
+#include "historycmd/upload_site.h"
+
+#include <cctype>
+#include <chrono>
+#include <cstring>
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+#include "historycmd/sha1.h"
+
+static std::string Lower(std::string s)
+{
+    for (char& c : s)
+        c = char(tolower((unsigned char)c));
+    return s;
+}
+
+// 127.x.x.x as four decimal numbers of at most 255.
+static bool Loopback4(const std::string& h)
+{
+    int parts = 0;
+    size_t at = 0;
+    while (at <= h.size()) {
+        size_t end = h.find('.', at);
+        if (end == std::string::npos)
+            end = h.size();
+        std::string p = h.substr(at, end - at);
+        if (p.empty() || p.size() > 3 || p.find_first_not_of("0123456789") != std::string::npos ||
+            std::stoi(p) > 255 || (parts == 0 && p != "127"))
+            return false;
+        ++parts;
+        at = end + 1;
+    }
+    return parts == 4;
+}
+
+bool ReadSiteUrl(const std::string& url, bool allowHttp, std::string* base, std::string* why)
+{
+    std::string u = url;
+    size_t colon = u.find("://");
+    std::string scheme = colon == std::string::npos ? "" : Lower(u.substr(0, colon));
+    if (scheme != "http" && scheme != "https") {
+        *why = "--url takes an http:// or https:// address";
+        return false;
+    }
+    if (u.find_first_of("?#") != std::string::npos) {
+        *why = "--url takes the site's address without a query or fragment";
+        return false;
+    }
+    size_t hostAt = colon + 3;
+    size_t pathAt = u.find('/', hostAt);
+    std::string authority =
+        u.substr(hostAt, pathAt == std::string::npos ? std::string::npos : pathAt - hostAt);
+    if (authority.find('@') != std::string::npos) {
+        *why = "--url takes no user name or password: the secret comes from the environment or "
+               "--secret-file";
+        return false;
+    }
+    if (u.find_first_of(" \t\r\n") != std::string::npos) {
+        *why = "--url has a blank";
+        return false;
+    }
+    std::string host = authority;
+    if (!host.empty() && host[0] == '[') {
+        size_t close = host.find(']');
+        host = close == std::string::npos ? "" : host.substr(0, close + 1);
+    } else {
+        host = host.substr(0, host.find(':'));
+    }
+    if (host.empty()) {
+        *why = "--url has no host";
+        return false;
+    }
+    host = Lower(host);
+    if (scheme == "http" && !allowHttp && host != "localhost" && host != "[::1]" &&
+        !Loopback4(host)) {
+        *why = "plain http:// only to this computer (127.0.0.1, [::1], localhost): use https://, "
+               "or --allow-http to send the secret unencrypted";
+        return false;
+    }
+    while (u.size() > hostAt && u.back() == '/')
+        u.pop_back();
+    *base = u;
+    return true;
+}
+
+static void Chomp(std::string* s)
+{
+    size_t end = s->find_first_of("\r\n");
+    if (end != std::string::npos)
+        s->resize(end);
+}
+
+bool ReadSecret(const char* file, const char* envSecret, const char* envToken, UpSecret* secret,
+                std::string* why)
+{
+    *secret = UpSecret{};
+    if (file) {
+        int fd = open(file, O_RDONLY | O_CLOEXEC);
+        struct stat st;
+        if (fd < 0 || fstat(fd, &st) != 0) {
+            *why = std::string(file) + ": " + strerror(errno);
+            if (fd >= 0)
+                close(fd);
+            return false;
+        }
+        if (st.st_mode & 077) {
+            close(fd);
+            *why =
+                std::string(file) + ": the group or others may read the secret file (chmod 600 it)";
+            return false;
+        }
+        std::string text;
+        char buf[4096];
+        ssize_t n;
+        while ((n = read(fd, buf, sizeof buf)) > 0 && text.size() < 65536)
+            text.append(buf, size_t(n));
+        int err = n < 0 ? errno : 0;
+        close(fd);
+        if (err) {
+            *why = std::string(file) + ": " + strerror(err);
+            return false;
+        }
+        Chomp(&text);
+        if (text.empty()) {
+            *why = std::string(file) + ": no secret in the file";
+            return false;
+        }
+        secret->apiSecret = text;
+        return true;
+    }
+    if (envSecret && *envSecret) {
+        secret->apiSecret = envSecret;
+        return true;
+    }
+    if (envToken && *envToken) {
+        secret->token = envToken;
+        return true;
+    }
+    *why = "no secret: set NIGHTSCOUT_API_SECRET or NIGHTSCOUT_TOKEN, or give --secret-file";
+    return false;
+}
+
+static size_t Discard(char*, size_t size, size_t n, void*) { return size * n; }
+
+UpCurl::UpCurl(const std::string& base, const UpSecret& secret) : base_(base)
+{
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    CURL* c = curl_easy_init();
+    curl_ = c;
+    if (!c)
+        return;
+    curl_slist* h = curl_slist_append(nullptr, "Content-Type: application/json");
+    h = h ? curl_slist_append(h, "Accept: application/json") : nullptr;
+    // the body at once, with no wait for a "100 Continue" some servers never send
+    h = h ? curl_slist_append(h, "Expect:") : nullptr;
+    if (h && !secret.apiSecret.empty()) {
+        std::string line =
+            "api-secret: " + Sha1Hex(secret.apiSecret.data(), secret.apiSecret.size());
+        h = curl_slist_append(h, line.c_str());
+    }
+    headers_ = h;
+    if (!secret.token.empty()) {
+        char* t = curl_easy_escape(c, secret.token.data(), int(secret.token.size()));
+        if (t)
+            query_ = std::string("?token=") + t;
+        curl_free(t);
+    }
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, h);
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    // a redirect would take the secret elsewhere: none is followed
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 30L);
+    curl_easy_setopt(c, CURLOPT_TIMEOUT, 300L);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, Discard);
+    curl_easy_setopt(c, CURLOPT_USERAGENT, "glytab-history/" GLYTAB_VERSION);
+}
+
+UpCurl::~UpCurl()
+{
+    curl_easy_cleanup(static_cast<CURL*>(curl_));
+    curl_slist_free_all(static_cast<curl_slist*>(headers_));
+    curl_global_cleanup();
+}
+
+bool UpCurl::Ready(std::string* why) const
+{
+    if (curl_ && headers_)
+        return true;
+    *why = "libcurl could not be set up";
+    return false;
+}
+
+UpAnswer UpCurl::Post(void* ctx, const char* path, const std::string& body)
+{
+    UpCurl* self = static_cast<UpCurl*>(ctx);
+    CURL* c = static_cast<CURL*>(self->curl_);
+    std::string url = self->base_ + path + self->query_;
+    char error[CURL_ERROR_SIZE] = "";
+    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(c, CURLOPT_POSTFIELDS, body.data());
+    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
+    CURLcode code = curl_easy_perform(c);
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
+    UpAnswer a;
+    if (code != CURLE_OK) {
+        // libcurl's own words may quote the address, token and all
+        std::string what = error;
+        if (what.empty() ||
+            (!self->query_.empty() && what.find(self->query_.substr(7)) != std::string::npos))
+            what = curl_easy_strerror(code);
+        a.why = what;
+        return a;
+    }
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &a.status);
+    if (!a.status)
+        a.why = "no HTTP answer";
+    return a;
+}
+
+void UpSleep(long ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
