@@ -393,6 +393,31 @@ TEST(PdfLogbook, EveryDayARowAndTheHeaderOnEveryPage)
     EXPECT_NE(all.find("2026-02-14 Sat"), std::string::npos);
 }
 
+// A day with more readings than a page holds goes on over the next pages,
+// each reading drawn once and none lost.
+TEST(PdfLogbook, ADayLongerThanAPageGoesOnOverTheNext)
+{
+    ReportData d = OneTouch();
+    d.recs.clear();
+    for (int i = 0; i < 150; ++i)
+        d.recs.push_back(Rec(ExpGlucose, 4, 6 + i / 60, i % 60, 100 + i));
+    Written w;
+    Write(d, &w);
+    ASSERT_TRUE(w.ok) << w.why;
+    ASSERT_GE(Pages(w.pdf), 4);
+    std::string all;
+    for (int p = 2; p <= Pages(w.pdf); ++p)
+        all += Text(w.pdf, p);
+    for (int i = 0; i < 150; ++i) {
+        char entry[32];
+        snprintf(entry, sizeof entry, "%02d:%02d %d", 6 + i / 60, i % 60, 100 + i);
+        size_t at = all.find(entry);
+        ASSERT_NE(at, std::string::npos) << entry;
+        EXPECT_EQ(all.find(entry, at + 1), std::string::npos) << entry;
+    }
+    EXPECT_NE(all.find("2026-03-07"), std::string::npos);
+}
+
 TEST(PdfWrite, CairosFailureComesBackAsWhy)
 {
     std::string why;
