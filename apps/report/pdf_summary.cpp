@@ -1,0 +1,218 @@
+// Page 1: who and when, the statistics beside the stacked bar of the five
+// ranges, the coverage, and the modal day below them.
+#include <cstdarg>
+#include <cstdio>
+
+#include "report/pdf_draw.h"
+
+namespace {
+
+const double Margin = 40;
+
+std::string Fmt(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Fmt(const char* format, ...)
+{
+    char text[256];
+    va_list ap;
+    va_start(ap, format);
+    vsnprintf(text, sizeof text, format, ap);
+    va_end(ap);
+    return text;
+}
+
+void Rule(PdfCtx* c, double y)
+{
+    PdfSetRgb(c, PdfLightGrey);
+    cairo_set_line_width(c->cr, 0.75);
+    cairo_move_to(c->cr, Margin, y);
+    cairo_line_to(c->cr, c->w - Margin, y);
+    cairo_stroke(c->cr);
+}
+
+// The meters in one line, wrapped to the page when there are many.
+void Meters(PdfCtx* c, const ReportData& data, double y, double* bottom)
+{
+    std::string text = data.meters.size() == 1 ? "Meter: " : "Meters: ";
+    for (size_t i = 0; i < data.meters.size(); ++i) {
+        const RepMeter& m = data.meters[i];
+        text += (i ? ", " : "") + m.serial + (m.profile ? " (Profile)" : " (One Touch II)");
+    }
+    PangoLayout* l = c->lay[PdfBody];
+    pango_layout_set_width(l, int((c->w - 2 * Margin) * PANGO_SCALE));
+    pango_layout_set_text(l, text.data(), int(text.size()));
+    PdfSetRgb(c, PdfBlack);
+    cairo_move_to(c->cr, Margin, y);
+    pango_cairo_show_layout(c->cr, l);
+    int w, h;
+    pango_layout_get_size(l, &w, &h);
+    pango_layout_set_width(l, -1);
+    *bottom = y + double(h) / PANGO_SCALE;
+}
+
+// A row of the statistics: label left, figure right-aligned in its column.
+void StatRow(PdfCtx* c, double y, const std::string& label, const std::string& value,
+             const std::string& unit)
+{
+    const double valueRight = Margin + 200;
+    PdfSetRgb(c, PdfBlack);
+    PdfShow(c, PdfBody, label, Margin, y);
+    PdfShow(c, PdfBodyBold, value, valueRight, y, PdfRight);
+    if (!unit.empty())
+        PdfShow(c, PdfBody, unit, valueRight + 4, y);
+}
+
+double Statistics(PdfCtx* c, const ReportData& data, double y)
+{
+    const RepStats& s = data.stats;
+    const bool mm = data.mmol;
+    const std::string u = PdfUnits(mm);
+    const double row = c->lineH[PdfBody] + 3;
+    PdfSetRgb(c, PdfBlack);
+    PdfShow(c, PdfHead, "Statistics", Margin, y);
+    y += c->lineH[PdfHead] + 4;
+    StatRow(c, y, "Readings", Fmt("%d", s.readings), "");
+    y += row;
+    StatRow(c, y, "of them HIGH", Fmt("%d", s.high), "");
+    y += row;
+    StatRow(c, y, "Left out: check-solution", Fmt("%d", s.checkSol), "");
+    y += row;
+    StatRow(c, y, "Left out: check-strip", Fmt("%d", s.checkStrip), "");
+    y += row;
+    StatRow(c, y, "Left out: meter error", Fmt("%d", s.meterErr), "");
+    y += row + 4;
+    // with no value to reckon from, the figures are a dash, never a zero
+    auto v = [&](double x) { return s.any ? PdfValue(x, mm) : std::string("-"); };
+    StatRow(c, y, "Mean", v(s.mean), u);
+    y += row;
+    StatRow(c, y, "SD", v(s.sd), u);
+    y += row;
+    StatRow(c, y, "CV", s.any ? Fmt("%d", s.cv) : "-", "%");
+    y += row;
+    StatRow(c, y, "Median", v(s.median), u);
+    y += row;
+    StatRow(c, y, "Min", v(s.min), u);
+    y += row;
+    StatRow(c, y, "Max", v(s.max), u);
+    y += row + 4;
+    PdfSetRgb(c, PdfBlack);
+    std::string a1c = s.any ? Fmt("%.1f", s.a1c) : "-";
+    PdfShow(c, PdfBodyBold, "Estimated A1C " + a1c + " % (from meter readings, ADAG)", Margin, y);
+    y += row;
+    PdfSetRgb(c, PdfGrey);
+    PdfShow(c, PdfSmall, "HIGH readings are counted but not in the mean and SD", Margin, y);
+    return y + c->lineH[PdfSmall];
+}
+
+// The stacked bar of the five ranges, lowest at the bottom, each range's
+// share and label in a row of its own beside it.
+double Ranges(PdfCtx* c, const ReportData& data, double y)
+{
+    const RepStats& s = data.stats;
+    const double x = Margin + 290, barW = 34, barH = 170;
+    static const char* const names[RepRanges] = {"very low", "low", "in range", "high",
+                                                 "very high"};
+    PdfSetRgb(c, PdfBlack);
+    PdfShow(c, PdfHead, "Readings in the ranges", x, y);
+    y += c->lineH[PdfHead] + 6;
+    int total = 0;
+    for (int share : s.share)
+        total += share;
+    double bottom = y + barH;
+    for (int r = 0; r < RepRanges && total > 0; ++r) {
+        double hgt = barH * s.share[r] / total;
+        PdfSetRgb(c, PdfRangeRgb[r]);
+        cairo_rectangle(c->cr, x, bottom - hgt, barW, hgt);
+        cairo_fill(c->cr);
+        bottom -= hgt;
+    }
+    PdfSetRgb(c, PdfGrey);
+    cairo_set_line_width(c->cr, 0.5);
+    cairo_rectangle(c->cr, x, y, barW, barH);
+    cairo_stroke(c->cr);
+    const double step = barH / int(RepRanges), labelX = x + barW + 12;
+    for (int r = RepRanges - 1; r >= 0; --r) {
+        double ry = y + (RepRanges - 1 - r) * step + step / 2 - c->lineH[PdfBody] / 2;
+        PdfSetRgb(c, PdfRangeRgb[r]);
+        cairo_rectangle(c->cr, labelX, ry + 2, 8, 8);
+        cairo_fill(c->cr);
+        PdfSetRgb(c, PdfBlack);
+        PdfShow(c, PdfBodyBold, Fmt("%d %%", s.share[r]), labelX + 44, ry, PdfRight);
+        PdfShow(c, PdfBody, Fmt("%s %s", PdfRangeLabel(r, data.mmol), PdfUnits(data.mmol)),
+                labelX + 52, ry);
+        PdfSetRgb(c, PdfGrey);
+        PdfShow(c, PdfSmall, names[r], labelX + 130, ry + 1);
+    }
+    y += barH + 10;
+    PdfSetRgb(c, PdfBlack);
+    const bool mm = data.mmol;
+    PdfShow(c, PdfBody, Fmt("Level 1 lows (%s %s): %d", PdfRangeLabel(1, mm), PdfUnits(mm), s.low1),
+            x, y);
+    y += c->lineH[PdfBody] + 3;
+    PdfShow(c, PdfBody, Fmt("Level 2 lows (%s %s): %d", PdfRangeLabel(0, mm), PdfUnits(mm), s.low2),
+            x, y);
+    return y + c->lineH[PdfBody];
+}
+
+double Coverage(PdfCtx* c, const ReportData& data, double y)
+{
+    PdfSetRgb(c, PdfBlack);
+    PdfShow(c, PdfHead, "Coverage", Margin, y);
+    y += c->lineH[PdfHead] + 4;
+    PdfShow(c, PdfBody,
+            Fmt("Days with readings: %d of %d    Readings per day: %.1f", data.daysWithReadings,
+                data.daysInPeriod, data.perDay),
+            Margin, y);
+    y += c->lineH[PdfBody] + 5;
+    const double colW = (c->w - 2 * Margin) / int(RepSlots);
+    for (int k = 0; k < RepSlots; ++k) {
+        double x = Margin + k * colW;
+        std::string name = RepSlotName[k];
+        if (!name.empty() && name[0] >= 'a' && name[0] <= 'z')
+            name[0] = char(name[0] - 'a' + 'A');
+        PdfSetRgb(c, PdfGrey);
+        PdfShow(c, PdfSmall, Fmt("%s %d-%d h", name.c_str(), RepSlotStart[k], RepSlotStart[k + 1]),
+                x, y);
+        PdfSetRgb(c, PdfBlack);
+        PdfShow(c, PdfBodyBold, Fmt("%d", data.perSlot[k]), x, y + c->lineH[PdfSmall] + 1);
+    }
+    return y + c->lineH[PdfSmall] + c->lineH[PdfBodyBold] + 1;
+}
+
+} // namespace
+
+void PdfSummary(PdfCtx* c, const ReportData& data)
+{
+    c->page = 1;
+    double y = Margin - 4;
+    PdfSetRgb(c, PdfBlack);
+    PdfShow(c, PdfTitle, data.title.empty() ? "Blood glucose report" : data.title, Margin, y);
+    y += c->lineH[PdfTitle] + 4;
+    PdfShow(c, PdfBody,
+            Fmt("Period: %s to %s (%d days)    Units: %s",
+                PdfDate(data.fromY, data.fromMo, data.fromD).c_str(),
+                PdfDate(data.toY, data.toMo, data.toD).c_str(), data.daysInPeriod,
+                PdfUnits(data.mmol)),
+            Margin, y);
+    y += c->lineH[PdfBody] + 2;
+    Meters(c, data, y, &y);
+    y += 6;
+    Rule(c, y);
+    y += 10;
+    double left = Statistics(c, data, y);
+    double right = Ranges(c, data, y);
+    y = (left > right ? left : right) + 12;
+    Rule(c, y);
+    y += 10;
+    y = Coverage(c, data, y) + 12;
+    Rule(c, y);
+    y += 10;
+    PdfSetRgb(c, PdfBlack);
+    PdfShow(c, PdfHead, "Modal day", Margin, y);
+    PdfSetRgb(c, PdfGrey);
+    PdfShow(c, PdfSmall,
+            "every reading by its time of day; median and 25-75 % of each 2-hour slot with at "
+            "least 5 readings",
+            Margin + 80, y + 3);
+    y += c->lineH[PdfHead] + 6;
+    PdfModalDay(c, data, Margin, y, c->w - 2 * Margin, c->h - Margin - y);
+}
