@@ -47,9 +47,6 @@ double PdfShow(PdfCtx* c, int style, const std::string& text, double x, double y
 double PdfWidth(PdfCtx* c, int style, const std::string& text);
 void PdfSetRgb(PdfCtx* c, PdfRgb rgb);
 
-// A glucose value in the report's units: whole mg/dL, mmol/L with one
-// decimal.
-std::string PdfValue(double v, bool mmol);
 // "2026-01-05"
 std::string PdfDate(int y, int mo, int d);
 // The five ranges' labels in the report's units, lowest first ("< 54").

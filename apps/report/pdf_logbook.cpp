@@ -9,6 +9,7 @@
 
 #include "dump/fields.h"
 #include "report/pdf_draw.h"
+#include "report/stats.h"
 
 namespace {
 
@@ -98,7 +99,7 @@ Entry MakeEntry(Book* b, const RepRec& rr, int* col)
     case ExpGlucose:
         if (r.hasGlucose) {
             double v = PdfShown(r, mm);
-            e.text += " " + PdfValue(v, mm);
+            e.text += " " + RepValueText(v, mm);
             bool low = PdfLow(v, mm), high = PdfHigh(v, mm);
             e.rgb = low ? PdfLowRgb : high ? PdfHighRgb : PdfInRgb;
             e.style = low || high ? PdfEntryBold : PdfEntry;
@@ -125,7 +126,7 @@ Entry MakeEntry(Book* b, const RepRec& rr, int* col)
         break;
     default: // the checks and meter errors: shown, greyed, for what they are
         if (r.hasGlucose)
-            e.text += " " + PdfValue(PdfShown(r, mm), mm);
+            e.text += " " + RepValueText(PdfShown(r, mm), mm);
         else if (r.kind == ExpStripHigh)
             e.text += " HIGH";
         note = r.kind == ExpMeterErr ? "meter error" : ExpKindName(r.kind);

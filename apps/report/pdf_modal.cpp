@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "report/pdf_draw.h"
+#include "report/stats.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ void Axes(PdfCtx* c, const Plot& p, bool mmol, double tick)
         cairo_line_to(cr, p.x1, p.Y(v));
         cairo_stroke(cr);
         PdfSetRgb(c, PdfGrey);
-        PdfShow(c, PdfSmall, PdfValue(v, false), p.x0 - 4, p.Y(v) - c->lineH[PdfSmall] / 2,
+        PdfShow(c, PdfSmall, RepValueText(v, false), p.x0 - 4, p.Y(v) - c->lineH[PdfSmall] / 2,
                 PdfRight);
     }
     for (int hr = 0; hr <= 24; hr += 3) {

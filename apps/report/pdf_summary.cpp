@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "report/pdf_draw.h"
+#include "report/stats.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ double Statistics(PdfCtx* c, const ReportData& data, double y)
     StatRow(c, y, "Left out: meter error", Fmt("%d", s.meterErr), "");
     y += row + 4;
     // with no value to reckon from, the figures are a dash, never a zero
-    auto v = [&](double x) { return s.any ? PdfValue(x, mm) : std::string("-"); };
+    auto v = [&](double x) { return s.any ? RepValueText(x, mm) : std::string("-"); };
     StatRow(c, y, "Mean", v(s.mean), u);
     y += row;
     StatRow(c, y, "SD", v(s.sd), u);
@@ -95,7 +96,7 @@ double Statistics(PdfCtx* c, const ReportData& data, double y)
     StatRow(c, y, "Max", v(s.max), u);
     y += row + 4;
     PdfSetRgb(c, PdfBlack);
-    std::string a1c = s.any ? Fmt("%.1f", s.a1c) : "-";
+    std::string a1c = s.any ? RepA1cText(s.a1c) : "-";
     PdfShow(c, PdfBodyBold, "Estimated A1C " + a1c + " % (from meter readings, ADAG)", Margin, y);
     y += row;
     PdfSetRgb(c, PdfGrey);
@@ -159,8 +160,8 @@ double Coverage(PdfCtx* c, const ReportData& data, double y)
     PdfShow(c, PdfHead, "Coverage", Margin, y);
     y += c->lineH[PdfHead] + 4;
     PdfShow(c, PdfBody,
-            Fmt("Days with readings: %d of %d    Readings per day: %.1f", data.daysWithReadings,
-                data.daysInPeriod, data.perDay),
+            Fmt("Days with readings: %d of %d    Readings per day: %s", data.daysWithReadings,
+                data.daysInPeriod, RepPerDayText(data.perDay).c_str()),
             Margin, y);
     y += c->lineH[PdfBody] + 5;
     const double colW = (c->w - 2 * Margin) / int(RepSlots);

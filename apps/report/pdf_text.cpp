@@ -100,13 +100,6 @@ double PdfShow(PdfCtx* c, int style, const std::string& text, double x, double y
 
 void PdfSetRgb(PdfCtx* c, PdfRgb rgb) { cairo_set_source_rgb(c->cr, rgb.r, rgb.g, rgb.b); }
 
-std::string PdfValue(double v, bool mmol)
-{
-    char text[32];
-    snprintf(text, sizeof text, "%.*f", mmol ? 1 : 0, v);
-    return text;
-}
-
 std::string PdfDate(int y, int mo, int d)
 {
     char text[16];

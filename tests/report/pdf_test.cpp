@@ -14,12 +14,6 @@
 #include "report/pdf.h"
 #include "support/testvga.h"
 
-// The slots' table is the statistics' own; these stand in, weakly, until
-// their definitions are linked, and give way to them at once.
-extern __attribute__((weak)) const int RepSlotStart[RepSlots + 1] = {0, 6, 10, 14, 18, 22, 24};
-extern __attribute__((weak)) const char* const RepSlotName[RepSlots] = {
-    "night", "breakfast", "lunch", "afternoon", "dinner", "bedtime"};
-
 namespace {
 
 struct TempDir {
