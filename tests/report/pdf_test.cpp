@@ -283,6 +283,9 @@ struct Case {
     std::vector<std::string> page1, page2;
 };
 
+// ctest names a case by its name, not by its bytes.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 class PdfCase : public ::testing::TestWithParam<Case> {};
 
 TEST_P(PdfCase, ReadBackByOtherTools)

@@ -11,6 +11,7 @@
 #include "historycmd/histfill.h"
 #include "report/input.h"
 #include "report/run.h"
+#include "support/cupsd.h"
 
 namespace {
 
@@ -419,6 +420,48 @@ TEST_F(ReportRun, NoPrinterIsStatus4)
     EXPECT_EQ(r.status, RepPrintFailed) << r.err;
     EXPECT_NE(r.err.find("glytab-report: can't print: "), std::string::npos) << r.err;
     EXPECT_TRUE(std::filesystem::is_empty(tmp));
+}
+
+// --print through a scheduler of the test's own: the printer gets exactly
+// the PDF that -o writes (the same creation date makes the same bytes), and
+// the temporary PDF is gone afterwards.
+TEST_F(ReportRun, PrintsThePdfThroughCups)
+{
+    TestCupsd cupsd;
+    std::string why;
+    if (!cupsd.Start(&why))
+        GTEST_SKIP() << "no CUPS scheduler of the test's own: " << why;
+    RawListener printer;
+    ASSERT_TRUE(printer.Ok());
+    std::string out;
+    ASSERT_EQ(cupsd.Run({"lpadmin", "-p", "clinic", "-v", printer.Uri(), "-m", "raw", "-E"}, &out),
+              0)
+        << out;
+    ASSERT_EQ(cupsd.Run({"lpadmin", "-d", "clinic"}, &out), 0) << out;
+    setenv("SOURCE_DATE_EPOCH", "1767225600", 1);
+    std::string o = dir.path + "/r.pdf";
+    RunOut made = RunRep({"--from", FourDays(), "-o", o});
+    ASSERT_EQ(made.status, RepDone) << made.err;
+    std::string tmp = dir.path + "/tmp";
+    std::filesystem::create_directory(tmp);
+    setenv("TMPDIR", tmp.c_str(), 1);
+    for (const char* name : {"", "clinic"}) {
+        SCOPED_TRACE(*name ? "--printer clinic" : "the default destination");
+        std::vector<std::string> args = {"--from", FourDays(), "--print"};
+        if (*name) {
+            args.push_back("--printer");
+            args.push_back(name);
+        }
+        RunOut r = RunRep(args);
+        EXPECT_EQ(r.status, RepDone) << r.err;
+        std::string bytes;
+        ASSERT_TRUE(printer.Receive(10000, &bytes));
+        EXPECT_TRUE(bytes == ReadText(o))
+            << bytes.size() << " bytes, not the PDF's " << ReadText(o).size();
+        EXPECT_TRUE(std::filesystem::is_empty(tmp));
+    }
+    unsetenv("TMPDIR");
+    unsetenv("SOURCE_DATE_EPOCH");
 }
 
 } // namespace
