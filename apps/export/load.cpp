@@ -35,7 +35,7 @@ const char* EventText(const ExpDump& dump, int event)
 }
 
 // One line without its LF or CR LF; false at the end of the file.
-static bool ReadLine(FILE* in, std::string* line)
+bool ReadTextLine(FILE* in, std::string* line)
 {
     line->clear();
     int c;
@@ -222,7 +222,7 @@ int LoadDump(FILE* in, int order, ExpDump* dump, std::string* why)
 {
     std::vector<std::string> lines;
     std::string line;
-    while (ReadLine(in, &line))
+    while (ReadTextLine(in, &line))
         lines.push_back(line);
     if (ferror(in)) {
         dump->profile = false;

@@ -69,3 +69,7 @@ int LoadDumpLines(const std::vector<std::string>& lines, int order, bool count, 
 std::string InsulinText(int type);
 // The Profile's name of an event 1-15, "" for 0 and on a One Touch II.
 const char* EventText(const ExpDump& dump, int event);
+
+// One line of a text file without its LF or CR LF; false at the end of the
+// file.
+bool ReadTextLine(FILE* in, std::string* line);

@@ -1,5 +1,6 @@
 // The command line of glytab-export and the messages about the file.
 #include "export/run.h"
+#include "export/options.h"
 
 #include "platform/printable.h"
 
@@ -37,24 +38,6 @@ struct Args {
     int order = OrderNone;
     const char* file = nullptr;
 };
-
-// The value of an option given as "--name value" or "--name=value".
-static const char* OptValue(int argc, char** argv, int* i, const char* name, bool* matched)
-{
-    size_t n = strlen(name);
-    const char* a = argv[*i];
-    *matched = false;
-    if (strncmp(a, name, n) != 0)
-        return nullptr;
-    if (a[n] == '=') {
-        *matched = true;
-        return a + n + 1;
-    }
-    if (a[n])
-        return nullptr;
-    *matched = true;
-    return *i + 1 < argc ? argv[++*i] : nullptr;
-}
 
 static bool Bad(std::string* err, const std::string& why)
 {

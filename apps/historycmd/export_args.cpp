@@ -1,25 +1,11 @@
 #include "historycmd/export_args.h"
+#include "export/options.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 
 #include "export/zone.h"
-
-// The value of "--name value" or "--name=value"; *matched when argv[*i]
-// is the option.
-static const char* OptValue(int argc, char** argv, int* i, const char* name, bool* matched)
-{
-    size_t n = strlen(name);
-    const char* a = argv[*i];
-    *matched = false;
-    if (strncmp(a, name, n) != 0 || (a[n] && a[n] != '='))
-        return nullptr;
-    *matched = true;
-    if (a[n] == '=')
-        return a + n + 1;
-    return *i + 1 < argc ? argv[++*i] : nullptr;
-}
 
 static bool Bad(std::string* why, const std::string& text)
 {

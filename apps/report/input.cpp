@@ -1,5 +1,6 @@
 // The report's records from dump files or from the history.
 #include "report/input.h"
+#include "export/load.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -55,23 +56,6 @@ static void AddRec(RepSource* src, const ExpDump& dump, const ExpRec& r, int met
     src->recs.push_back(rr);
 }
 
-// One line without its LF or CR LF; false at the end of the file.
-static bool ReadLine(FILE* in, std::string* line)
-{
-    line->clear();
-    int c;
-    bool got = false;
-    while ((c = getc(in)) != EOF) {
-        got = true;
-        if (c == '\n')
-            break;
-        line->push_back(char(c));
-    }
-    if (!line->empty() && line->back() == '\r' && c == '\n')
-        line->pop_back();
-    return got;
-}
-
 // What makes two records the same record of a meter.
 using RecKey = std::tuple<int64_t, int, int, double, double, int, double, double>;
 static RecKey KeyOf(const ExpRec& r)
@@ -95,7 +79,7 @@ int ReadDumpFiles(const std::vector<const char*>& files, const char* meter, RepS
         }
         std::vector<std::string> lines;
         std::string line;
-        while (ReadLine(in, &line))
+        while (ReadTextLine(in, &line))
             lines.push_back(line);
         bool bad = ferror(in);
         int readErr = errno;

@@ -1,6 +1,7 @@
 // The command line of glytab-report: the readings read, the period and the
 // units chosen, the figures worked out, the PDF written or printed.
 #include "report/run.h"
+#include "export/options.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -63,21 +64,6 @@ struct Args {
     bool print = false;
     const char* printer = nullptr;
 };
-
-// The value of an option given as "--name value" or "--name=value";
-// *matched tells whether argv[*i] is the option.
-static const char* OptValue(int argc, char** argv, int* i, const char* name, bool* matched)
-{
-    size_t n = strlen(name);
-    const char* a = argv[*i];
-    *matched = false;
-    if (strncmp(a, name, n) != 0 || (a[n] && a[n] != '='))
-        return nullptr;
-    *matched = true;
-    if (a[n] == '=')
-        return a + n + 1;
-    return *i + 1 < argc ? argv[++*i] : nullptr;
-}
 
 static bool Bad(std::string* why, const std::string& what)
 {

@@ -393,14 +393,11 @@ TEST_F(ReportRun, BadUsage)
     EXPECT_EQ(Files(), (std::vector<std::string>{"four.dmp", "glytab.cf"}));
 }
 
-// The whole way to the PDF, and to a printer that is not there; the drawing
-// and the printing come from their own branches.
+// The whole way to the PDF, and to a printer that is not there.
 TEST_F(ReportRun, WritesThePdfInPlace)
 {
     std::string o = dir.path + "/r.pdf";
     RunOut r = RunRep({"--from", FourDays(), "-o", o});
-    if (r.err.find("not built in this branch") != std::string::npos)
-        GTEST_SKIP() << r.err;
     ASSERT_EQ(r.status, RepDone) << r.err;
     EXPECT_EQ(ReadText(o).rfind("%PDF-", 0), 0u);
     EXPECT_EQ(Files(), (std::vector<std::string>{"four.dmp", "glytab.cf", "r.pdf"}));
@@ -408,15 +405,17 @@ TEST_F(ReportRun, WritesThePdfInPlace)
 
 TEST_F(ReportRun, NoPrinterIsStatus4)
 {
+    // libcups keeps the first server it reached for the rest of the process:
+    // every test of this program that prints talks to the one harness
+    TestCupsd cupsd;
+    std::string why;
+    if (!cupsd.Start(&why))
+        GTEST_SKIP() << "no CUPS scheduler of the test's own: " << why;
     std::string tmp = dir.path + "/tmp";
     std::filesystem::create_directory(tmp);
     setenv("TMPDIR", tmp.c_str(), 1);
-    setenv("CUPS_SERVER", (dir.path + "/no-cups.sock").c_str(), 1);
     RunOut r = RunRep({"--from", FourDays(), "--print", "--printer", "glytab-no-such-printer"});
     unsetenv("TMPDIR");
-    unsetenv("CUPS_SERVER");
-    if (r.err.find("not built in this branch") != std::string::npos)
-        GTEST_SKIP() << r.err;
     EXPECT_EQ(r.status, RepPrintFailed) << r.err;
     EXPECT_NE(r.err.find("glytab-report: can't print: "), std::string::npos) << r.err;
     EXPECT_TRUE(std::filesystem::is_empty(tmp));
