@@ -14,6 +14,7 @@
 #include "meter/clockread.h"
 #include "meter/exchange.h"
 #include "history/pctime.h"
+#include "history/why.h"
 #include "platform/clock.h"
 #include "platform/printable.h"
 #include "ui/screen.h"
@@ -85,5 +86,5 @@ void ArchiveDump(const HistPlace& place)
 
     HistAdded added = ArchiveTo(place, d);
     if (!added.result.ok())
-        ShowArchiveErr(added.result.message);
+        ShowArchiveErr(HistoryWhy(added.result));
 }

@@ -116,7 +116,7 @@ rm -f "$dir/glytab.dmp"
 start
 download
 e2e_wait_for "The readings could not be added to the history." 30
-e2e_row 14 | grep -qF "file is not a database" || e2e_fail "row 14: $(e2e_row 14)"
+e2e_row 14 | grep -qF "not a history database" || e2e_fail "row 14: $(e2e_row 14)"
 [ "$(e2e_row 25)" = "Press any key to continue." ] || e2e_fail "row 25: $(e2e_row 25)"
 e2e_keys Space
 e2e_wait_for "F - dump 49 records to File"

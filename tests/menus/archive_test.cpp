@@ -196,7 +196,7 @@ TEST_F(ArchiveTest, RefusedHistoryTold)
         const char* file; // the file's text, "" for a history of a newer schema
         const char* why;  // in the reason shown
     } cases[] = {
-        {"not a database", "plain text, no database\n", "file is not a database"},
+        {"not a database", "plain text, no database\n", "not a history database"},
         {"a newer schema", "", "newer than this program's"},
         {"not a history", nullptr, "not a history database"},
     };
