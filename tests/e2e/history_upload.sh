@@ -116,10 +116,12 @@ grep -q "500" "$dir/err$n" || fail "status 5 says: $(cat "$dir/err$n")"
     || fail "after the 500s: $(state "$brief")"
 [ "$(marked)" = 500 ] || fail "marked after the 500s: $(marked)"
 
-# the rest, from the secret file, under strace where it can trace
+# the rest, from the secret file, under strace where it can trace (the leak
+# checker cannot work under ptrace: it is off for this one run)
 tracer=()
 if command -v strace >/dev/null && strace -f -o /dev/null true 2>/dev/null; then
-    tracer=(strace -f -qq -yy -s 1000000 -e trace=write,writev,pwrite64,pwritev,send,sendto,sendmsg
+    tracer=(env "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+            strace -f -qq -yy -s 1000000 -e trace=write,writev,pwrite64,pwritev,send,sendto,sendmsg
             -o "$dir/trace")
 else
     echo "note: no strace here, the writes are not traced"
