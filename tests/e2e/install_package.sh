@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installing: `cmake --install` puts the three programs, their manual pages
+# Installing: `cmake --install` puts the programs and companions, their manual pages
 # (compressed) and the example configuration where they belong; each page
 # renders without a warning from groff or man and tells every option,
 # keyword and variable; the example file is read without an error; the
