@@ -12,20 +12,6 @@ static int64_t Wall(const ExpRec& r)
     return DaysFromCivil(r.y, r.mo, r.d) * 86400 + r.h * 3600 + r.mi * 60 + r.s;
 }
 
-// The civil date of a day number (the inverse of DaysFromCivil).
-static void CivilFromDays(int64_t z, int* y, int* mo, int* d)
-{
-    z += 719468;
-    int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    int64_t doe = z - era * 146097;
-    int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    int64_t mp = (5 * doy + 2) / 153;
-    *d = int(doy - (153 * mp + 2) / 5 + 1);
-    *mo = int(mp < 10 ? mp + 3 : mp - 9);
-    *y = int(yoe + era * 400 + (*mo <= 2));
-}
-
 static int64_t FloorDiv(int64_t a, int64_t b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
 
 static void Shift(ExpRec* r, int64_t by)

@@ -17,7 +17,5 @@ struct RepPeriodWish {
 bool ChoosePeriod(const RepPeriodWish& wish, const std::vector<RepRec>& recs, int64_t* from,
                   int64_t* to);
 
-// The civil date of a day number (the inverse of DaysFromCivil).
-void RepCivil(int64_t day, int* y, int* mo, int* d);
 // A record's local date as a day number.
 int64_t RepDay(const ExpRec& r);

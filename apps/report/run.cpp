@@ -1,6 +1,7 @@
 // The command line of glytab-report: the readings read, the period and the
 // units chosen, the figures worked out, the PDF written or printed.
 #include "report/run.h"
+#include "dump/fields.h"
 #include "export/options.h"
 
 #include <cerrno>
@@ -255,8 +256,8 @@ int PrepareReport(int argc, char** argv, FILE* out, FILE* err, ReportData* data,
         return RepBadInput;
     }
     *data = ReportData{};
-    RepCivil(from, &data->fromY, &data->fromMo, &data->fromD);
-    RepCivil(to, &data->toY, &data->toMo, &data->toD);
+    CivilFromDays(from, &data->fromY, &data->fromMo, &data->fromD);
+    CivilFromDays(to, &data->toY, &data->toMo, &data->toD);
     // the period's records, and the meters that gave them
     std::vector<int> newIndex(src.meters.size(), -1);
     std::vector<int> readings(src.meters.size(), 0);

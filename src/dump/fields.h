@@ -20,6 +20,8 @@ bool ReadTime(const char* text, int* h, int* mi, int* s);
 
 // Days from 1970-01-01 to a date of the proleptic Gregorian calendar.
 int64_t DaysFromCivil(int y, int mo, int d);
+// The date of a day counted as DaysFromCivil counts it.
+void CivilFromDays(int64_t day, int* y, int* mo, int* d);
 
 // The meter's clock reply ("F \"SAT\",\"03/30/96\",\"08:25:00   \"", the
 // leading "F" optional) read in the given date order. false unless it holds
