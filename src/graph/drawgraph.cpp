@@ -17,9 +17,9 @@
 #include <cstring>
 
 const char* SelList[MaxDumpLines];
-int nsel = 0;
-int maxComp = 0;
-bool mmol = false;
+int SelCount = 0;
+int SelMaxComp = 0;
+bool SelMmol = false;
 
 // 0 to go on with the walk, else the end of SelectRecords.
 static int ShowBadLine(const char* line, GraphMode mode)
@@ -39,9 +39,9 @@ static int ShowBadLine(const char* line, GraphMode mode)
 int SelectRecords(GraphMode mode)
 {
     ResetStats();
-    nsel = 0;
-    maxComp = 0;
-    mmol = false;
+    SelCount = 0;
+    SelMaxComp = 0;
+    SelMmol = false;
     bool untilPending = SkipUntil.active, afterPassed = false;
     int badLine = 0;
     if (CurRange)
@@ -59,7 +59,7 @@ int SelectRecords(GraphMode mode)
             continue;
         }
         if (r == DlDecimal)
-            mmol = true;
+            SelMmol = true;
         if (r > DlMeterErr)
             continue;
         const DumpRec& d = DumpRecord;
@@ -78,12 +78,12 @@ int SelectRecords(GraphMode mode)
             continue;
         if (!EvtPasses(d.Event))
             continue;
-        SelList[nsel++] = line;
+        SelList[SelCount++] = line;
         AddStat(d.Status, d.Value);
         if (DumpBuffer.DumpMeter == MeterProfile) {
             int k = FindCompanions(d, 0);
-            if (k > maxComp)
-                maxComp = k;
+            if (k > SelMaxComp)
+                SelMaxComp = k;
         }
     }
     return badLine;
@@ -98,8 +98,8 @@ int PrepareGraph(GraphMode mode)
     GraphScaleRec& g = GraphScale;
     g.L0 = Settings.meter == MeterProfile ? 32 : 31;
     g.compStart = g.L0 - 2;
-    g.L = maxComp > 0 ? g.L0 + 11 * maxComp : g.L0;
-    MakeScale(mmol);
+    g.L = SelMaxComp > 0 ? g.L0 + 11 * SelMaxComp : g.L0;
+    MakeScale(SelMmol);
     return 0;
 }
 

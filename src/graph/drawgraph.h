@@ -8,9 +8,9 @@ enum GraphMode { GraphToScreen = 0, GraphToFile = 1 };
 
 // The selected dump lines (texts of the DumpBuffer), in buffer order.
 extern const char* SelList[];
-extern int nsel;
-extern int maxComp; // most companion entries of a selected reading (0-2)
-extern bool mmol;   // the dump holds decimal-form readings
+extern int SelCount;
+extern int SelMaxComp; // most companion entries of a selected reading (0-2)
+extern bool SelMmol;   // the dump holds decimal-form readings
 
 // In file mode the caller has opened GraphOut; DrawGraph closes it.
 void DrawGraph(GraphMode mode);

@@ -78,13 +78,13 @@ void WriteGraphFile()
     const std::string rows[7] = {HeadRow(1), HeadRow(2), HeadRow(3), HeadRow(4),
                                  HeadRow(5), HeadRow(7), HeadRow(8)};
     int page = 0, lines = Settings.lpp;
-    for (int i = 0; i < nsel; i++) {
+    for (int i = 0; i < SelCount; i++) {
         if (lines >= Settings.lpp) {
             PageHeader(++page, rows);
             lines = 10;
         }
         int P;
-        std::string row = RecordRow(SelList[i], maxComp, &P);
+        std::string row = RecordRow(SelList[i], SelMaxComp, &P);
         std::string line = BarLine(row, P);
         // the bar characters are raw bytes; only the line end is text
         SafeWrite(&GraphOut, line.data(), static_cast<int>(line.size()));

@@ -85,7 +85,7 @@ static void AddEntry(std::string& text, int& entries, const char* entry)
     }
 }
 
-std::string RecordRow(const char* line, int maxComp, int* P)
+std::string RecordRow(const char* line, int SelMaxComp, int* P)
 {
     // the walk selected the line: no minutes asked, its row shows its own fields
     DumpRec DumpRecord{};
@@ -107,7 +107,7 @@ std::string RecordRow(const char* line, int maxComp, int* P)
     snprintf(buf, sizeof buf, "%-3.3s %-8.8s %-8.8s %s%c%5.1f", d.Day, d.Date, d.Time, evt, mark,
              d.Value);
     std::string text = buf;
-    if (maxComp <= 0)
+    if (SelMaxComp <= 0)
         return text;
 
     FindCompanions(d, 1);

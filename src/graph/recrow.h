@@ -19,7 +19,7 @@ extern CompSlot CompCarb[2], CompBolus[2], CompInsulin[2];
 // day, date and time; returns how many were found (0-2).
 int FindCompanions(const DumpRec& rec, int strip);
 
-// The row text of a selected line: the record and, when maxComp > 0, its
+// The row text of a selected line: the record and, when SelMaxComp > 0, its
 // companion entries padded to column L. *P is the reading's column for a
 // Regular reading, else -1.
-std::string RecordRow(const char* line, int maxComp, int* P);
+std::string RecordRow(const char* line, int SelMaxComp, int* P);

@@ -87,10 +87,10 @@ void DrawGraphPage(int j)
     char prompt[96];
     snprintf(prompt, sizeof prompt,
              "(%d of %d) Press ESC or X to exit; Page Up/Down; Arrow Up/Down.", j < 9 ? 1 : j - 8,
-             nsel);
+             SelCount);
     DispPrompt(prompt);
     int y = 4, prevY = 4;
-    for (int i = j; y < m.ymax && i < nsel + 9; i++, y += m.rowh) {
+    for (int i = j; y < m.ymax && i < SelCount + 9; i++, y += m.rowh) {
         VgaMoveTo(0, y);
         if (i < 9) {
             if (i != 6)
@@ -98,7 +98,7 @@ void DrawGraphPage(int j)
             continue;
         }
         int P;
-        VgaOutText(RecordRow(SelList[i - 9], maxComp, &P).c_str());
+        VgaOutText(RecordRow(SelList[i - 9], SelMaxComp, &P).c_str());
         // a level that is not given or falls outside the graph columns
         // is not marked (GraphScale)
         if (g.minShown)
@@ -118,7 +118,7 @@ void DrawGraphPage(int j)
 
 void ShowScreenGraph()
 {
-    const int rows = nsel + 9, step = GraphMetrics.pageStep;
+    const int rows = SelCount + 9, step = GraphMetrics.pageStep;
     int j = 0;
     bool draw = true;
     for (;;) {

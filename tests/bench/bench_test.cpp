@@ -33,7 +33,7 @@ TEST(Benchmark, FullBufferGraphFile)
         auto t1 = std::chrono::steady_clock::now();
         best = std::min(best, std::chrono::duration<double, std::milli>(t1 - t0).count());
     }
-    EXPECT_EQ(nsel, MaxDumpLines - 1);
+    EXPECT_EQ(SelCount, MaxDumpLines - 1);
     printf("graph of %d lines (file mode): best of %d runs %.2f ms\n", MaxDumpLines, runs, best);
     RecordProperty("best_ms", std::to_string(best));
     unlink(path.c_str());

@@ -65,9 +65,9 @@ size_t BuildLines()
     if (PrepareGraph() != 0)
         abort();
     size_t bytes = 0;
-    for (int i = 0; i < nsel; i++) {
+    for (int i = 0; i < SelCount; i++) {
         int P;
-        bytes += BarLine(RecordRow(SelList[i], maxComp, &P), P).size();
+        bytes += BarLine(RecordRow(SelList[i], SelMaxComp, &P), P).size();
     }
     return bytes;
 }
@@ -77,7 +77,7 @@ void GraphBuild(benchmark::State& state)
     Setup(static_cast<int>(state.range(0)));
     for (auto _ : state)
         benchmark::DoNotOptimize(BuildLines());
-    state.counters["selected"] = nsel;
+    state.counters["selected"] = SelCount;
     TestStop();
 }
 BENCHMARK(GraphBuild)->Arg(64)->Arg(128)->Arg(MaxDumpLines - 1)->Unit(benchmark::kMicrosecond);
@@ -88,8 +88,8 @@ void GraphFile(benchmark::State& state)
     std::string path = OutPath();
     for (auto _ : state)
         DrawOnce(path);
-    state.counters["selected"] = nsel;
-    state.counters["companions"] = maxComp;
+    state.counters["selected"] = SelCount;
+    state.counters["companions"] = SelMaxComp;
     unlink(path.c_str());
     TestStop();
 }
@@ -105,5 +105,5 @@ int GraphOnce(int n)
     DrawOnce(path);
     unlink(path.c_str());
     TestStop();
-    return nsel > 0 ? 0 : 1;
+    return SelCount > 0 ? 0 : 1;
 }

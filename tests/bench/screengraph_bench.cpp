@@ -43,7 +43,7 @@ void FullBuffer(bool profile)
     GraphInit();
     MeasureGraph();
     PrepareGraph(GraphToScreen);
-    if (profile && maxComp != 1)
+    if (profile && SelMaxComp != 1)
         abort();
 }
 

@@ -104,21 +104,21 @@ TEST_F(Companions, IndexFindsWhatTheScanFinds)
             LoadDump(*recs, MeterProfile);
             Settings.meter = static_cast<int16_t>(meter);
             ASSERT_EQ(PrepareGraph(), 0);
-            int scanComp = maxComp;
+            int scanComp = SelMaxComp;
             int scanMeter = Settings.meter;
             std::vector<std::string> scanRows;
-            for (int i = 0; i < nsel; i++) {
+            for (int i = 0; i < SelCount; i++) {
                 int P;
-                scanRows.push_back(RecordRow(SelList[i], maxComp, &P));
+                scanRows.push_back(RecordRow(SelList[i], SelMaxComp, &P));
             }
             Settings.meter = static_cast<int16_t>(meter);
             CompIndexOpen();
             ASSERT_EQ(PrepareGraph(), 0);
-            EXPECT_EQ(maxComp, scanComp);
+            EXPECT_EQ(SelMaxComp, scanComp);
             EXPECT_EQ(Settings.meter, scanMeter);
-            for (int i = 0; i < nsel; i++) {
+            for (int i = 0; i < SelCount; i++) {
                 int P;
-                EXPECT_EQ(RecordRow(SelList[i], maxComp, &P), scanRows[i]) << i;
+                EXPECT_EQ(RecordRow(SelList[i], SelMaxComp, &P), scanRows[i]) << i;
             }
             CompIndexClose();
         }

@@ -29,7 +29,7 @@ class Rows : public ::testing::Test {
     std::string Line(int i)
     {
         int P;
-        std::string row = RecordRow(SelList[i], maxComp, &P);
+        std::string row = RecordRow(SelList[i], SelMaxComp, &P);
         return BarLine(row, P);
     }
 };
@@ -44,7 +44,7 @@ TEST_F(Rows, BarsOnThe60To250Axis)
         Rec("03/30/96", "08:29:00   ", "  12? ", 12),
     });
     ASSERT_EQ(PrepareGraph(), 0);
-    ASSERT_EQ(nsel, 5);
+    ASSERT_EQ(SelCount, 5);
     const std::string text = "Sat 03/30/96 08:27     100.0";
     // columns 29-30 blank, bar 31-32, intersection 33, bar 34-40 (P = 40),
     // blank 41-42, line 43, nothing after it
@@ -92,8 +92,8 @@ TEST_F(Rows, Companions)
         },
         2);
     ASSERT_EQ(PrepareGraph(), 0);
-    ASSERT_EQ(nsel, 3);
-    EXPECT_EQ(maxComp, 2);
+    ASSERT_EQ(SelCount, 3);
+    EXPECT_EQ(SelMaxComp, 2);
     EXPECT_EQ(GraphScale.L0, 32);
     EXPECT_EQ(GraphScale.L, 54);
     EXPECT_EQ(GraphScale.compStart, 30);
@@ -107,7 +107,7 @@ TEST_F(Rows, Companions)
         {2, "Sat 03/30/96  9:30 AM     90.0    8 13                "},
     };
     for (auto& c : cases) {
-        std::string row = RecordRow(SelList[c.i], maxComp, &P);
+        std::string row = RecordRow(SelList[c.i], SelMaxComp, &P);
         EXPECT_EQ(row.size(), 54u);
         EXPECT_EQ(row, c.row);
         // the bar part starts in the two blank columns before L; gmin is
@@ -131,9 +131,9 @@ TEST_F(Rows, AbsurdCompanionAmountsAreHeld)
         },
         2);
     ASSERT_EQ(PrepareGraph(), 0);
-    ASSERT_EQ(nsel, 1);
+    ASSERT_EQ(SelCount, 1);
     int P;
-    std::string row = RecordRow(SelList[0], maxComp, &P);
+    std::string row = RecordRow(SelList[0], SelMaxComp, &P);
     // the row ends at L, in the middle of the insulin entry
     EXPECT_EQ(row.substr(GraphScale.compStart), " 1000000 Carb. 1000000 N");
 }
@@ -163,10 +163,10 @@ TEST_F(Rows, UnderARangeEachRowShowsItsOwnReading)
     Settings.Ranges[0] = TimeRange{strdup("8-9"), nullptr, 480, 540};
     CurRange = 1;
     ASSERT_EQ(PrepareGraph(), 0);
-    ASSERT_EQ(nsel, 2);
+    ASSERT_EQ(SelCount, 2);
     int P;
-    EXPECT_EQ(RecordRow(SelList[0], maxComp, &P).substr(24), "200.0");
-    EXPECT_EQ(RecordRow(SelList[1], maxComp, &P).substr(24), "134.0");
+    EXPECT_EQ(RecordRow(SelList[0], SelMaxComp, &P).substr(24), "200.0");
+    EXPECT_EQ(RecordRow(SelList[1], SelMaxComp, &P).substr(24), "134.0");
     CurRange = 0;
 }
 

@@ -81,7 +81,7 @@ class Screen : public ::testing::Test {
     static std::string RowText(int i)
     {
         int P;
-        std::string s = i < 9 ? HeadRow(i) : RecordRow(SelList[i - 9], maxComp, &P);
+        std::string s = i < 9 ? HeadRow(i) : RecordRow(SelList[i - 9], SelMaxComp, &P);
         s.resize(29, ' ');
         return s;
     }
@@ -92,10 +92,10 @@ class Screen : public ::testing::Test {
         std::vector<std::string> seen;
         for (int y = 4; y < 329; y += 9)
             seen.push_back(TestVgaText(f, 0, y, 29, Text));
-        for (int j = 0; j < nsel + 9; j++) {
+        for (int j = 0; j < SelCount + 9; j++) {
             bool all = true;
             for (int k = 0; k < 37 && all; k++)
-                all = seen[k] == (j + k < nsel + 9 ? RowText(j + k) : std::string(29, ' '));
+                all = seen[k] == (j + k < SelCount + 9 ? RowText(j + k) : std::string(29, ' '));
             if (all)
                 return j;
         }

@@ -27,7 +27,7 @@ std::vector<std::string> Thirty()
 std::string Selected()
 {
     std::string s;
-    for (int i = 0; i < nsel; i++)
+    for (int i = 0; i < SelCount; i++)
         for (int k = 1; k < DumpBuffer.Count; k++)
             if (SelList[i] == DumpBuffer.Lines[k]) {
                 if (!s.empty())
@@ -164,7 +164,7 @@ TEST_F(Walk, KindsAndStatistics)
     EXPECT_EQ(CatStats[2].count, 0);
     EXPECT_EQ(CatStats[3].count, 1);
     EXPECT_DOUBLE_EQ(CatStats[3].max, 12.0);
-    EXPECT_FALSE(mmol);
+    EXPECT_FALSE(SelMmol);
 }
 
 TEST_F(Walk, UnitsFromEveryValidReading)
@@ -174,7 +174,7 @@ TEST_F(Walk, UnitsFromEveryValidReading)
         {Rec("03/01/96", "08:00:00   ", "MM 5.6 "), Rec("03/02/96", "08:00:00   ", "C  5.2 ")});
     SetSkip(SkipUntil, "03/02", "");
     SelectRecords();
-    EXPECT_TRUE(mmol);
+    EXPECT_TRUE(SelMmol);
     EXPECT_EQ(Selected(), "2");
 }
 

@@ -5,15 +5,15 @@
 #pragma once
 #include <SDL.h>
 
-struct SDL_SysWMinfo;   // SDL_syswm.h brings in Xlib's macros: only where needed
+struct SDL_SysWMinfo; // SDL_syswm.h brings in Xlib's macros: only where needed
 
-#define GLYTAB_SDL_FUNCTIONS(X)                                                              \
-    X(CreateRenderer) X(CreateTexture) X(CreateWindow) X(DestroyRenderer) X(DestroyTexture) \
-    X(DestroyWindow) X(GetDesktopDisplayMode) X(GetError) X(HideWindow)                     \
-    X(InitSubSystem) X(LockTexture) X(PollEvent) X(QuitSubSystem) X(RenderClear)            \
-    X(RenderCopy) X(RenderPresent) X(RenderSetIntegerScale) X(RenderSetLogicalSize)         \
-    X(SetHint) X(SetRenderDrawColor) X(SetWindowMinimumSize) X(StartTextInput)              \
-    X(StopTextInput) X(UnlockTexture)
+#define GLYTAB_SDL_FUNCTIONS(X)                                                                    \
+    X(CreateRenderer)                                                                              \
+    X(CreateTexture) X(CreateWindow) X(DestroyRenderer) X(DestroyTexture) X(DestroyWindow)         \
+        X(GetDesktopDisplayMode) X(GetError) X(HideWindow) X(InitSubSystem) X(LockTexture)         \
+            X(PollEvent) X(QuitSubSystem) X(RenderClear) X(RenderCopy) X(RenderPresent)            \
+                X(RenderSetIntegerScale) X(RenderSetLogicalSize) X(SetHint) X(SetRenderDrawColor)  \
+                    X(SetWindowMinimumSize) X(StartTextInput) X(StopTextInput) X(UnlockTexture)
 
 struct SdlApi {
 #define GLYTAB_SDL_FIELD(f) decltype(&SDL_##f) f;
@@ -22,8 +22,8 @@ struct SdlApi {
     SDL_bool (*GetWindowWMInfo)(SDL_Window*, SDL_SysWMinfo*);
 };
 
-extern SdlApi Sdl;                 // all null until SdlLoad succeeds
-extern const char* SdlLibrary;     // the library SdlLoad opens
+extern SdlApi Sdl;             // all null until SdlLoad succeeds
+extern const char* SdlLibrary; // the library SdlLoad opens
 
 // Opens SdlLibrary and fills Sdl, once; a failed attempt leaves Sdl empty
 // and is tried again next time. nullptr when ready, else the reason.
