@@ -50,7 +50,8 @@ TestDump Readings(const char* serial, int n, int day = 1)
 }
 
 // A site whose answers follow a script: answer[k] for the k-th request
-// (from 0), 200 past its end; each request's path and item count kept.
+// (from 0), 200 past its end, with the documents back as Nightscout's;
+// each request's path and item count kept.
 struct FakeSite {
     std::vector<long> answer;
     std::vector<std::string> paths;
@@ -68,6 +69,11 @@ struct FakeSite {
         a.status = k < s->answer.size() ? s->answer[k] : 200;
         if (!a.status)
             a.why = "Couldn't connect to server";
+        // Nightscout answers with the documents it stored
+        if (a.status == 200) {
+            a.contentType = "application/json; charset=utf-8";
+            a.body = body;
+        }
         return a;
     }
 };
