@@ -153,8 +153,8 @@ int CmdUpload(Db& db, int argc, char** argv, FILE* out, FILE* err)
                 strerror(errno));
         return HistBadInput;
     }
-    UpLimits limits = UpLimitsOf(getenv("GLYTAB_UPLOAD_CONNECT_MS"),
-                                 getenv("GLYTAB_UPLOAD_STALL_S"), a.timeoutS);
+    UpLimits limits =
+        UpLimitsOf(getenv("GLYTAB_UPLOAD_CONNECT_MS"), getenv("GLYTAB_UPLOAD_STALL_S"), a.timeoutS);
     UpCurl curl(base, secret, limits, a.cacert);
     if (!curl.Ready(&why)) {
         fprintf(err, "%s%s\n", Prog, why.c_str());

@@ -92,7 +92,7 @@ struct JsonScan {
         char c = s[at];
         if (c != '[' && c != '{') {
             *kind = 'v';
-            return c == '"' ? String()
+            return c == '"'   ? String()
                    : c == 't' ? Word("true")
                    : c == 'f' ? Word("false")
                    : c == 'n' ? Word("null")
@@ -194,8 +194,8 @@ bool IsNightscoutAck(const UpAnswer& a, size_t sent, std::string* why)
         return false;
     }
     if (top.count != sent || top.objects != sent) {
-        *why = std::to_string(top.objects) + " documents back for " + std::to_string(sent) +
-               " sent";
+        *why =
+            std::to_string(top.objects) + " documents back for " + std::to_string(sent) + " sent";
         return false;
     }
     return true;

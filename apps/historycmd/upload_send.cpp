@@ -13,8 +13,8 @@ static UpAnswer PostTrying(const UpPoster& p, const char* path, const std::strin
     long wait = p.firstWaitMs;
     UpAnswer a = p.post(p.ctx, path, body);
     *outOfTime = false;
-    for (*tries = 1;
-         *tries <= UpRetries && !a.final && (a.status == 0 || a.status >= 500); ++*tries) {
+    for (*tries = 1; *tries <= UpRetries && !a.final && (a.status == 0 || a.status >= 500);
+         ++*tries) {
         if (p.now && p.now() + wait >= p.deadlineMs) {
             *outOfTime = true;
             break;
