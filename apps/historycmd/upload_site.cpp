@@ -294,6 +294,16 @@ UpAnswer UpCurl::Post(void* ctx, const char* path, const std::string& body)
         } else if (code == CURLE_OPERATION_TIMEDOUT && UpNowMs() >= self->deadlineMs_ - 50) {
             a.why = timeUp;
             a.final = true;
+        } else if (code == CURLE_OPERATION_TIMEDOUT) {
+            curl_off_t tcp = 0, tls = 0;
+            curl_easy_getinfo(c, CURLINFO_CONNECT_TIME_T, &tcp);
+            curl_easy_getinfo(c, CURLINFO_APPCONNECT_TIME_T, &tls);
+            bool https = Lower(self->base_.substr(0, 6)) == "https:";
+            const UpLimits& l = self->limits_;
+            a.why =
+                tcp > 0 && (!https || tls > 0)
+                    ? "no progress for " + std::to_string(l.stallS) + " s (" + what + ")"
+                    : "no connection within " + std::to_string(l.connectMs) + " ms (" + what + ")";
         }
         return a;
     }
