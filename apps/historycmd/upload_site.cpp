@@ -205,8 +205,8 @@ UpCurl::UpCurl(const std::string& base, const UpSecret& secret, const UpLimits& 
     // the body at once, with no wait for a "100 Continue" some servers never send
     h = h ? curl_slist_append(h, "Expect:") : nullptr;
     if (h && !secret.apiSecret.empty()) {
-        std::string line =
-            "api-secret: " + Sha1Hex(secret.apiSecret.data(), secret.apiSecret.size());
+        hidden_[0] = Sha1Hex(secret.apiSecret.data(), secret.apiSecret.size());
+        std::string line = "api-secret: " + hidden_[0];
         h = curl_slist_append(h, line.c_str());
     }
     headers_ = h;
@@ -214,6 +214,8 @@ UpCurl::UpCurl(const std::string& base, const UpSecret& secret, const UpLimits& 
         char* t = curl_easy_escape(c, secret.token.data(), int(secret.token.size()));
         if (t)
             query_ = std::string("?token=") + t;
+        hidden_[0] = secret.token;
+        hidden_[1] = t ? t : "";
         curl_free(t);
     }
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, h);
@@ -307,6 +309,10 @@ UpAnswer UpCurl::Post(void* ctx, const char* path, const std::string& body)
         }
         return a;
     }
+    // a site that echoes the request must not bring the secret into a message
+    for (const std::string& h : self->hidden_)
+        for (size_t at; !h.empty() && (at = a.body.find(h)) != std::string::npos;)
+            a.body.replace(at, h.size(), "(the secret)");
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &a.status);
     char* type = nullptr;
     if (curl_easy_getinfo(c, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type)

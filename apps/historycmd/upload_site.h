@@ -57,6 +57,7 @@ class UpCurl {
     void* curl_ = nullptr;
     void* headers_ = nullptr;
     std::string base_, query_;
+    std::string hidden_[2]; // the secret as sent: its hash or the token
     UpLimits limits_;
     long long deadlineMs_ = 0;
 };

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # glytab-history upload against sites on 127.0.0.1 (lib/nsodd.py) that do
 # not answer as Nightscout: a log-in page with 200 and a "299 Weird" end in
-# status 5 with what came back, nothing marked; a site that takes the
+# status 5 with what came back, nothing marked (the secret not in it when
+# the site echoes the request); a site that takes the
 # connection and never answers, one that trickles a byte a second and one
 # that never does the TLS handshake are each given up within the limits
 # (made short here by GLYTAB_UPLOAD_STALL_S and GLYTAB_UPLOAD_CONNECT_MS),
@@ -67,6 +68,16 @@ run 5 10 --url "$url"
 says "not Nightscout's answer (status 299, not 200): HTTP/1.1 299 Weird; Content-Type text/plain; \"weird\\x1b[2J\""
 grep -q $'\x1b' "$dir/err$n" && fail "the body's escape reached the terminal"
 [ "$(marked)" = 0 ] || fail "marked after 299"
+
+# a site that echoes the request: its api-secret header not in the message
+start_site echo
+run 5 10 --url "$url"
+says "api-secret: (the secret)"
+hash="$(printf %s "$NIGHTSCOUT_API_SECRET" | sha1sum | cut -d' ' -f1)"
+grep -qF "$hash" "$dir/err$n" && fail "the secret's hash in the message"
+NIGHTSCOUT_API_SECRET="" NIGHTSCOUT_TOKEN="tok&en-$$" run 5 10 --url "$url"
+says "/api/v1/entries?token=(the secret) HTTP/1.1"
+grep -qF "en-$$" "$dir/err$n" && fail "the token in the message"
 
 # taken and never answered: each of the 4 tries given up after 1 s with
 # no progress (libcurl's speed is of its last 5 s: a try ends within 6)

@@ -329,6 +329,10 @@ TEST(Upload, Usage)
         {{"--url", Url, "--secret", "x"}, "unknown option --secret"},
         {{"--url", "http://ns.example", "--dry-run"}, "plain http:// only"},
         {{"--url", Url, "--meter", "NOSUCH", "--dry-run"}, "no meter NOSUCH"},
+        {{"--url", Url, "--timeout"}, "--timeout needs a value"},
+        {{"--url", Url, "--timeout=0"}, "--timeout takes seconds from 1 to 86400, not 0"},
+        {{"--url", Url, "--timeout", "2m"}, "--timeout takes seconds from 1 to 86400, not 2m"},
+        {{"--url", Url, "--cacert"}, "--cacert needs a value"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args{"upload"};

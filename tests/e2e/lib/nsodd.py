@@ -7,6 +7,8 @@ MODE:
   ack       each POST answered 200 with its JSON array back, as Nightscout
   page      each POST answered 200 text/html with a log-in page
   weird     each POST answered "299 Weird", text/plain
+  echo      each POST answered 200 text/plain with its request line and
+            api-secret header
   silent    the request read, then no answer: the connection held open
   trickle   200 and a JSON Content-Type, then one byte of the body a second
   mute      the connection taken, nothing read, nothing said (no handshake)
@@ -86,6 +88,10 @@ def serve(conn):
                        b"<html>\n<body><form>Please log in</form></body>\n</html>\n")
             elif MODE == "weird":
                 answer(conn, b"299 Weird", b"text/plain", b"weird\x1b[2J")
+            elif MODE == "echo":
+                lines = head.split(b"\r\n")
+                answer(conn, b"200 OK", b"text/plain", b"\n".join(
+                    lines[:1] + [x for x in lines if x.lower().startswith(b"api-secret")]))
             elif MODE == "silent":
                 time.sleep(3600)
             elif MODE == "trickle":
