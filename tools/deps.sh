@@ -39,8 +39,9 @@ if ((tests)); then
     pkgs+=(strace linux-perf valgrind)
     # The fuzz targets: clang with libFuzzer and the sanitizers' runtime.
     pkgs+=(clang-14 libclang-rt-14-dev)
-    # npm fetches Nightscout's API description.
-    pkgs+=(npm)
+    # npm fetches Nightscout's API description; openssl makes the
+    # certificates of the upload's TLS checks.
+    pkgs+=(npm openssl)
     # The report's and the spreadsheets' checks: a CUPS scheduler the tests
     # start, PDF readers and a second spreadsheet nobody here wrote, and the
     # locale the spreadsheets are read under.

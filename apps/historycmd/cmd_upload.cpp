@@ -2,9 +2,11 @@
 // not yet acknowledged, posted to it and marked in the history as they are.
 #include "historycmd/cmds.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "history/records.h"
@@ -19,6 +21,8 @@ struct UpArgs {
     const char* url = nullptr;
     const char* meter = nullptr;
     const char* secretFile = nullptr;
+    const char* cacert = nullptr;
+    long timeoutS = 300;
     bool dryRun = false, allowHttp = false;
     DayRange days;
 };
@@ -42,12 +46,13 @@ static bool ReadUpArgs(int argc, char** argv, UpArgs* a, std::string* why)
             (arg == "--dry-run" ? a->dryRun : a->allowHttp) = true;
             continue;
         }
-        bool since = arg == "--since";
+        bool since = arg == "--since", timeout = arg == "--timeout";
         const char** into = arg == "--url"           ? &a->url
                             : arg == "--meter"       ? &a->meter
                             : arg == "--secret-file" ? &a->secretFile
+                            : arg == "--cacert"      ? &a->cacert
                                                      : nullptr;
-        if (!into && !since) {
+        if (!into && !since && !timeout) {
             *why = "unknown option " + std::string(argv[i]);
             return false;
         }
@@ -60,7 +65,14 @@ static bool ReadUpArgs(int argc, char** argv, UpArgs* a, std::string* why)
             *why = arg + " needs a value";
             return false;
         }
-        if (since) {
+        if (timeout) {
+            char* end = nullptr;
+            a->timeoutS = strtol(v, &end, 10);
+            if (*end || a->timeoutS < 1 || a->timeoutS > 86400) {
+                *why = "--timeout takes seconds from 1 to 86400, not " + std::string(v);
+                return false;
+            }
+        } else if (since) {
             if (!ReadDay(v, &a->days.since)) {
                 *why = "--since takes a date YYYY-MM-DD, not " + std::string(v);
                 return false;
@@ -136,7 +148,14 @@ int CmdUpload(Db& db, int argc, char** argv, FILE* out, FILE* err)
         fprintf(out, "%s: nothing to send\n", site.c_str());
         return done;
     }
-    UpCurl curl(base, secret);
+    if (a.cacert && access(a.cacert, R_OK) != 0) {
+        fprintf(err, "%s--cacert %s: %s\n", Prog, PrintableLines(a.cacert).c_str(),
+                strerror(errno));
+        return HistBadInput;
+    }
+    UpLimits limits =
+        UpLimitsOf(getenv("GLYTAB_UPLOAD_CONNECT_MS"), getenv("GLYTAB_UPLOAD_STALL_S"), a.timeoutS);
+    UpCurl curl(base, secret, limits, a.cacert);
     if (!curl.Ready(&why)) {
         fprintf(err, "%s%s\n", Prog, why.c_str());
         return HistSendFailed;
@@ -146,6 +165,8 @@ int CmdUpload(Db& db, int argc, char** argv, FILE* out, FILE* err)
     poster.ctx = &curl;
     poster.wait = UpSleep;
     poster.firstWaitMs = FirstWait();
+    poster.now = UpNowMs;
+    poster.deadlineMs = curl.DeadlineMs();
     UpResult res = SendItems(db, base, items, poster);
     size_t left = items.entries.size() + items.treatments.size() - res.entries - res.treatments;
     fprintf(res.status == UpDone ? out : err, "%s: %zu entries and %zu treatments sent",

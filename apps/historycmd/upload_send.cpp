@@ -3,12 +3,22 @@
 #include <vector>
 
 #include "history/sent.h"
+#include "historycmd/upload_answer.h"
 
-static UpAnswer PostTrying(const UpPoster& p, const char* path, const std::string& body, int* tries)
+// *outOfTime when a try was left out because the wait before it would end
+// past the upload's time limit.
+static UpAnswer PostTrying(const UpPoster& p, const char* path, const std::string& body, int* tries,
+                           bool* outOfTime)
 {
     long wait = p.firstWaitMs;
     UpAnswer a = p.post(p.ctx, path, body);
-    for (*tries = 1; *tries <= UpRetries && (a.status == 0 || a.status >= 500); ++*tries) {
+    *outOfTime = false;
+    for (*tries = 1; *tries <= UpRetries && !a.final && (a.status == 0 || a.status >= 500);
+         ++*tries) {
+        if (p.now && p.now() + wait >= p.deadlineMs) {
+            *outOfTime = true;
+            break;
+        }
         p.wait(wait);
         wait *= 2;
         a = p.post(p.ctx, path, body);
@@ -29,7 +39,8 @@ static bool SendKind(Db& db, const std::string& url, const std::vector<UpItem>& 
         }
         body += "\n]";
         int tries = 0;
-        UpAnswer a = PostTrying(poster, path, body, &tries);
+        bool outOfTime = false;
+        UpAnswer a = PostTrying(poster, path, body, &tries, &outOfTime);
         std::string where = "POST " + url + path;
         if (a.status == 401 || a.status == 403) {
             res->status = UpRefused;
@@ -40,9 +51,18 @@ static bool SendKind(Db& db, const std::string& url, const std::vector<UpItem>& 
         if (a.status < 200 || a.status > 299) {
             res->status = UpFailed;
             res->why = where + ": " +
-                       (a.status ? "the server answered " + std::to_string(a.status) : a.why);
-            if (tries > 1)
-                res->why += " (" + std::to_string(tries) + " tries)";
+                       (a.status ? "the server answered " + std::to_string(a.status) + " (" +
+                                       AnswerQuote(a) + ")"
+                                 : a.why);
+            if (tries > 1 || outOfTime)
+                res->why += " (" + std::to_string(tries) + (tries > 1 ? " tries" : " try") +
+                            (outOfTime ? ", no time left for another" : "") + ")";
+            return false;
+        }
+        std::string notAck;
+        if (!IsNightscoutAck(a, batch.size(), &notAck)) {
+            res->status = UpFailed;
+            res->why = where + ": not Nightscout's answer (" + notAck + "): " + AnswerQuote(a);
             return false;
         }
         DbResult r = MarkSent(db, url, batch);

@@ -1,6 +1,7 @@
 // Sending the items to a site in batches, each marked in the history as
-// acknowledged by the site only after its 2xx answer. The posting and the
-// waits between tries come in as functions.
+// acknowledged only after the site answered with the documents, as
+// Nightscout does. The posting, the waits between tries and the clock of
+// the upload's time limit come in as functions.
 #pragma once
 #include <cstddef>
 #include <string>
@@ -9,10 +10,15 @@
 #include "historycmd/upload_items.h"
 
 // The answer to one POST: the HTTP status, or 0 when none came (why says
-// what went wrong).
+// what went wrong; final when trying again cannot help).
 struct UpAnswer {
     long status = 0;
+    std::string statusLine;  // "HTTP/1.1 200 OK"
+    std::string contentType; // as the site sent it
+    std::string body;
+    bool bodyCut = false; // longer than was kept
     std::string why;
+    bool final = false;
 };
 
 struct UpPoster {
@@ -21,6 +27,10 @@ struct UpPoster {
     void* ctx = nullptr;
     void (*wait)(long ms) = nullptr;
     long firstWaitMs = 1000; // doubled before each further try
+    // milliseconds on a steady clock, and when the upload's time is up by
+    // it; with no clock there is no limit
+    long long (*now)() = nullptr;
+    long long deadlineMs = 0;
 };
 
 enum { UpBatch = 500, UpRetries = 3 };
@@ -28,7 +38,8 @@ enum { UpBatch = 500, UpRetries = 3 };
 enum UpStatus {
     UpDone,    // everything acknowledged (or nothing to send)
     UpRefused, // 401 or 403: nothing of that batch marked
-    UpFailed,  // no answer or no 2xx after the retries; the rest goes next time
+    UpFailed,  // no answer, or none of Nightscout's, after the retries or the time
+               // limit; the rest goes next time
     UpDbFailed // acknowledged but not marked: the history cannot be used
 };
 
@@ -39,6 +50,6 @@ struct UpResult {
 };
 
 // Entries first, then treatments, at most UpBatch to a POST. No answer or
-// a 5xx is tried again UpRetries times; any other answer but a 2xx ends
-// the upload at once.
+// a 5xx is tried again UpRetries times while the time lasts; any other
+// answer but Nightscout's (IsNightscoutAck) ends the upload at once.
 UpResult SendItems(Db& db, const std::string& url, const UpItems& items, const UpPoster& poster);

@@ -1,6 +1,7 @@
 #include "historycmd/upload_site.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <chrono>
 #include <cstring>
 #include <curl/curl.h>
@@ -144,9 +145,55 @@ bool ReadSecret(const char* file, const char* envSecret, const char* envToken, U
     return false;
 }
 
-static size_t Discard(char*, size_t size, size_t n, void*) { return size * n; }
+UpLimits UpLimitsOf(const char* connectMs, const char* stallS, long totalS)
+{
+    UpLimits l;
+    auto read = [](const char* t, long fallback) {
+        char* end = nullptr;
+        long v = t && *t ? strtol(t, &end, 10) : 0;
+        return v > 0 && end && !*end ? v : fallback;
+    };
+    l.connectMs = read(connectMs, l.connectMs);
+    l.stallS = read(stallS, l.stallS);
+    l.totalS = totalS;
+    return l;
+}
 
-UpCurl::UpCurl(const std::string& base, const UpSecret& secret) : base_(base)
+long long UpNowMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// The answer's body, kept up to UpBodyMost: more cannot be the documents
+// sent, and a site must not fill the memory.
+enum { UpBodyMost = 16 << 20 };
+static size_t KeepBody(char* data, size_t size, size_t n, void* to)
+{
+    UpAnswer* a = static_cast<UpAnswer*>(to);
+    size_t len = size * n;
+    if (a->body.size() + len > UpBodyMost)
+        a->bodyCut = true;
+    else
+        a->body.append(data, len);
+    return len;
+}
+
+// The last status line: an interim 1xx answer has its own.
+static size_t KeepStatusLine(char* data, size_t size, size_t n, void* to)
+{
+    UpAnswer* a = static_cast<UpAnswer*>(to);
+    size_t len = size * n;
+    if (len >= 5 && memcmp(data, "HTTP/", 5) == 0) {
+        a->statusLine.assign(data, len);
+        a->statusLine.resize(a->statusLine.find_last_not_of("\r\n") + 1);
+    }
+    return len;
+}
+
+UpCurl::UpCurl(const std::string& base, const UpSecret& secret, const UpLimits& limits,
+               const char* caFile)
+    : base_(base), limits_(limits), deadlineMs_(UpNowMs() + limits.totalS * 1000LL)
 {
     curl_global_init(CURL_GLOBAL_DEFAULT);
     CURL* c = curl_easy_init();
@@ -158,8 +205,8 @@ UpCurl::UpCurl(const std::string& base, const UpSecret& secret) : base_(base)
     // the body at once, with no wait for a "100 Continue" some servers never send
     h = h ? curl_slist_append(h, "Expect:") : nullptr;
     if (h && !secret.apiSecret.empty()) {
-        std::string line =
-            "api-secret: " + Sha1Hex(secret.apiSecret.data(), secret.apiSecret.size());
+        hidden_[0] = Sha1Hex(secret.apiSecret.data(), secret.apiSecret.size());
+        std::string line = "api-secret: " + hidden_[0];
         h = curl_slist_append(h, line.c_str());
     }
     headers_ = h;
@@ -167,16 +214,28 @@ UpCurl::UpCurl(const std::string& base, const UpSecret& secret) : base_(base)
         char* t = curl_easy_escape(c, secret.token.data(), int(secret.token.size()));
         if (t)
             query_ = std::string("?token=") + t;
+        hidden_[0] = secret.token;
+        hidden_[1] = t ? t : "";
         curl_free(t);
     }
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, h);
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
     // a redirect would take the secret elsewhere: none is followed
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+    // the headers, and so the secret, go only to a site whose certificate
+    // and name are verified
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (caFile) {
+        curl_easy_setopt(c, CURLOPT_CAINFO, caFile);
+        curl_easy_setopt(c, CURLOPT_CAPATH, nullptr);
+    }
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 30L);
-    curl_easy_setopt(c, CURLOPT_TIMEOUT, 300L);
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, Discard);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, limits.connectMs);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, long(UpSlowBytes));
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, limits.stallS);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, KeepBody);
+    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, KeepStatusLine);
     curl_easy_setopt(c, CURLOPT_USERAGENT, "glytab-history/" GLYTAB_VERSION);
 }
 
@@ -199,25 +258,65 @@ UpAnswer UpCurl::Post(void* ctx, const char* path, const std::string& body)
 {
     UpCurl* self = static_cast<UpCurl*>(ctx);
     CURL* c = static_cast<CURL*>(self->curl_);
+    UpAnswer a;
+    std::string timeUp = "the upload's time limit of " + std::to_string(self->limits_.totalS) +
+                         " s (--timeout) ran out";
+    long long left = self->deadlineMs_ - UpNowMs();
+    if (left <= 0) {
+        a.why = timeUp;
+        a.final = true;
+        return a;
+    }
     std::string url = self->base_ + path + self->query_;
     char error[CURL_ERROR_SIZE] = "";
     curl_easy_setopt(c, CURLOPT_URL, url.c_str());
     curl_easy_setopt(c, CURLOPT_POSTFIELDS, body.data());
     curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(left));
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &a);
+    curl_easy_setopt(c, CURLOPT_HEADERDATA, &a);
     CURLcode code = curl_easy_perform(c);
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
-    UpAnswer a;
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, nullptr);
+    curl_easy_setopt(c, CURLOPT_HEADERDATA, nullptr);
     if (code != CURLE_OK) {
         // libcurl's own words may quote the address, token and all
         std::string what = error;
         if (what.empty() ||
             (!self->query_.empty() && what.find(self->query_.substr(7)) != std::string::npos))
             what = curl_easy_strerror(code);
+        a = UpAnswer{};
         a.why = what;
+        if (code == CURLE_PEER_FAILED_VERIFICATION || code == CURLE_SSL_CACERT_BADFILE ||
+            code == CURLE_SSL_PINNEDPUBKEYNOTMATCH) {
+            a.why = "the site's certificate was not accepted, nothing was sent (" + what +
+                    "); --cacert FILE verifies a site by its own authority";
+            a.final = true;
+        } else if (code == CURLE_OPERATION_TIMEDOUT && UpNowMs() >= self->deadlineMs_ - 50) {
+            a.why = timeUp;
+            a.final = true;
+        } else if (code == CURLE_OPERATION_TIMEDOUT) {
+            curl_off_t tcp = 0, tls = 0;
+            curl_easy_getinfo(c, CURLINFO_CONNECT_TIME_T, &tcp);
+            curl_easy_getinfo(c, CURLINFO_APPCONNECT_TIME_T, &tls);
+            bool https = Lower(self->base_.substr(0, 6)) == "https:";
+            const UpLimits& l = self->limits_;
+            a.why =
+                tcp > 0 && (!https || tls > 0)
+                    ? "no progress for " + std::to_string(l.stallS) + " s (" + what + ")"
+                    : "no connection within " + std::to_string(l.connectMs) + " ms (" + what + ")";
+        }
         return a;
     }
+    // a site that echoes the request must not bring the secret into a message
+    for (const std::string& h : self->hidden_)
+        for (size_t at; !h.empty() && (at = a.body.find(h)) != std::string::npos;)
+            a.body.replace(at, h.size(), "(the secret)");
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &a.status);
+    char* type = nullptr;
+    if (curl_easy_getinfo(c, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type)
+        a.contentType = type;
     if (!a.status)
         a.why = "no HTTP answer";
     return a;

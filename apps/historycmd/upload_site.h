@@ -1,5 +1,6 @@
 // The site upload posts to: its address checked, its secret read, and the
-// POST through libcurl. The secret is never put into a message.
+// POST through libcurl, TLS verified and every wait limited. The secret is
+// never put into a message.
 #pragma once
 #include <string>
 
@@ -23,22 +24,45 @@ struct UpSecret {
 bool ReadSecret(const char* file, const char* envSecret, const char* envToken, UpSecret* secret,
                 std::string* why);
 
-// A libcurl connection to one site, kept for all its POSTs.
+// How long the upload waits for a site.
+struct UpLimits {
+    long connectMs = 10000; // the connection, TLS handshake and all
+    long stallS = 30;       // under UpSlowBytes a second for this long ends a try
+    long totalS = 300;      // every try and wait of the upload together
+};
+enum { UpSlowBytes = 10 };
+
+// The limits with the environment's for tests: GLYTAB_UPLOAD_CONNECT_MS,
+// GLYTAB_UPLOAD_STALL_S (each a positive number, else the default).
+UpLimits UpLimitsOf(const char* connectMs, const char* stallS, long totalS);
+
+// A libcurl connection to one site, kept for all its POSTs; its time
+// limit counts from its making.
 class UpCurl {
   public:
-    UpCurl(const std::string& base, const UpSecret& secret);
+    // caFile: the authority to verify the site by instead of the system's
+    // (--cacert), or null
+    UpCurl(const std::string& base, const UpSecret& secret, const UpLimits& limits,
+           const char* caFile);
     ~UpCurl();
     UpCurl(const UpCurl&) = delete;
     UpCurl& operator=(const UpCurl&) = delete;
     bool Ready(std::string* why) const;
     // UpPoster's post, ctx an UpCurl
     static UpAnswer Post(void* ctx, const char* path, const std::string& body);
+    // when the time is up, on UpNowMs's clock
+    long long DeadlineMs() const { return deadlineMs_; }
 
   private:
     void* curl_ = nullptr;
     void* headers_ = nullptr;
     std::string base_, query_;
+    std::string hidden_[2]; // the secret as sent: its hash or the token
+    UpLimits limits_;
+    long long deadlineMs_ = 0;
 };
 
 // UpPoster's wait: sleeps ms milliseconds.
 void UpSleep(long ms);
+// UpPoster's now: the steady clock in milliseconds.
+long long UpNowMs();

@@ -50,7 +50,8 @@ TestDump Readings(const char* serial, int n, int day = 1)
 }
 
 // A site whose answers follow a script: answer[k] for the k-th request
-// (from 0), 200 past its end; each request's path and item count kept.
+// (from 0), 200 past its end, with the documents back as Nightscout's;
+// each request's path and item count kept.
 struct FakeSite {
     std::vector<long> answer;
     std::vector<std::string> paths;
@@ -68,6 +69,11 @@ struct FakeSite {
         a.status = k < s->answer.size() ? s->answer[k] : 200;
         if (!a.status)
             a.why = "Couldn't connect to server";
+        // Nightscout answers with the documents it stored
+        if (a.status == 200) {
+            a.contentType = "application/json; charset=utf-8";
+            a.body = body;
+        }
         return a;
     }
 };
@@ -323,6 +329,10 @@ TEST(Upload, Usage)
         {{"--url", Url, "--secret", "x"}, "unknown option --secret"},
         {{"--url", "http://ns.example", "--dry-run"}, "plain http:// only"},
         {{"--url", Url, "--meter", "NOSUCH", "--dry-run"}, "no meter NOSUCH"},
+        {{"--url", Url, "--timeout"}, "--timeout needs a value"},
+        {{"--url", Url, "--timeout=0"}, "--timeout takes seconds from 1 to 86400, not 0"},
+        {{"--url", Url, "--timeout", "2m"}, "--timeout takes seconds from 1 to 86400, not 2m"},
+        {{"--url", Url, "--cacert"}, "--cacert needs a value"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args{"upload"};
