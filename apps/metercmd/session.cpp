@@ -56,9 +56,12 @@ void OpenOrEnd(MeterSession& s)
         return;
     }
     s.openFailed = true;
-    if (st == ComNoPort)
+    if (st == ComNoPort) {
         Say(s, "COM%d is not available.", Settings.comport + 1);
-    else
+        // the device's reason, as the screen gives it under that line
+        if (*HostRefusal(Settings.comport) && !*HostErrorText())
+            Say(s, "%s", Printable(HostRefusal(Settings.comport)).c_str());
+    } else
         Say(s, "Can't open COM%d port: error %d", Settings.comport + 1, st);
     ExitProg(MeterNoPort);
 }
@@ -79,8 +82,10 @@ bool Tell(void* ctx, const MeterMsg& m)
 {
     MeterSession& s = *static_cast<MeterSession*>(ctx);
     EndProgress(s);
-    // a wait the time limit ended is told once, by the command
-    if (!s.timedOut) {
+    // a command the time limit ended is told once, by the command
+    bool failed = m.id == MsgCmdFailed || m.id == MsgClockFailed || m.id == MsgZeroFailed ||
+                  m.id == MsgDumpCmdFailed;
+    if (!(failed && s.timedOut)) {
         if (m.id == MsgPort)
             Say(s, "%s (%s)", Printable(m.text).c_str(), SessionDevice().c_str());
         else if (*m.text)
