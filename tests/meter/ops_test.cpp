@@ -110,9 +110,8 @@ TEST_P(OpsTest, OperationsShareOneWaitForTheMeter)
             continue;
         EXPECT_EQ(ReadSetting(a, reads[i].key), OpOk) << reads[i].cmd;
         EXPECT_EQ(Sent(reads[i].cmd), 1) << reads[i].cmd;
-        if (*want[i])
-            EXPECT_EQ(std::string(reads[i].field).substr(0, strlen(want[i])), want[i])
-                << reads[i].cmd;
+        EXPECT_EQ(std::string(reads[i].field).substr(0, strlen(want[i])), want[i])
+            << reads[i].cmd;
     }
     if (Profile()) {
         EXPECT_EQ(ReadSetting(a, 'A'), OpOk);
@@ -212,9 +211,10 @@ TEST_P(OpsTest, DownloadIsVerifiedAndReformatted)
     EXPECT_FALSE(DumpBuffer.Incomplete);
     EXPECT_EQ(DumpBuffer.LineLetter, Profile() ? 'I' : 'P');
     EXPECT_EQ(Sent("DMS?"), Profile() ? 1 : 0);
-    if (Profile())
+    if (Profile()) {
         EXPECT_NE(std::string(DumpBuffer.Lines[0]).find("MG/DL"), std::string::npos)
             << DumpBuffer.Lines[0];
+    }
     char clock[ReplySize + 1];
     EXPECT_EQ(ReadClock(a, clock, sizeof clock), OpOk);
     EXPECT_EQ(policy.syncs, 1);
