@@ -110,8 +110,7 @@ TEST_P(OpsTest, OperationsShareOneWaitForTheMeter)
             continue;
         EXPECT_EQ(ReadSetting(a, reads[i].key), OpOk) << reads[i].cmd;
         EXPECT_EQ(Sent(reads[i].cmd), 1) << reads[i].cmd;
-        EXPECT_EQ(std::string(reads[i].field).substr(0, strlen(want[i])), want[i])
-            << reads[i].cmd;
+        EXPECT_EQ(std::string(reads[i].field).substr(0, strlen(want[i])), want[i]) << reads[i].cmd;
     }
     if (Profile()) {
         EXPECT_EQ(ReadSetting(a, 'A'), OpOk);
