@@ -11,7 +11,6 @@
 #include "meter/detect.h"
 #include "platform/clock.h"
 #include "platform/console/console.h"
-#include "platform/console/memconsole.h"
 #include "platform/idle.h"
 #include "platform/pc.h"
 #include "platform/printable.h"
@@ -40,8 +39,9 @@ bool Stop(void* ctx)
     return s.timedOut;
 }
 
-// OpenPort's open, told on stderr instead of a screen; the run ends with
-// status 3 (PcStop then names the device's reason).
+// OpenPort's open, told on stderr instead of a screen: the failure's line
+// and the device's reason (PcStop tells a failure the run noted before),
+// and the run ends with status 3.
 void OpenOrEnd(MeterSession& s)
 {
     if (PortOpened)
