@@ -9,11 +9,11 @@
 
 #include "dump/fields.h"
 #include "meter/clock.h"
-#include "meter/clockread.h"
-#include "meter/detect.h"
 #include "meter/exchange.h"
+#include "meter/ops.h"
 #include "meter/status.h"
 #include "platform/clock.h"
+#include "platform/printable.h"
 
 #include <cctype>
 #include <cstdio>
@@ -46,22 +46,24 @@ bool ParseClock(const Args& a, ClockOpts* o, std::string* why)
 
 namespace {
 
-int ReadClock(FILE* out)
+int ShowClock(MeterSession& s, FILE* out)
 {
+    MeterAsk a = SessionAsk(s);
     // the reply's date is in the display's order, which the meter tells
-    if (!GetStatusItem('D', MeterStatus.DateFmt))
-        return ExchangeFailed();
+    if (int r = ReadSetting(a, 'D'))
+        return OpFailed(s, r, "date_format");
     int order = HdrDateOrder(MeterStatus.DateFmt);
-    char buf[ReplySize];
-    SessionTouch();
-    if (!ReadClockReply(buf, sizeof buf))
-        return ExchangeFailed();
-    int y, mo, d, h, mi, s;
-    if (!ReadClockFields(buf, order, &y, &mo, &d, &h, &mi, &s)) {
-        Say("the meter's clock reply is no date and time: %s", buf);
+    char buf[ReplySize + 1];
+    if (int r = ReadClock(a, buf, sizeof buf))
+        return OpFailed(s, r, "DMF");
+    if (!buf[0])
+        return OpFailed(s, OpRefused, "DMF");
+    int y, mo, d, h, mi, sec;
+    if (!ReadClockFields(buf, order, &y, &mo, &d, &h, &mi, &sec)) {
+        Say(s, "the meter's clock reply is no date and time: %s", Printable(buf).c_str());
         return MeterRefused;
     }
-    fprintf(out, "%04d-%02d-%02dT%02d:%02d:%02d\n", y, mo, d, h, mi, s);
+    fprintf(out, "%04d-%02d-%02dT%02d:%02d:%02d\n", y, mo, d, h, mi, sec);
     return MeterDone;
 }
 
@@ -83,10 +85,10 @@ bool YearField(const std::string& t, size_t* at, size_t* len)
 
 } // namespace
 
-int RunClock(const ClockOpts& o, FILE* out)
+int RunClock(MeterSession& s, const ClockOpts& o, FILE* out)
 {
     if (!o.set)
-        return ReadClock(out);
+        return ShowClock(s, out);
     std::string text = o.when;
     if (text == "now") {
         struct tm tm {};
@@ -108,7 +110,8 @@ int RunClock(const ClockOpts& o, FILE* out)
         if (year < FirstYear || year > LastYear) {
             int eq = EquivalentYear(year);
             if (!o.equivalentYear) {
-                Say("the meter's clock holds the years %d-%d only, not %d"
+                Say(s,
+                    "the meter's clock holds the years %d-%d only, not %d"
                     " (--equivalent-year sets %d, which has the same calendar)",
                     FirstYear, LastYear, year, eq);
                 return MeterUsage;
@@ -116,26 +119,19 @@ int RunClock(const ClockOpts& o, FILE* out)
             char yy2[8];
             snprintf(yy2, sizeof yy2, "%02d", eq % 100);
             text.replace(at, len, yy2);
-            Say("the meter's clock holds the years %d-%d only: setting %d, which has the"
+            Say(s,
+                "the meter's clock holds the years %d-%d only: setting %d, which has the"
                 " calendar of %d",
                 FirstYear, LastYear, eq, year);
         }
     }
     char cmd[40];
     if (!ChkDateTime(text.c_str(), cmd)) {
-        Say("not a date and time for the meter's clock: %s (mm/dd/yy hh:mm[:ss])", text.c_str());
+        Say(s, "not a date and time for the meter's clock: %s (mm/dd/yy hh:mm[:ss])", text.c_str());
         return MeterUsage;
     }
-    SessionTouch();
-    if (!WaitMeter(1) || !SendCmd(cmd, 'T'))
-        return ExchangeFailed();
-    RdLine(ReplyBuf, ReplySize);
-    if (ReplyBuf[0] == ' ' && ReplyBuf[1] == '"')
-        return MeterDone;
-    if (Session->timedOut)
-        return ExchangeFailed();
-    // as the clock menu's error screen words it
-    Say("Date read/set error");
-    Say("Command response: %s", ReplyBuf);
-    return MeterRefused;
+    // a refusal is told as the clock menu's error screen words it
+    if (int r = SetClock(SessionAsk(s), cmd))
+        return s.timedOut ? OpFailed(s, r, cmd) : MeterRefused;
+    return MeterDone;
 }

@@ -1,32 +1,23 @@
 // dump: the meter's memory downloaded and verified, written as glytab's F
-// writes it (or as glytab-export's CSV or JSON), and added to the history.
+// writes it (or as glytab-export's CSV or JSON) from the buffer's lines,
+// and added to the history by the dump menu's own archiving.
 #include "cmds.h"
-#include "clocktext.h"
-#include "history/pctime.h"
 #include "run.h"
 #include "session.h"
 
 #include "base/settings.h"
 #include "dump/buffer.h"
-#include "dump/dumpline.h"
 #include "dump/fields.h"
-#include "dump/files.h"
 #include "export/load.h"
 #include "export/write.h"
 #include "history/add.h"
 #include "history/open.h"
-#include "meter/clockread.h"
-#include "meter/detect.h"
-#include "platform/clock.h"
+#include "menus/archive.h"
 #include "platform/dosfile.h"
 #include "platform/safefile.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
-#include <unistd.h>
 
 bool ParseDump(const Args& a, DumpOpts* o, std::string* why)
 {
@@ -76,52 +67,31 @@ bool ParseDump(const Args& a, DumpOpts* o, std::string* why)
 
 namespace {
 
-// The dump as the dump menu's F writes it: WriteDump into a scratch
-// folder of its own, read back.
-bool RawText(std::string* text)
+// The raw dump file's lines as the dump menu's F writes them (in raw
+// form), without their line ends: the title, the model's line, the
+// buffer's lines.
+std::vector<std::string> RawLines()
 {
-    const char* tmp = getenv("TMPDIR");
-    std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/glytab-meter-XXXXXX";
-    if (!mkdtemp(dir.data())) {
-        Say("can't make a scratch folder in %s: %s", tmp && *tmp ? tmp : "/tmp", strerror(errno));
-        return false;
-    }
-    std::string path = dir + "/glytab.dmp";
-    int err = SafeOpen(&DumpOut, path.c_str());
-    bool ok = err == 0;
-    if (!ok) {
-        Say("%s: %s", path.c_str(), strerror(err));
-    } else {
-        int keep = Settings.dump;
-        Settings.dump = 0;
-        WriteDump(); // a failure is told on its message screen
-        Settings.dump = keep;
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        ok = in.good() || in.eof();
-        *text = s.str();
-        ok = ok && !text->empty();
-        unlink(path.c_str());
-    }
-    rmdir(dir.c_str());
-    return ok;
+    std::vector<std::string> lines;
+    if (Settings.GraphTitle[0] && Settings.ttlIO == 0)
+        lines.push_back(std::string("TTL:") + Settings.GraphTitle);
+    if (DumpBuffer.DumpMeter == MeterProfile)
+        lines.push_back("PROFILE:");
+    for (int i = 0; i < DumpBuffer.Count; ++i)
+        lines.push_back(DumpBuffer.Lines[i]);
+    return lines;
 }
 
-bool Converted(const std::string& raw, int format, std::string* text)
+// The lines as the export writes them.
+bool Converted(MeterSession& s, const std::vector<std::string>& lines, int format,
+               std::string* text)
 {
-    FILE* in = fmemopen(const_cast<char*>(raw.data()), raw.size(), "r");
-    if (!in) {
-        Say("no memory for the dump");
-        return false;
-    }
     ExpDump dump;
     std::string why;
-    int r = LoadDump(in, OrderNone, &dump, &why);
-    fclose(in);
+    int r = LoadDumpLines(lines, OrderNone, true, &dump, &why);
     if (r != LoadOk) {
         // a verified download always loads; say what did not
-        Say("the dump could not be converted: %s",
+        Say(s, "the dump could not be converted: %s",
             r == LoadFailed ? why.c_str() : "a line was left out");
         return false;
     }
@@ -131,13 +101,13 @@ bool Converted(const std::string& raw, int format, std::string* text)
         std::string left;
         *text = JsonText(dump, &left);
         if (!left.empty())
-            Say("not in the JSON: %s", left.c_str());
+            Say(s, "not in the JSON: %s", left.c_str());
     }
     return true;
 }
 
 // The file replaced only when it is whole.
-bool WriteFile(const std::string& name, const std::string& text)
+bool WriteFile(MeterSession& s, const std::string& name, const std::string& text)
 {
     SafeFile f{};
     int err = SafeOpen(&f, name.c_str());
@@ -148,79 +118,48 @@ bool WriteFile(const std::string& name, const std::string& text)
     else
         SafeAbandon(&f);
     if (err) {
-        Say("can't write %s: %s", name.c_str(), err == DosNotFile ? "not a file" : strerror(err));
+        Say(s, "can't write %s: %s", name.c_str(),
+            err == DosNotFile ? "not a file" : strerror(err));
         return false;
     }
     return true;
 }
 
-// The meter's clock after the download, for the history's offset.
-void ReadMeterClock(HistDownload* d, time_t pcNow)
-{
-    DumpHdrRec h{};
-    int order = ReadDumpHdr(DumpBuffer.Lines[0], &h) ? HdrDateOrder(h.DateFmt) : OrderNone;
-    char buf[256];
-    SessionTouch();
-    if (!WaitMeter(1) || !ReadClockReply(buf, sizeof buf))
-        return;
-    if (!ClockOffset(buf, order, pcNow, &d->clockOffset))
-        return;
-    d->hasClock = true;
-    d->meterClock = buf;
-}
-
 } // namespace
 
-int RunDump(const DumpOpts& o, FILE* out)
+int RunDump(MeterSession& s, const DumpOpts& o, FILE* out)
 {
-    int st = Download();
+    int st = Download(s);
     if (st != MeterDone)
         return st;
-    time_t now = ClkTime();
-    HistPlace place = HistoryFromEnv();
-    bool history = !o.noHistory && !place.off;
-    HistDownload d;
-    d.header = DumpBuffer.Lines[0];
-    for (int i = 1; i < DumpBuffer.Count; ++i)
-        d.lines.push_back(DumpBuffer.Lines[i]);
-    d.profile = DumpBuffer.DumpMeter == MeterProfile;
-    d.pcTime = PcTimeText(now);
-    if (history)
-        ReadMeterClock(&d, now);
-
-    std::string raw, text;
-    if (!RawText(&raw))
+    std::vector<std::string> lines = RawLines();
+    std::string text;
+    if (o.format == DumpOpts::Raw) {
+        for (const std::string& l : lines)
+            text += l + "\r\n";
+    } else if (!Converted(s, lines, o.format, &text)) {
         return MeterBadDump;
-    if (o.format == DumpOpts::Raw)
-        text = raw;
-    else if (!Converted(raw, o.format, &text))
-        return MeterBadDump;
+    }
     if (o.file.empty()) {
         if (fwrite(text.data(), 1, text.size(), out) != text.size() || fflush(out) != 0) {
-            Say("error writing the output");
+            Say(s, "error writing the output");
             return MeterBadDump;
         }
-    } else if (!WriteFile(o.file, text)) {
+    } else if (!WriteFile(s, o.file, text)) {
         return MeterBadDump;
     }
 
-    if (!history)
+    HistPlace place = HistoryFromEnv();
+    if (o.noHistory || place.off)
         return MeterDone;
     if (!place.error.empty()) {
-        Say("history: %s", place.error.c_str());
+        Say(s, "history: %s", place.error.c_str());
         return MeterBadDump;
     }
-    Db db;
-    DbResult r = MakeHistoryFolder(place);
-    if (r.ok())
-        r = OpenHistory(db, place.path);
-    HistAdded added;
-    if (r.ok()) {
-        added = AddDownload(db, d);
-        r = added.result;
-    }
-    if (!r.ok()) {
-        Say("history %s: %s", place.path.c_str(), r.message.c_str());
+    // the archiving of the dump menu's downloads, with the meter's clock
+    HistAdded added = ArchiveDownload(SessionAsk(s), place);
+    if (!added.result.ok()) {
+        Say(s, "history %s: %s", place.path.c_str(), added.result.message.c_str());
         return MeterBadDump;
     }
     return MeterDone;

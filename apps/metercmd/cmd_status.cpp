@@ -7,8 +7,7 @@
 #include "base/convert.h"
 #include "base/settings.h"
 #include "meter/change.h"
-#include "meter/detect.h"
-#include "meter/exchange.h"
+#include "meter/ops.h"
 #include "meter/status.h"
 
 #include <cstdio>
@@ -51,30 +50,6 @@ const Item* Find(const std::string& name)
     return nullptr;
 }
 
-// What the Inspect screen's key reads.
-int ReadItem(char key)
-{
-    MeterStatusRec& s = MeterStatus;
-    switch (key) {
-    case 'A': return GetAllOptions();
-    case 'B': return GetStatusItem('B', s.Beeper);
-    case 'C': return GetStatusItem('S', s.CalCode);
-    case 'D': return GetStatusItem('D', s.DateFmt);
-    case 'E': return GetStatusItem('E', s.EvtAverages);
-    case 'I': return GetStatusItem('I', s.InsulinPrompt);
-    case 'K': return GetMarker();
-    case 'L': return GetStatusItem('L', s.Language);
-    case 'M': return GetStatusItem('C', s.CommMode);
-    case 'P': return GetStatusItem('P', s.Punct);
-    case 'R': return GetStatusItem('R', s.MeterBaud);
-    case 'S': return GetSerial();
-    case 'T': return GetStatusItem('T', s.TimeFmt);
-    case 'U': return GetStatusItem('U', s.Units);
-    case 'V': return GetVersion();
-    }
-    return 0;
-}
-
 std::string Trim(const char* t)
 {
     std::string s(t);
@@ -106,19 +81,11 @@ std::string Json(const std::string& s)
     return o + "\"";
 }
 
-// A refused or failed exchange: the meter's reply when it gave one.
-int ItemFailed(const char* what)
+// The meter made ready (its model known) before the first question.
+int Model(MeterSession& s)
 {
-    if (Session->timedOut || ReplyBuf[0] == '\0')
-        return ExchangeFailed();
-    Say("the meter refused %s: %s", what, ReplyBuf);
-    return MeterRefused;
-}
-
-int Model()
-{
-    SessionTouch();
-    return WaitMeter(1) ? MeterDone : ExchangeFailed();
+    MeterAsk a = SessionAsk(s);
+    return a.ready(a.ctx, 1) ? MeterDone : OpFailed(s, OpStopped, "");
 }
 
 } // namespace
@@ -135,25 +102,22 @@ bool ParseStatus(const Args& a, StatusOpts* o, std::string* why)
     return true;
 }
 
-int RunStatus(const StatusOpts& o, FILE* out)
+int RunStatus(MeterSession& s, const StatusOpts& o, FILE* out)
 {
-    if (int st = Model())
+    if (int st = Model(s))
         return st;
+    MeterAsk a = SessionAsk(s);
     bool prof = Settings.meter == MeterProfile;
-    if (prof) {
-        SessionTouch();
-        if (!ReadItem('A'))
-            return ItemFailed("DMS?");
-    }
+    if (prof)
+        if (int r = ReadSetting(a, 'A'))
+            return OpFailed(s, r, "DMS?");
     std::string text = o.json ? "{" : "";
     for (const Item& i : Items) {
         if (i.profileOnly && !prof)
             continue;
-        if (i.key != 'A') {
-            SessionTouch();
-            if (!ReadItem(i.key))
-                return ItemFailed(i.name);
-        }
+        if (i.key != 'A')
+            if (int r = ReadSetting(a, i.key))
+                return OpFailed(s, r, i.name);
         if (o.json)
             text += (text.size() > 1 ? "," : "") + Json(i.name) + ":" + Json(Shown(i));
         else
@@ -207,46 +171,25 @@ const ChangeQuestion* QuestionFor(char key)
     return nullptr;
 }
 
-// One setting changed as the Change screen changes it; 0 done.
-int SetOne(const Item& i, const std::string& v, bool prof)
+// The value character ChangeSetting takes for the Change screen's answer
+// v, or 0 (the question told) when it is no answer there.
+int ValueFor(MeterSession& s, const Item& i, const std::string& v, bool prof)
 {
-    char result[StatusLen];
-    std::string what = std::string(i.name) + "=" + v;
-    if (i.profileOnly && !prof) {
-        Say("%s: a One Touch II has no such setting", i.name);
-        return MeterUsage;
-    }
-    SessionTouch();
     if (const ChangeQuestion* q = QuestionFor(i.key)) {
         int value = AsciiEq(v.c_str(), q->ans0) ? '0' : AsciiEq(v.c_str(), q->ans1) ? '1' : 0;
-        if (!value) {
-            Say("%s: %s (%s or %s)", i.name, q->prompt, q->ans0, q->ans1);
-            return MeterUsage;
-        }
-        if (!SetStatusItem(q->key, value, result))
-            return ItemFailed(what.c_str());
-        strcpy(q->field, result);
-        return MeterDone;
+        if (!value)
+            Say(s, "%s: %s (%s or %s)", i.name, q->prompt, q->ans0, q->ans1);
+        return value;
     }
     if (i.key == 'C' || i.key == 'K') {
         bool cal = i.key == 'C';
         int n = AnswerNum(v.c_str());
         int lo = cal ? 1 : 0, hi = cal ? 16 : 250;
         if (n < lo || n > hi || v.find_first_of("0123456789") == std::string::npos) {
-            Say("%s: %s", i.name, cal ? "1 through 16?" : "New-data-marker (0 through 250)?");
-            return MeterUsage;
+            Say(s, "%s: %s", i.name, cal ? "1 through 16?" : "New-data-marker (0 through 250)?");
+            return -1;
         }
-        if (cal) {
-            if (!SetStatusItem('S', "0123456789ABCDEF"[n - 1], result))
-                return ItemFailed(what.c_str());
-            strcpy(MeterStatus.CalCode, result);
-            return MeterDone;
-        }
-        char cmd[16];
-        snprintf(cmd, sizeof cmd, "DM^%d", n);
-        if (!MeterXchg(cmd, '^') || !ParseMarker())
-            return ItemFailed(what.c_str());
-        return MeterDone;
+        return cal ? "0123456789ABCDEF"[n - 1] : n;
     }
     // the language: its key on the language screen, or its name
     int ch = 0;
@@ -255,27 +198,37 @@ int SetOne(const Item& i, const std::string& v, bool prof)
             ch = e.cmd;
     if (!prof && !(ch >= '0' && ch <= '8'))
         ch = 0;
-    if (!ch) {
-        Say("language: %s is not one of the meter's", v.c_str());
+    if (!ch)
+        Say(s, "language: %s is not one of the meter's", v.c_str());
+    return ch;
+}
+
+// One setting changed as the Change screen changes it; 0 done.
+int SetOne(MeterSession& s, const Item& i, const std::string& v, bool prof)
+{
+    if (i.profileOnly && !prof) {
+        Say(s, "%s: a One Touch II has no such setting", i.name);
         return MeterUsage;
     }
-    if (!SetStatusItem('L', ch, result))
-        return ItemFailed(what.c_str());
-    strcpy(MeterStatus.Language, result);
-    MeterStatus.Punct[0] = MeterStatus.CalCode[0] = MeterStatus.Beeper[0] = '\0';
+    int value = ValueFor(s, i, v, prof);
+    if (value < 0 || (value == 0 && i.key != 'K'))
+        return MeterUsage;
+    std::string what = std::string(i.name) + "=" + v;
+    if (int r = ChangeSetting(SessionAsk(s), i.key, value))
+        return OpFailed(s, r, what.c_str());
     return MeterDone;
 }
 
 } // namespace
 
-int RunSet(const SetOpts& o, FILE* out)
+int RunSet(MeterSession& s, const SetOpts& o, FILE* out)
 {
-    if (int st = Model())
+    if (int st = Model(s))
         return st;
     bool prof = Settings.meter == MeterProfile;
     for (const auto& [name, value] : o.items) {
         const Item& i = *Find(name);
-        if (int st = SetOne(i, value, prof))
+        if (int st = SetOne(s, i, value, prof))
             return st;
         fprintf(out, "%s=%s\n", i.name, Shown(i).c_str());
     }

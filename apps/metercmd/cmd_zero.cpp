@@ -4,12 +4,12 @@
 #include "run.h"
 #include "session.h"
 
-#include "base/convert.h"
 #include "dump/buffer.h"
 #include "history/contains.h"
 #include "history/open.h"
 #include "meter/exchange.h"
-#include "meter/zero.h"
+#include "meter/ops.h"
+#include "platform/printable.h"
 
 bool ParseZero(const Args& a, ZeroOpts* o, std::string* why)
 {
@@ -33,12 +33,12 @@ bool ParseZero(const Args& a, ZeroOpts* o, std::string* why)
 namespace {
 
 // MeterDone when the history holds every reading the meter has.
-int Archived()
+int Archived(MeterSession& s)
 {
     HistPlace place = HistoryFromEnv();
     if (place.off)
         return MeterDone;
-    if (int st = Download())
+    if (int st = Download(s))
         return st;
     std::vector<std::string> lines;
     for (int i = 1; i < DumpBuffer.Count; ++i)
@@ -46,7 +46,7 @@ int Archived()
     std::string header = DumpBuffer.Lines[0];
     EraseDump();
     if (!place.error.empty()) {
-        Say("history: %s", place.error.c_str());
+        Say(s, "history: %s", place.error.c_str());
         return MeterUsage;
     }
     Db db;
@@ -57,11 +57,12 @@ int Archived()
     if (r.ok())
         r = HistoryMissing(db, header, lines, &missing);
     if (!r.ok()) {
-        Say("history %s: %s", place.path.c_str(), r.message.c_str());
+        Say(s, "history %s: %s", place.path.c_str(), r.message.c_str());
         return MeterUsage;
     }
     if (missing) {
-        Say("%d of the meter's %zu readings are not in the history: download them first"
+        Say(s,
+            "%d of the meter's %zu readings are not in the history: download them first"
             " (glytab-meter dump), or give --force",
             missing, lines.size());
         return MeterUsage;
@@ -71,19 +72,17 @@ int Archived()
 
 } // namespace
 
-int RunZero(const ZeroOpts& o, FILE*)
+int RunZero(MeterSession& s, const ZeroOpts& o, FILE*)
 {
     if (!o.force)
-        if (int st = Archived())
+        if (int st = Archived(s))
             return st;
-    SessionAnswer("Please press Y (upper case) to confirm.", "Y");
-    SessionTouch();
     ReplyBuf[0] = '\0';
-    ZeroDatalog();
-    if (AsciiEq(ReplyBuf, " 005A"))
+    int r = ZeroMeter(SessionAsk(s));
+    if (r == OpOk)
         return MeterDone;
-    if (Session->timedOut)
-        return ExchangeFailed();
-    Say("Command response: Z%s", ReplyBuf);
+    if (s.timedOut || !ReplyBuf[0])
+        return OpFailed(s, r, "DMZ");
+    Say(s, "Command response: Z%s", Printable(ReplyBuf).c_str());
     return MeterRefused;
 }

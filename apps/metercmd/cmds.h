@@ -1,10 +1,12 @@
 // glytab-meter's commands: each reads its own arguments (false with why
-// for bad usage, before the meter is touched), then runs on the session.
+// for bad usage, before the meter is touched), then runs on the session
+// through the meter's operations.
 #pragma once
 #include <cstdio>
 #include <string>
 #include <vector>
 
+struct MeterSession;
 using Args = std::vector<std::string>;
 
 struct DumpOpts {
@@ -13,7 +15,7 @@ struct DumpOpts {
     bool noHistory = false;
 };
 bool ParseDump(const Args& a, DumpOpts* o, std::string* why);
-int RunDump(const DumpOpts& o, FILE* out);
+int RunDump(MeterSession& s, const DumpOpts& o, FILE* out);
 
 struct ClockOpts {
     bool set = false;
@@ -21,34 +23,36 @@ struct ClockOpts {
     bool equivalentYear = false;
 };
 bool ParseClock(const Args& a, ClockOpts* o, std::string* why);
-int RunClock(const ClockOpts& o, FILE* out);
+int RunClock(MeterSession& s, const ClockOpts& o, FILE* out);
 
 struct StatusOpts {
     bool json = false;
 };
 bool ParseStatus(const Args& a, StatusOpts* o, std::string* why);
-int RunStatus(const StatusOpts& o, FILE* out);
+int RunStatus(MeterSession& s, const StatusOpts& o, FILE* out);
 
 struct SetOpts {
     std::vector<std::pair<std::string, std::string>> items; // name, value
 };
 bool ParseSet(const Args& a, SetOpts* o, std::string* why);
-int RunSet(const SetOpts& o, FILE* out);
+int RunSet(MeterSession& s, const SetOpts& o, FILE* out);
 
 struct ZeroOpts {
     bool yes = false, force = false;
 };
 bool ParseZero(const Args& a, ZeroOpts* o, std::string* why);
-int RunZero(const ZeroOpts& o, FILE* out);
+int RunZero(MeterSession& s, const ZeroOpts& o, FILE* out);
 
 // Shared by the commands.
-// After a failed exchange: "no meter answered" when the time ran out.
-int ExchangeFailed();
 // A message of glytab-meter's own on the session's stderr.
-void Say(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+void Say(const MeterSession& s, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+// After an operation that did not succeed: status 4 and "no meter
+// answered" when the time ran out, else status 5 with the meter's reply or
+// the port's error (what names the request), or status 4 when neither came.
+int OpFailed(MeterSession& s, int result, const char* what);
 // The history's place from the environment (off, or its path or error).
 struct HistPlace;
 HistPlace HistoryFromEnv();
-// The verified download of the meter's memory into the DumpBuffer: its
-// status (MeterDone when complete and verified).
-int Download();
+// The download of the meter's memory into the DumpBuffer: its status
+// (MeterDone when complete; the messages told).
+int Download(MeterSession& s);

@@ -1,5 +1,5 @@
-// What the commands share: the messages of glytab-meter's own, the
-// history's place and the verified download.
+// What the commands share: the messages of glytab-meter's own, a failed
+// operation's status, the history's place and the download.
 #include "cmds.h"
 #include "run.h"
 #include "session.h"
@@ -9,25 +9,35 @@
 #include "dump/files.h"
 #include "dump/getdump.h"
 #include "history/open.h"
+#include "meter/exchange.h"
+#include "platform/printable.h"
 
 #include <cstdarg>
 #include <cstdlib>
 
-void Say(const char* fmt, ...)
+void Say(const MeterSession& s, const char* fmt, ...)
 {
-    FILE* err = Session ? Session->err : stderr;
     va_list ap;
     va_start(ap, fmt);
-    fputs("glytab-meter: ", err);
-    vfprintf(err, fmt, ap);
-    fputc('\n', err);
+    fputs("glytab-meter: ", s.err);
+    vfprintf(s.err, fmt, ap);
+    fputc('\n', s.err);
     va_end(ap);
 }
 
-int ExchangeFailed()
+int OpFailed(MeterSession& s, int result, const char* what)
 {
-    if (Session->timedOut)
-        Say("no meter answered within %g seconds", double(Session->timeoutUs) / 1e6);
+    if (s.timedOut) {
+        Say(s, "no meter answered within %g seconds on %s", double(s.timeoutUs) / 1e6,
+            SessionDevice().c_str());
+        return MeterSilent;
+    }
+    (void)result; // a command not taken leaves its error text in ReplyBuf too
+    if (ReplyBuf[0]) {
+        Say(s, "the meter on %s refused %s: %s", SessionDevice().c_str(), what,
+            Printable(ReplyBuf).c_str());
+        return MeterRefused;
+    }
     return MeterSilent;
 }
 
@@ -36,15 +46,15 @@ HistPlace HistoryFromEnv()
     return HistoryPlace(getenv("GLYTAB_HISTORY"), getenv("XDG_DATA_HOME"), getenv("HOME"));
 }
 
-int Download()
+int Download(MeterSession& s)
 {
     EraseDump();
     OnExit(ExitFiles, CloseDumpFiles);
-    GetDump();
-    if (DumpBuffer.Count == 0)
-        return Session->timedOut ? ExchangeFailed() : MeterBadDump;
-    if (DumpIncomplete) {
-        // the length message was told; the records are not the whole dump
+    MeterAsk a = SessionAsk(s);
+    if (DownloadDump(a) != OpOk)
+        return s.timedOut ? OpFailed(s, OpStopped, "") : MeterBadDump;
+    if (!DumpBuffer.Verified) {
+        // the length message was told: the records are not the whole dump
         EraseDump();
         return MeterBadDump;
     }

@@ -96,17 +96,17 @@ bool ParseCommand(const std::string& name, const Args& a, Command* c, std::strin
     return false;
 }
 
-int RunCommand(const Command& c, FILE* out)
+int RunCommand(MeterSession& s, const Command& c, FILE* out)
 {
     if (c.name == "dump")
-        return RunDump(c.dump, out);
+        return RunDump(s, c.dump, out);
     if (c.name == "clock")
-        return RunClock(c.clock, out);
+        return RunClock(s, c.clock, out);
     if (c.name == "status")
-        return RunStatus(c.status, out);
+        return RunStatus(s, c.status, out);
     if (c.name == "set")
-        return RunSet(c.set, out);
-    return RunZero(c.zero, out);
+        return RunSet(s, c.set, out);
+    return RunZero(s, c.zero, out);
 }
 
 } // namespace
@@ -157,16 +157,16 @@ int RunMeterCmd(int argc, char** argv, FILE* out, FILE* err)
     s.err = err;
     s.timeoutUs = int64_t(g.timeout * 1e6);
     s.progress = isatty(fileno(err));
-    SessionBegin(&s);
+    SessionBegin(s);
     BrkInstall(BrkHandler); // a break ends through ExitProg: the line put back
     PlatExitThrows(true);
     int status;
     try {
-        status = RunCommand(c, out);
+        status = RunCommand(s, c, out);
         ExitProg(status);
     } catch (const ProgExit& e) {
         status = s.openFailed ? MeterNoPort : e.status;
     }
-    SessionEnd();
+    SessionEnd(s);
     return status;
 }

@@ -1,179 +1,148 @@
-// The key source of a run without a user: it answers message screens
-// (telling them on stderr), types the keys a command asked for when their
-// screen comes, and presses ESC once a wait has outlasted the time limit.
+// glytab-meter's answers to the meter operations' questions, and the port
+// opened without a screen.
 #include "session.h"
 
+#include "cmds.h"
+#include "run.h"
+
+#include "base/exitprog.h"
+#include "base/settings.h"
 #include "dump/buffer.h"
+#include "meter/detect.h"
 #include "platform/clock.h"
 #include "platform/console/console.h"
-#include "platform/console/memconsole.h"
 #include "platform/idle.h"
 #include "platform/pc.h"
-#include "base/progname.h"
+#include "platform/printable.h"
+#include "platform/uart/hostfactory.h"
+#include "platform/uart/hoststate.h"
+#include "serial/comdrv.h"
 #include "serial/port.h"
 #include "ui/screen.h"
 
-#include <cstring>
-
-MeterSession* Session = nullptr;
-
 namespace {
 
-struct Answer {
-    std::string text, keys;
-};
-std::vector<Answer> Answers;
-std::string Typed; // keys still to be typed
-int64_t Deadline = 0;
-int SeenCount = 0;
-
-std::string Row(int row)
+void EndProgress(MeterSession& s)
 {
-    std::string s;
-    for (int c = 1; c <= ScrInfo.width; ++c)
-        s += char(ConCellChar(row, c));
-    size_t b = s.find_first_not_of(' ');
-    if (b == std::string::npos)
-        return "";
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
+    if (s.progress && s.shown > 0)
+        fputc('\n', s.err);
+    s.shown = 0;
 }
 
-bool Shows(const std::string& text)
+bool Stop(void* ctx)
 {
-    for (int r = 1; r <= ScrInfo.height; ++r) {
-        std::string s;
-        for (int c = 1; c <= ScrInfo.width; ++c)
-            s += char(ConCellChar(r, c));
-        if (s.find(text) != std::string::npos)
-            return true;
+    MeterSession& s = *static_cast<MeterSession*>(ctx);
+    if (!s.timedOut && ClkNowUs() >= s.deadline) {
+        EndProgress(s);
+        s.timedOut = true;
     }
-    return false;
+    return s.timedOut;
 }
 
-// The prompts of the screens that wait for an answer to a message, and
-// the key a script gives: ESC where it ends the attempt, else any key.
-int MessageKey(const std::string& prompt)
+// OpenPort's open, told on stderr instead of a screen: the failure's line
+// and the device's reason (PcStop tells a failure the run noted before),
+// and the run ends with status 3.
+void OpenOrEnd(MeterSession& s)
 {
-    if (prompt == PromptEscCont || prompt == PromptRetry)
-        return KeyEsc;
-    if (prompt == PromptContinue || prompt == PromptAbort || prompt == "Press any key to exit.")
-        return ' ';
-    return -1;
-}
-
-void Tell(const std::string& line) { fprintf(Session->err, "%s: %s\n", ProgName, line.c_str()); }
-
-void EndProgress()
-{
-    if (Session->progress && SeenCount > 0)
-        fputc('\n', Session->err);
-    SeenCount = 0;
-}
-
-// The message screen's rows between the top and the prompt; a failed open
-// keeps only its first (the device's reason follows whole from PcStop).
-void Capture()
-{
-    EndProgress();
-    std::string text;
-    for (int r = 2; r < ScrInfo.height; ++r) {
-        std::string s = Row(r);
-        if (s.empty())
-            continue;
-        if (!text.empty())
-            text += '\n';
-        text += s;
-        Tell(s);
-        if (Session->openFailed)
-            break;
-    }
-    Session->messages.push_back(text);
-}
-
-void Progress()
-{
-    int n = DumpBuffer.Count - 1;
-    if (DumpBuffer.Count == SeenCount || n < 1)
+    if (PortOpened)
         return;
-    SeenCount = DumpBuffer.Count;
-    SessionTouch();
-    if (Session->progress) {
-        fprintf(Session->err, "\rRecord %d of %d", n, DumpBuffer.Expected);
-        fflush(Session->err);
+    OnExit(ExitPort, ClosePort);
+    int par = Settings.parity;
+    int code = (par >= 0 && par < NumParity) ? ParityTab[par].code : -1;
+    int st = ComOpen(Settings.comport, Settings.irq, Settings.portaddr, CurBaud(), code,
+                     Settings.startstop, Settings.framesize);
+    if (st == ComOk) {
+        PortOpened = 1;
+        return;
+    }
+    s.openFailed = true;
+    if (st == ComNoPort) {
+        Say(s, "COM%d is not available.", Settings.comport + 1);
+        // the device's reason, as the screen gives it under that line
+        if (*HostRefusal(Settings.comport) && !*HostErrorText())
+            Say(s, "%s", Printable(HostRefusal(Settings.comport)).c_str());
+    } else
+        Say(s, "Can't open COM%d port: error %d", Settings.comport + 1, st);
+    ExitProg(MeterNoPort);
+}
+
+bool Ready(void* ctx, int onlyKnown)
+{
+    MeterSession& s = *static_cast<MeterSession*>(ctx);
+    if (s.synced)
+        return true;
+    OpenOrEnd(s);
+    SessionTouch(s);
+    MeterAsk a = SessionAsk(s);
+    s.synced = SyncMeter(a, onlyKnown) != 0;
+    return s.synced;
+}
+
+bool Tell(void* ctx, const MeterMsg& m)
+{
+    MeterSession& s = *static_cast<MeterSession*>(ctx);
+    EndProgress(s);
+    // a command the time limit ended is told once, by the command
+    bool failed = m.id == MsgCmdFailed || m.id == MsgClockFailed || m.id == MsgZeroFailed ||
+                  m.id == MsgDumpCmdFailed;
+    if (!(failed && s.timedOut)) {
+        if (m.id == MsgPort)
+            Say(s, "%s (%s)", Printable(m.text).c_str(), SessionDevice().c_str());
+        else if (*m.text)
+            Say(s, "%s", Printable(m.text).c_str());
+        if (m.line && m.id == MsgClockFailed)
+            Say(s, "Command response: %s", Printable(m.line).c_str());
+        else if (m.line && *m.line)
+            Say(s, "%s", Printable(m.line).c_str());
+    }
+    switch (m.id) {
+    case MsgPort:
+    case MsgLength:
+    case MsgReformat:
+    case MsgBadLine: return true;
+    default: return false;
     }
 }
 
-int Key()
+void Step(void* ctx, MeterStep st, int n)
 {
-    if (!Session)
-        return -1;
-    if (!Typed.empty()) {
-        int k = (unsigned char)Typed[0];
-        Typed.erase(0, 1);
-        return k;
+    MeterSession& s = *static_cast<MeterSession*>(ctx);
+    SessionTouch(s);
+    if (st == StepDumpRecord && s.progress && n > s.shown) {
+        s.shown = n;
+        fprintf(s.err, "\rRecord %d of %d", n, DumpBuffer.Expected);
+        fflush(s.err);
     }
-    std::string prompt = Row(ScrInfo.height);
-    int k = MessageKey(prompt);
-    if (k >= 0) {
-        if (prompt == "Press any key to exit." && !PortOpened)
-            Session->openFailed = true;
-        Capture();
-        return k;
-    }
-    for (size_t i = 0; i < Answers.size(); ++i)
-        if (Shows(Answers[i].text)) {
-            Typed = Answers[i].keys;
-            Answers.erase(Answers.begin() + long(i));
-            return Key();
-        }
-    Progress();
-    if (Session->timedOut || ClkNowUs() >= Deadline) {
-        if (!Session->timedOut)
-            EndProgress();
-        Session->timedOut = true;
-        return KeyEsc;
-    }
-    return -1;
 }
 
 } // namespace
 
-void SessionTouch()
+MeterAsk SessionAsk(MeterSession& s) { return {&s, Stop, Ready, Tell, Step}; }
+
+void SessionTouch(MeterSession& s)
 {
-    Deadline = ClkNowUs() + Session->timeoutUs;
-    PlatIdleWakeBy(Deadline);
+    s.deadline = ClkNowUs() + s.timeoutUs;
+    PlatIdleWakeBy(s.deadline);
 }
 
-void SessionAnswer(const std::string& text, const std::string& keys)
+std::string SessionDevice()
 {
-    Answers.push_back({text, keys});
+    std::string dev = HostDevicePath(Settings.comport);
+    return Printable(dev.empty() ? "COM" + std::to_string(Settings.comport + 1) : dev);
 }
 
-void SessionBegin(MeterSession* s)
+void SessionBegin(MeterSession& s)
 {
-    Session = s;
-    Answers.clear();
-    Typed.clear();
-    SeenCount = 0;
     PcStart();
     if (!ConIsOpen()) {
         ConUseMemory(25, 80);
         InitScr();
     }
-    MemConKeys(Key);
-    SessionTouch();
+    SessionTouch(s);
 }
 
-void SessionEnd()
+void SessionEnd(MeterSession& s)
 {
-    if (Session)
-        EndProgress();
-    MemConKeys(nullptr);
+    EndProgress(s);
     PlatIdleWakeBy(-1);
-    Session = nullptr;
-}
-
-std::string LastMessage()
-{
-    return Session && !Session->messages.empty() ? Session->messages.back() : "";
 }

@@ -1,11 +1,13 @@
-// The program's meter code run with no one at the keyboard: the emulated PC
-// on the in-memory console, a time limit on every wait for the meter, and
-// each message screen told on stderr and answered as a script needs.
+// A run of glytab-meter: the emulated PC on the in-memory console the
+// floors draw on (nobody reads it), the device it uses, a time limit on
+// every wait for the meter, and the policy that answers the meter
+// operations' questions (MeterAsk) as a script needs.
 #pragma once
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <vector>
+
+#include "meter/ask.h"
 
 struct MeterSession {
     int64_t timeoutUs = 30000000;
@@ -13,23 +15,26 @@ struct MeterSession {
     bool progress = false; // "Record n of m" on one line (stderr a terminal)
     // what happened
     bool timedOut = false;
-    bool openFailed = false;           // the port could not be opened
-    std::vector<std::string> messages; // each message screen's text
+    bool openFailed = false; // the port could not be opened
+    bool synced = false;     // the meter's idle text was seen on this run
+    int64_t deadline = 0;
+    int shown = 0; // the record count the progress line shows
 };
 
-// The session the key source answers for; set by SessionBegin.
-extern MeterSession* Session;
-
-// The in-memory console and its key source over the emulated PC (started
-// when it is not yet), so that the meter code can run.
-void SessionBegin(MeterSession* s);
-// Detaches the key source and the idle wake.
-void SessionEnd();
+// The PC built (when it is not yet) with the in-memory console.
+void SessionBegin(MeterSession& s);
+// Ends the progress line and the idle wake.
+void SessionEnd(MeterSession& s);
 
 // The meter is heard from (a step begins): the time limit starts again.
-void SessionTouch();
-// When the screen shows text, the keys are typed (once).
-void SessionAnswer(const std::string& text, const std::string& keys);
+void SessionTouch(MeterSession& s);
 
-// The last message screen's text, "" when none came.
-std::string LastMessage();
+// The policy: the time limit stops a wait; the port is opened and the
+// meter's idle text awaited once per run; a message is told on stderr and
+// gives up what it is about, except those that only report (the length,
+// the port's errors, the reformatting's); progress on stderr.
+MeterAsk SessionAsk(MeterSession& s);
+
+// The device behind the port ("/dev/ttyUSB0"), or the port's name when
+// it has none, for the messages.
+std::string SessionDevice();

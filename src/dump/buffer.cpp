@@ -6,11 +6,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "dump/dumpask.h"
 #include "dump/dumpline.h"
 #include "dump/dumpmsg.h"
 #include "ui/screen.h"
 
-DumpBufRec DumpBuffer = {{}, 0, 0, 0, "DMP", 'P', 0, "", "", ""};
+DumpBufRec DumpBuffer = {{}, 0, 0, 0, "DMP", 'P', 0, "", "", "", false, false};
 
 void SetDumpCmd(const char* cmd)
 {
@@ -18,18 +19,19 @@ void SetDumpCmd(const char* cmd)
     DumpBuffer.LineLetter = DumpBuffer.DumpCmd[2];
 }
 
-static int Refused(const char* msg, const char* line)
+static int Refused(const MeterAsk& a, const char* msg, const char* line)
 {
-    std::string l = Showable(line);
-    return DispMsg(12, CenterCol(msg), msg, 14, CenterCol(l.c_str()), l.c_str(), 1) == KeyEsc;
+    return !a.say(a.ctx, {MsgLineRefused, msg, line, DumpBuffer.Count});
 }
 
-int AddDumpLine(const char* line)
+int AddDumpLine(const char* line) { return AskAddDumpLine(DumpScreenAsk(), line); }
+
+int AskAddDumpLine(const MeterAsk& a, const char* line)
 {
     char msg[64];
     if (DumpBuffer.Count >= MaxDumpLines) {
         snprintf(msg, sizeof msg, "Dump buffer is full (limit = %d).", MaxDumpLines);
-        return Refused(msg, line);
+        return Refused(a, msg, line);
     }
     const char* t = line;
     if (*t && *t == DumpBuffer.LineLetter) {
@@ -40,7 +42,7 @@ int AddDumpLine(const char* line)
     char* copy = strdup(t);
     if (!copy) {
         snprintf(msg, sizeof msg, "No memory for dump line number %d.", DumpBuffer.Count);
-        return Refused(msg, line);
+        return Refused(a, msg, line);
     }
     DumpBuffer.Lines[DumpBuffer.Count++] = copy;
     return 0;
@@ -70,6 +72,8 @@ void EraseDump()
     DumpBuffer.Count = 0;
     DumpBuffer.Expected = 0;
     DumpBuffer.BadCount[0] = 0;
+    DumpBuffer.Incomplete = false;
+    DumpBuffer.Verified = false;
 }
 
 void ReverseDump()

@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "meter/ask.h"
+
 enum { MaxDumpLines = 256 };
 
 struct DumpBufRec {
@@ -18,6 +20,15 @@ struct DumpBufRec {
     // A header's record count that no meter sends, as written (the header
     // is then bad); "" when none.
     char BadCount[256];
+    // What the download found (false for a dump read from a file):
+    // Incomplete, it ended with the length message (cut off, another count
+    // than announced, or a header without one), so the records are not the
+    // whole dump; Verified, the whole dump came and every line's checksum is
+    // right, whether or not the checksum setting asked for the check (a
+    // mismatch the user passed over leaves it false). Only a verified dump
+    // goes into the history. EraseDump clears both.
+    bool Incomplete;
+    bool Verified;
 };
 
 extern DumpBufRec DumpBuffer;
@@ -29,6 +40,9 @@ void SetDumpCmd(const char* cmd);
 // after it are dropped. 1 when the user answered a refusal with ESC (the
 // caller aborts), else 0 (also when the line was dropped).
 int AddDumpLine(const char* line);
+// The same with a refusal given to a.say (MsgLineRefused): 1 when it
+// answered false.
+int AskAddDumpLine(const MeterAsk& a, const char* line);
 
 // Replaces line index by text plus " " and its checksum. 0, or 1 after
 // the "No space" message.

@@ -18,7 +18,7 @@ std::string Showable(const char* text)
     return s;
 }
 
-int ShowCksumErr(int kind, int index)
+std::string CksumErrText(int index)
 {
     char head[160];
     if (index == 0)
@@ -27,13 +27,25 @@ int ShowCksumErr(int kind, int index)
     else
         snprintf(head, sizeof head, "Checksum doesn't match for dump record %d.  %s", index,
                  CksumDetail);
+    return head;
+}
+
+std::string CksumLineShown(int index)
+{
     std::string shown;
     const char* line = DumpBuffer.Lines[index];
     for (size_t i = 0; line[i] && i < 256; ++i) {
         unsigned char c = (unsigned char)line[i];
         shown += (c < ' ' || c > '~') ? '?' : char(c);
     }
-    return DispMsg(12, CenterCol(head), head, 14, CenterCol(shown.c_str()), shown.c_str(), kind);
+    return shown;
+}
+
+int ShowCksumErr(int kind, int index)
+{
+    std::string head = CksumErrText(index), shown = CksumLineShown(index);
+    return DispMsg(12, CenterCol(head.c_str()), head.c_str(), 14, CenterCol(shown.c_str()),
+                   shown.c_str(), kind);
 }
 
 int ShowBadHdr(const char* hdr)
@@ -42,7 +54,7 @@ int ShowBadHdr(const char* hdr)
     return DispMsg(12, 30, "Bad dump header line:", 14, CenterCol(h.c_str()), h.c_str(), 1);
 }
 
-int ShowLenErr()
+std::string LenErrText()
 {
     char expected[sizeof DumpBuffer.BadCount];
     if (DumpBuffer.BadCount[0])
@@ -52,5 +64,11 @@ int ShowLenErr()
     char msg[sizeof expected + 64];
     snprintf(msg, sizeof msg, "Dump length incorrect: %s records expected, %d received.", expected,
              DumpBuffer.Count - 1);
-    return DispMsg(12, 11, msg, 0, 0, nullptr, 0);
+    return msg;
+}
+
+int ShowLenErr()
+{
+    std::string msg = LenErrText();
+    return DispMsg(12, 11, msg.c_str(), 0, 0, nullptr, 0);
 }

@@ -8,6 +8,12 @@
 // or move the cursor.
 std::string Showable(const char* text);
 
+// The messages' words: the checksum's first line (the stored line is
+// shown through CksumLineShown) and the length message.
+std::string CksumErrText(int index);
+std::string CksumLineShown(int index);
+std::string LenErrText();
+
 // Message screens; each returns the key DispMsg returns.
 int ShowCksumErr(int kind, int index);
 int ShowBadHdr(const char* hdr);

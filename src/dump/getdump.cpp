@@ -1,107 +1,81 @@
 // The download: wait for the meter, send the dump command, read the header
-// and the records with a progress row, then check the count and the
-// checksums and reformat a Profile dump.
+// and the records, then check the count and the checksums and reformat a
+// Profile dump; what it found stays with the buffer.
 #include "dump/getdump.h"
 
-#include <cstdio>
 #include <cstring>
+#include <string>
 
-#include "dump/buffer.h"
-#include "dump/dumpline.h"
-#include "dump/files.h"
-#include "dump/dumpmsg.h"
-#include "dump/reformat.h"
-#include "meter/detect.h"
-#include "meter/exchange.h"
-#include "platform/console/console.h"
 #include "base/settings.h"
-#include "ui/screen.h"
+#include "dump/buffer.h"
+#include "dump/dumpask.h"
+#include "dump/dumpline.h"
+#include "dump/dumpmsg.h"
+#include "dump/files.h"
+#include "dump/reformat.h"
+#include "meter/exchange.h"
 
-bool DumpIncomplete = false;
-bool DumpVerified = false;
-
-static void Discard()
+static OpResult Discard()
 {
     CloseDumpFiles();
     EraseDump();
+    return OpStopped;
 }
 
-void GetDump()
+static void Step(const MeterAsk& a, MeterStep s, int n = 0)
 {
-    DumpIncomplete = false;
-    DumpVerified = false;
-    static const MenuItem waitMenu[] = {
-        {12, 27, "Waiting for meter to start dump"},
-        {0, 0, nullptr},
-    };
+    if (a.step)
+        a.step(a.ctx, s, n);
+}
+
+OpResult DownloadDump(const MeterAsk& a)
+{
+    DumpBuffer.Incomplete = false;
+    DumpBuffer.Verified = false;
     for (;;) {
-        if (Settings.debug == 1)
-            TraceChar(TraceRestart);
-        if (!WaitMeter(0)) {
+        Step(a, StepDumpBegin);
+        if (!a.ready(a.ctx, 0)) {
             CloseDumpFiles();
-            return;
+            return OpStopped;
         }
         DumpBuffer.DumpMeter = Settings.meter;
         SetDumpCmd(Settings.meter == MeterProfile ? "DMI" : "DMP");
-        if (Settings.debug != 1)
-            DispMenu(waitMenu, nullptr);
-        if (SendCmd(DumpBuffer.DumpCmd, DumpBuffer.LineLetter))
+        Step(a, StepDumpStart);
+        if (AskSendCmd(a, DumpBuffer.DumpCmd, DumpBuffer.LineLetter))
             break;
-        const char* msg = "Dump command failed.";
-        if (DispMsg(12, CenterCol(msg), msg, 0, 0, nullptr, 1) == KeyEsc) {
+        if (!a.say(a.ctx, {MsgDumpCmdFailed, FailText(MsgDumpCmdFailed), nullptr, 0})) {
             CloseDumpFiles();
-            return;
+            return OpStopped;
         }
     }
 
-    if (Settings.debug != 1)
-        ConClear();
-    DispPrompt(PromptEsc);
-
-    RdLine(ReplyBuf, ReplySize);
-    if (AddDumpLine(ReplyBuf)) {
-        Discard();
-        return;
-    }
+    Step(a, StepDumpAcked);
+    AskRdLine(a, ReplyBuf, ReplySize);
+    if (AskAddDumpLine(a, ReplyBuf))
+        return Discard();
     if (!ParseDumpHdr(ReplyBuf)) {
         // without a count nothing tells whether every record came
-        DumpIncomplete = true;
-        if (ShowBadHdr(ReplyBuf) == KeyEsc) {
-            Discard();
-            return;
-        }
+        DumpBuffer.Incomplete = true;
+        if (!a.say(a.ctx, {MsgBadHeader, "Bad dump header line:", ReplyBuf, 0}))
+            return Discard();
     }
-    PutAt(12, 31, "Header record read.");
+    Step(a, StepDumpHeader);
 
-    bool labelled = false;
     for (;;) {
-        if (CheckEsc()) {
-            Discard();
-            return;
-        }
-        RdLine(ReplyBuf, ReplySize);
+        if (a.stop(a.ctx))
+            return Discard();
+        AskRdLine(a, ReplyBuf, ReplySize);
         if (ReplyBuf[0] != DumpBuffer.LineLetter)
             break;
-        if (AddDumpLine(ReplyBuf)) {
-            Discard();
-            return;
-        }
-        char num[16];
-        snprintf(num, sizeof num, "%3d", DumpBuffer.Count - 1);
-        if (!labelled) {
-            ClrLine(12, 31);
-            char msg[32];
-            snprintf(msg, sizeof msg, "Record %s read.", num);
-            PutAt(12, 31, msg);
-            labelled = true;
-        } else {
-            PutAt(12, 38, num);
-        }
+        if (AskAddDumpLine(a, ReplyBuf))
+            return Discard();
+        Step(a, StepDumpRecord, DumpBuffer.Count - 1);
     }
 
     if (DumpBuffer.BadCount[0] || DumpBuffer.Expected + 1 != DumpBuffer.Count) {
-        DumpIncomplete = true;
-        ShowLenErr();
+        DumpBuffer.Incomplete = true;
+        std::string msg = LenErrText();
+        a.say(a.ctx, {MsgLength, msg.c_str(), nullptr, 0}); // any answer goes on
     }
     bool sumsRight = true;
     for (int i = 0; i < DumpBuffer.Count; ++i) {
@@ -109,14 +83,16 @@ void GetDump()
         char detail[sizeof CksumDetail];
         if (CheckLineSum(DumpBuffer.Lines[i], len, i, DumpBuffer.LineLetter, detail))
             sumsRight = false;
-        if (Settings.checksum == 1 && VfyCksum(len, i) && ShowCksumErr(1, i) == KeyEsc) {
-            Discard();
-            return;
+        if (Settings.checksum == 1 && VfyCksum(len, i)) {
+            std::string text = CksumErrText(i), shown = CksumLineShown(i);
+            if (!a.say(a.ctx, {MsgChecksum, text.c_str(), shown.c_str(), i}))
+                return Discard();
         }
     }
-    if (Settings.meter == MeterProfile && ReformatDump()) {
-        Discard();
-        return;
-    }
-    DumpVerified = !DumpIncomplete && sumsRight && DumpBuffer.FirstRec == 1;
+    if (Settings.meter == MeterProfile && ReformatDump(a))
+        return Discard();
+    DumpBuffer.Verified = !DumpBuffer.Incomplete && sumsRight && DumpBuffer.FirstRec == 1;
+    return OpOk;
 }
+
+void GetDump() { DownloadDump(DumpScreenAsk()); }

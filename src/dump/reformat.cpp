@@ -10,15 +10,15 @@
 #include "dump/dumpline.h"
 #include "dump/dumpmsg.h"
 #include "meter/detect.h"
+#include "meter/ops.h"
 #include "meter/status.h"
 #include "base/convert.h"
 #include "base/parsetime.h"
 #include "ui/screen.h"
 
-static int Cant(const char* what, const char* line)
+static int Cant(const MeterAsk& a, const char* what, const char* line)
 {
-    std::string l = Showable(line);
-    DispMsg(12, 30, what, 14, CenterCol(l.c_str()), l.c_str(), 2);
+    a.say(a.ctx, {MsgReformat, what, line, 0});
     return 1;
 }
 
@@ -38,22 +38,22 @@ static bool DateParts(const char* date, int num[3])
     return *p == 0;
 }
 
-int RefmtDate(char* out, const DumpRec& rec, const char* line)
+int RefmtDate(char* out, const DumpRec& rec, const char* line, const MeterAsk& a)
 {
     int num[3] = {0, 0, 0};
     if (!DateParts(rec.Date, num))
-        return Cant("Can't reformat date:", line);
+        return Cant(a, "Can't reformat date:", line);
     snprintf(out, DumpFieldSize, "%2d/%02d/%02d", num[1], num[0], num[2]);
     return 0;
 }
 
-int RefmtTime(char* out, const DumpRec& rec, const char* line)
+int RefmtTime(char* out, const DumpRec& rec, const char* line, const MeterAsk& a)
 {
     const char* t = rec.Time;
     char msg[80] = "";
     int m = ParseTime(&t, msg);
     if (m < 0)
-        return Cant("Can't reformat time:", line);
+        return Cant(a, "Can't reformat time:", line);
     int h = m / 60, n = m % 60;
     char buf[40];
     if (strncmp(MeterStatus.TimeFmt, "24:00", 5) == 0)
@@ -67,7 +67,7 @@ int RefmtTime(char* out, const DumpRec& rec, const char* line)
     return 0;
 }
 
-int RefmtUnits(char* out, const DumpRec& rec, const char* line)
+int RefmtUnits(char* out, const DumpRec& rec, const char* line, const MeterAsk& a)
 {
     const DumpRec& r = rec;
     const char* flag = r.Status == KindMeterErr ? "?" : " ";
@@ -83,28 +83,30 @@ int RefmtUnits(char* out, const DumpRec& rec, const char* line)
     case KindStripHigh:
         snprintf(out, DumpFieldSize, "%.*s", DumpFieldSize - 1, r.Reading);
         return 0;
-    default: return Cant("Can't reformat units:", line);
+    default: return Cant(a, "Can't reformat units:", line);
     }
     char buf[64];
     if (strncmp(MeterStatus.Units, "MG/DL", 5) == 0) {
         double v = r.Value * 18;
         // A value from a damaged line may not fit a field at all.
         if (!(v > -1e9 && v < 1e9))
-            return Cant("Can't reformat units:", line);
+            return Cant(a, "Can't reformat units:", line);
         snprintf(buf, sizeof buf, "%s%3d%s", mark ? mark : "  ", int(v), flag);
     } else {
         double v = r.Value / 18;
         if (!(v > -1e9 && v < 1e9))
-            return Cant("Can't reformat units:", line);
+            return Cant(a, "Can't reformat units:", line);
         snprintf(buf, sizeof buf, "%s%4.1f%s", mark ? mark : "MM", v, flag);
     }
     if (strlen(buf) >= DumpFieldSize)
-        return Cant("Can't reformat units:", line);
+        return Cant(a, "Can't reformat units:", line);
     strcpy(out, buf);
     return 0;
 }
 
-int ReformatDump()
+int ReformatDump() { return ReformatDump(DumpScreenAsk()); }
+
+int ReformatDump(const MeterAsk& a)
 {
     char date[StatusLen], time[StatusLen], units[StatusLen];
     strcpy(date, MeterStatus.DateFmt);
@@ -112,7 +114,7 @@ int ReformatDump()
     strcpy(units, MeterStatus.Units);
 
     WaitText = "Getting field formats";
-    int ok = GetAllOptions();
+    int ok = ReadSetting(a, 'A') == OpOk;
     WaitText = WaitTextDefault;
     if (!ok)
         return 1;
@@ -137,8 +139,7 @@ int ReformatDump()
     for (int i = DumpBuffer.FirstRec; i < DumpBuffer.Count; ++i) {
         const char* line = DumpBuffer.Lines[i];
         if (ParseDumpLine(line, {}, &DumpRecord) == DlBad) {
-            std::string l = Showable(line);
-            DispMsg(10, 34, "Bad dump line:", 12, CenterCol(l.c_str()), l.c_str(), 2);
+            a.say(a.ctx, {MsgBadLine, "Bad dump line:", line, i});
             ++errors;
             continue;
         }
@@ -146,9 +147,9 @@ int ReformatDump()
         strcpy(d, DumpRecord.Date);
         strcpy(t, DumpRecord.Time);
         strcpy(r, DumpRecord.Reading);
-        if ((newDate && RefmtDate(d, DumpRecord, line)) ||
-            (newTime && RefmtTime(t, DumpRecord, line)) ||
-            (newUnits && RefmtUnits(r, DumpRecord, line))) {
+        if ((newDate && RefmtDate(d, DumpRecord, line, a)) ||
+            (newTime && RefmtTime(t, DumpRecord, line, a)) ||
+            (newUnits && RefmtUnits(r, DumpRecord, line, a))) {
             ++errors;
             continue;
         }

@@ -11,8 +11,8 @@
 #include "dump/buffer.h"
 #include "dump/dumpline.h"
 #include "dump/fields.h"
-#include "meter/clockread.h"
 #include "meter/exchange.h"
+#include "meter/ops.h"
 #include "history/pctime.h"
 #include "history/why.h"
 #include "platform/clock.h"
@@ -62,10 +62,28 @@ static void ShowArchiveErr(const std::string& why)
     ExitNote("%s: %s: %s\n", ProgName, msg, note.c_str());
 }
 
-void ArchiveDump(const HistPlace& place)
+// The clock asked right after the dump: the meter is awake, and the
+// clock's failure is no question (the download is archived without it).
+struct ClockAsk {
+    const MeterAsk* a;
+};
+
+static bool ClockStop(void* ctx)
+{
+    const MeterAsk& a = *static_cast<ClockAsk*>(ctx)->a;
+    return a.stop(a.ctx);
+}
+static bool ClockReady(void*, int) { return true; }
+static bool ClockSay(void* ctx, const MeterMsg& m)
+{
+    const MeterAsk& a = *static_cast<ClockAsk*>(ctx)->a;
+    return m.id != MsgClockFailed && a.say(a.ctx, m);
+}
+
+HistAdded ArchiveDownload(const MeterAsk& a, const HistPlace& place)
 {
     if (place.off || DumpBuffer.Count < 1)
-        return;
+        return {};
     HistDownload d;
     d.header = DumpBuffer.Lines[0];
     for (int i = 1; i < DumpBuffer.Count; ++i)
@@ -73,8 +91,10 @@ void ArchiveDump(const HistPlace& place)
     d.profile = DumpBuffer.LineLetter == 'I';
     d.source = HistFromDownload;
 
-    char reply[ReplySize];
-    bool answered = ReadClockReply(reply, sizeof reply) != 0;
+    char reply[ReplySize + 1];
+    ClockAsk inner{&a};
+    const MeterAsk clock = {&inner, ClockStop, ClockReady, ClockSay, nullptr};
+    bool answered = ReadClock(clock, reply, sizeof reply) == OpOk && reply[0];
     time_t now = ClkTime();
     d.pcTime = PcTimeText(now);
     DumpHdrRec h{};
@@ -84,7 +104,12 @@ void ArchiveDump(const HistPlace& place)
         d.meterClock = reply;
     }
 
-    HistAdded added = ArchiveTo(place, d);
+    return ArchiveTo(place, d);
+}
+
+void ArchiveDump(const HistPlace& place)
+{
+    HistAdded added = ArchiveDownload(ScreenAsk(), place);
     if (!added.result.ok())
         ShowArchiveErr(HistoryWhy(added.result));
 }

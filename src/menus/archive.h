@@ -8,6 +8,7 @@
 
 #include "history/add.h"
 #include "history/open.h"
+#include "meter/ask.h"
 
 // The place that archives nothing: the default where no place is given.
 HistPlace HistoryOff();
@@ -15,7 +16,13 @@ HistPlace HistoryOff();
 // Makes the place's folder, opens the history and adds the download.
 HistAdded ArchiveTo(const HistPlace& place, const HistDownload& d);
 
-// The DumpBuffer's download, just verified, with the meter's clock when it
-// answers; on failure the message screen and a line at the exit. Nothing
-// at all with place.off.
+// The DumpBuffer's download, just verified, into the history at place:
+// the meter's clock read through a right after the dump (a.ready is not
+// asked again; no clock offset when it does not answer), the download
+// added in one transaction. Nothing at all with place.off or an empty
+// buffer (the result is then ok, count 0).
+HistAdded ArchiveDownload(const MeterAsk& a, const HistPlace& place);
+
+// The dump menu's archiving: ArchiveDownload on the screens' answers, and
+// on failure the message screen and a line at the exit.
 void ArchiveDump(const HistPlace& place);

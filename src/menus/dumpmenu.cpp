@@ -187,7 +187,7 @@ int DumpMenuSel(char* choice)
 // nothing is to be written.
 static int KeepOldFile()
 {
-    if (!DumpIncomplete || !OutExisted)
+    if (!DumpBuffer.Incomplete || !OutExisted)
         return 0;
     char msg[SafePathMax + 64];
     snprintf(msg, sizeof msg, "The dump is incomplete; %s was left as it was.", DumpOut.target);
@@ -209,7 +209,7 @@ void DumpMenu(const HistPlace& history)
                 CloseDumpFiles();
                 continue;
             }
-            if (DumpVerified)
+            if (DumpBuffer.Verified)
                 ArchiveDump(history);
         }
         switch (choice) {

@@ -2,6 +2,8 @@
 // sent to the meter and stored as the meter reports it back.
 #include "meter/change.h"
 #include "meter/detect.h"
+#include "meter/exchange.h"
+#include "meter/ops.h"
 #include "ui/keys.h"
 #include "meter/status.h"
 #include "base/convert.h"
@@ -36,11 +38,59 @@ int AnswerNum(const char* text)
     return (int)(sign * v);
 }
 
-int SetStatusItem(int letter, int value, char* result)
+// "DMS%c%c"; the meter's new text from its reply's first double quote.
+static OpResult ChangeItem(const MeterAsk& a, int letter, int value, char* result)
 {
     char cmd[8] = {'D', 'M', 'S', (char)letter, (char)value, '\0'};
     result[0] = '\0';
-    return XchgQuoted(cmd, letter, result, StatusLen);
+    if (OpResult r = MeterCommand(a, {cmd, letter, MsgCmdFailed, nullptr, false, false}))
+        return r;
+    const char* q = strchr(ReplyBuf, '"');
+    if (q == nullptr)
+        return OpRefused;
+    CopyQuoted(q + 1, result, StatusLen);
+    return OpOk;
+}
+
+int SetStatusItem(int letter, int value, char* result)
+{
+    return ChangeItem(ScreenAsk(), letter, value, result) == OpOk;
+}
+
+OpResult ChangeSetting(const MeterAsk& a, int key, int value)
+{
+    char result[StatusLen];
+    MeterStatusRec& s = MeterStatus;
+    for (const Question& q : ChangeQuestions)
+        if (key == q.key) {
+            if (OpResult r = ChangeItem(a, q.key, value, result))
+                return r;
+            strcpy(q.field, result);
+            return OpOk;
+        }
+    switch (key) {
+    case 'C':
+        if (OpResult r = ChangeItem(a, 'S', value, result))
+            return r;
+        strcpy(s.CalCode, result);
+        return OpOk;
+    case 'K': {
+        char cmd[16];
+        snprintf(cmd, sizeof cmd, "DM^%d", value);
+        if (OpResult r = MeterCommand(a, {cmd, '^', MsgCmdFailed, nullptr, false, false}))
+            return r;
+        return ParseMarker() ? OpOk : OpRefused;
+    }
+    case 'L':
+        if (OpResult r = ChangeItem(a, 'L', value, result))
+            return r;
+        strcpy(s.Language, result);
+        s.Punct[0] = '\0';
+        s.CalCode[0] = '\0';
+        s.Beeper[0] = '\0';
+        return OpOk;
+    default: return OpRefused;
+    }
 }
 
 static int AskQuestion(const Question& q)
@@ -61,11 +111,7 @@ static int AskQuestion(const Question& q)
         }
         Bell();
     }
-    char result[StatusLen];
-    if (!SetStatusItem(q.key, value, result))
-        return 0;
-    strcpy(q.field, result);
-    return 1;
+    return ChangeSetting(ScreenAsk(), q.key, value) == OpOk;
 }
 
 // Asks for a number in lo..hi until one is given; 0 when abandoned.
@@ -88,11 +134,7 @@ static int ChgCalCode()
     int n;
     if (!AskNumber("1 through 16?", 4, 1, 16, &n))
         return 0;
-    char result[StatusLen];
-    if (!SetStatusItem('S', "0123456789ABCDEF"[n - 1], result))
-        return 0;
-    strcpy(MeterStatus.CalCode, result);
-    return 1;
+    return ChangeSetting(ScreenAsk(), 'C', "0123456789ABCDEF"[n - 1]) == OpOk;
 }
 
 static int ChgMarker()
@@ -100,11 +142,7 @@ static int ChgMarker()
     int n;
     if (!AskNumber("New-data-marker (0 through 250)?", 8, 0, 250, &n))
         return 0;
-    char cmd[16];
-    snprintf(cmd, sizeof cmd, "DM^%d", n);
-    if (!MeterXchg(cmd, '^'))
-        return 0;
-    return ParseMarker();
+    return ChangeSetting(ScreenAsk(), 'K', n) == OpOk;
 }
 
 static int NotPermitted(int col, const char* text)

@@ -1,6 +1,7 @@
 // The language menu of the change-status screen.
 #include "meter/change.h"
 #include "meter/detect.h"
+#include "meter/ops.h"
 #include "ui/keys.h"
 #include "meter/status.h"
 #include "base/settings.h"
@@ -58,12 +59,5 @@ int ChgLanguage()
         }
         Bell();
     }
-    char result[StatusLen];
-    if (!SetStatusItem('L', ch, result))
-        return 0;
-    strcpy(MeterStatus.Language, result);
-    MeterStatus.Punct[0] = '\0';
-    MeterStatus.CalCode[0] = '\0';
-    MeterStatus.Beeper[0] = '\0';
-    return 1;
+    return ChangeSetting(ScreenAsk(), 'L', ch) == OpOk;
 }

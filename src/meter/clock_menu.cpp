@@ -3,6 +3,7 @@
 #include "meter/clock.h"
 #include "meter/detect.h"
 #include "meter/exchange.h"
+#include "meter/ops.h"
 #include "ui/keys.h"
 #include "platform/console/console.h"
 #include "ui/getinp.h"
@@ -15,28 +16,12 @@ static const MenuItem ClockMenu[] = {
     {13, 21, "X - eXit"},
     {0, 0, nullptr},
 };
-static const MenuItem ClockWait[] = {
-    {12, 26, "Waiting to read date and time"},
-    {0, 0, nullptr},
-};
-static const MenuItem ClockErr[] = {
-    {12, 33, "Date read/set error"},
-    {0, 0, nullptr},
-};
 
 void ReadMeterTime()
 {
-    for (;;) {
-        if (!WaitMeter(1))
-            return;
-        DispMenu(ClockWait, PromptEsc);
-        if (SendCmd("DMF", 'F'))
-            break;
-        DispMenu(ClockErr, PromptRetry);
-        if (WaitKey() == KeyEsc)
-            return;
-    }
-    RdLine(ReplyBuf, ReplySize);
+    char reply[ReplySize + 1];
+    if (ReadClock(ScreenAsk(), reply, sizeof reply) != OpOk)
+        return;
 
     // The reply without a leading "F " and without double quotes.
     const char* p = ReplyBuf;
@@ -75,21 +60,7 @@ void SetMeterTime()
         if (ChkDateTime(input, cmd))
             break;
     }
-    for (;;) {
-        if (!WaitMeter(1))
-            return;
-        DispMenu(ClockWait, PromptEsc);
-        if (SendCmd(cmd, 'T')) {
-            RdLine(ReplyBuf, ReplySize);
-            if (ReplyBuf[0] == ' ' && ReplyBuf[1] == '"')
-                return;
-        }
-        DispMenu(ClockErr, PromptRetry);
-        ConGoto(14, 1);
-        ConPrintf("Command response: %s", ReplyBuf);
-        if (WaitKey() == KeyEsc)
-            return;
-    }
+    SetClock(ScreenAsk(), cmd);
 }
 
 void DateTimeMenu()

@@ -1,5 +1,5 @@
 // WaitMeter: opens the port, shows the wait screen and reads lines until
-// a meter's idle text is recognised.
+// a meter's idle text is recognised; SyncMeter is that wait alone.
 #include "meter/detect.h"
 #include "meter/exchange.h"
 #include "platform/idle.h"
@@ -9,20 +9,25 @@
 
 int WaitMeter(int onlyKnown)
 {
-    char line[64];
     const MenuItem items[] = {{12, 31, WaitText}, {0, 0, nullptr}};
     DispMenu(items, PromptEsc);
     if (!OpenPort())
         return 0;
+    return SyncMeter(ScreenAsk(), onlyKnown);
+}
+
+int SyncMeter(const MeterAsk& a, int onlyKnown)
+{
+    char line[64];
     DropInput();
     for (;;) {
-        if (CheckEsc())
+        if (a.stop(a.ctx))
             return 0;
         if (RxCount() == 0) {
             PlatIdle();
             continue;
         }
-        if (!RdFullLine(line, sizeof line))
+        if (!AskRdFullLine(a, line, sizeof line))
             return 0;
         int m = Settings.meter;
         if ((!onlyKnown || m == MeterUnknown || m == MeterOneTouch) && IsOneTouchIdle(line)) {
@@ -36,5 +41,5 @@ int WaitMeter(int onlyKnown)
             break;
         }
     }
-    return RdFullLine(line, sizeof line);
+    return AskRdFullLine(a, line, sizeof line);
 }

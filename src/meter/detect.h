@@ -3,6 +3,7 @@
 #pragma once
 
 #include "base/settings.h" // the meter types
+#include "meter/ask.h"
 
 // Text of the wait screen; "Waiting on meter" unless a caller swaps it.
 extern const char* WaitText;
@@ -25,3 +26,7 @@ int IsProfileIdle(const char* line);
 // one). 1 when a meter was seen and the following line read whole; 0 after
 // ESC, a receive error or an over-long line.
 int WaitMeter(int onlyKnown);
+
+// The wait itself, on a port already open, with no screen: input dropped,
+// lines read until an idle text, then the next line. 1 or 0 as WaitMeter.
+int SyncMeter(const MeterAsk& a, int onlyKnown);

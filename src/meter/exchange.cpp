@@ -1,6 +1,7 @@
 // The command exchange: sending a command and waiting for its reply
 // letter, reading reply lines, ESC polling and receive error messages.
-// There is no time limit: ESC is the only way out of a silent wait.
+// There is no time limit: the caller's stop (ESC in the menus) is the only
+// way out of a silent wait.
 #include "meter/exchange.h"
 #include "platform/idle.h"
 #include "serial/linenote.h"
@@ -28,7 +29,7 @@ int CheckEsc()
     return 0;
 }
 
-void RecvErrMsg(int status)
+static void RecvErr(const MeterAsk& a, int status)
 {
     int port = Settings.comport + 1;
     if (status == ComOverflow)
@@ -37,10 +38,12 @@ void RecvErrMsg(int status)
         snprintf(ReplyBuf, ReplySize, "COM%d receive port is not initialized.", port);
     else
         snprintf(ReplyBuf, ReplySize, "Unknown COM%d receive error: %d", port, status);
-    CenterMsg(ReplyBuf);
+    a.say(a.ctx, {MsgPort, ReplyBuf, nullptr, 0});
 }
 
-int SendCmd(const char* cmd, int letter)
+void RecvErrMsg(int status) { RecvErr(ScreenAsk(), status); }
+
+int AskSendCmd(const MeterAsk& a, const char* cmd, int letter)
 {
     DropInput();
     int st = ComPuts(cmd);
@@ -52,12 +55,12 @@ int SendCmd(const char* cmd, int letter)
             snprintf(ReplyBuf, ReplySize, "COM%d send port is not initialized.", port);
         else
             snprintf(ReplyBuf, ReplySize, "Unknown COM%d send error: %d", port, st);
-        CenterMsg(ReplyBuf);
+        a.say(a.ctx, {MsgPort, ReplyBuf, nullptr, 0});
         return 0;
     }
     int c = 0;
     for (;;) {
-        if (CheckEsc())
+        if (a.stop(a.ctx))
             return 0;
         st = ComGetc(&c);
         if (st == ComNoChar) {
@@ -74,18 +77,20 @@ int SendCmd(const char* cmd, int letter)
     if (st == ComOk)
         return 1;
     snprintf(ReplyBuf, ReplySize, "Error reading command reply: %d", st);
-    CenterMsg(ReplyBuf);
+    a.say(a.ctx, {MsgPort, ReplyBuf, nullptr, 0});
     return 0;
 }
 
+int SendCmd(const char* cmd, int letter) { return AskSendCmd(ScreenAsk(), cmd, letter); }
+
 // The loop shared by RdLine and RdFullLine. Returns the length (RdLine) or
 // the whole-line flag (RdFullLine).
-static int ReadLine(char* buf, int size, bool full)
+static int ReadLine(const MeterAsk& a, char* buf, int size, bool full)
 {
     int n = 0;
     unsigned losses = LineLosses();
     for (;;) {
-        if (CheckEsc()) {
+        if (a.stop(a.ctx)) {
             buf[0] = '\0';
             return 0;
         }
@@ -101,7 +106,7 @@ static int ReadLine(char* buf, int size, bool full)
             continue;
         }
         if (st != ComOk) {
-            RecvErrMsg(st);
+            RecvErr(a, st);
             buf[0] = '\0';
             return 0;
         }
@@ -125,6 +130,10 @@ static int ReadLine(char* buf, int size, bool full)
     }
 }
 
-int RdLine(char* buf, int size) { return ReadLine(buf, size, false); }
+int AskRdLine(const MeterAsk& a, char* buf, int size) { return ReadLine(a, buf, size, false); }
 
-int RdFullLine(char* buf, int size) { return ReadLine(buf, size, true); }
+int AskRdFullLine(const MeterAsk& a, char* buf, int size) { return ReadLine(a, buf, size, true); }
+
+int RdLine(char* buf, int size) { return AskRdLine(ScreenAsk(), buf, size); }
+
+int RdFullLine(char* buf, int size) { return AskRdFullLine(ScreenAsk(), buf, size); }

@@ -2,6 +2,7 @@
 // its reply letter, reading reply lines, ESC polling, receive error
 // messages and the debug trace of received characters.
 #pragma once
+#include "meter/ask.h"
 
 enum { ReplySize = 256 };
 
@@ -31,6 +32,12 @@ void RecvErrMsg(int status);
 // (re)starts it at the top left.
 enum { TraceRestart = -1 };
 void TraceChar(int c);
+
+// The same exchange with the waits stopped by a.stop and the port's
+// messages given to a.say (MsgPort); the ones above use ScreenAsk.
+int AskSendCmd(const MeterAsk& a, const char* cmd, int letter);
+int AskRdLine(const MeterAsk& a, char* buf, int size);
+int AskRdFullLine(const MeterAsk& a, char* buf, int size);
 
 // Message at row 12, centred, with prompt kind (0 continue, 1 ESC/continue,
 // 2 abort); returns the key.
