@@ -1,21 +1,21 @@
 // The report's records from dump files or from the history.
 #include "report/input.h"
-#include "export/load.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <map>
 #include <sys/stat.h>
-#include <tuple>
 
 #include "dump/dumpline.h"
 #include "dump/fields.h"
 #include "history/open.h"
 #include "history/records.h"
 #include "history/why.h"
-#include "historycmd/export_gather.h"
 #include "platform/printable.h"
+#include "reading/identity.h"
+#include "report/dumpread.h"
+#include "select/events.h"
 
 static const char Prog[] = "glytab-report: ";
 
@@ -25,16 +25,12 @@ bool UnitsAreMmol(const std::string& units)
     return a != std::string::npos && strncasecmp(units.c_str() + a, "mmol", 4) == 0;
 }
 
-static int64_t Wall(const ExpRec& r)
-{
-    return ((((int64_t(r.y) * 13 + r.mo) * 32 + r.d) * 24 + r.h) * 60 + r.mi) * 60 + r.s;
-}
-
 // Oldest first; records of the same second keep their order.
 static void SortRecs(std::vector<RepRec>* recs)
 {
-    std::stable_sort(recs->begin(), recs->end(),
-                     [](const RepRec& a, const RepRec& b) { return Wall(a.rec) < Wall(b.rec); });
+    std::stable_sort(recs->begin(), recs->end(), [](const RepRec& a, const RepRec& b) {
+        return WallSeconds(a.at) < WallSeconds(b.at);
+    });
 }
 
 static int MeterIndex(RepSource* src, const std::string& serial, bool profile, bool mmol)
@@ -47,28 +43,31 @@ static int MeterIndex(RepSource* src, const std::string& serial, bool profile, b
     return int(src->meters.size() - 1);
 }
 
-static void AddRec(RepSource* src, const ExpDump& dump, const ExpRec& r, int meter)
+static RepRec MakeRec(const Reading& r, int meter, bool meterTime)
 {
     RepRec rr;
     rr.rec = r;
+    rr.at = ReadingTime(r, meterTime);
     rr.meter = meter;
-    rr.eventName = r.event > 0 ? EventText(dump, r.event) : "";
-    src->recs.push_back(rr);
+    // the Profile's name of an event 1-15
+    if (r.profile && r.event > 0 && r.event < 16)
+        rr.eventName = EvtNames[r.event].name;
+    return rr;
 }
 
-// What makes two records the same record of a meter.
-using RecKey = std::tuple<int64_t, int, int, double, double, int, double, double>;
-static RecKey KeyOf(const ExpRec& r)
+static void SayLine(const std::string& name, int line, const std::string& what, FILE* err)
 {
-    return {Wall(r), r.kind, r.event, r.mgdl, r.mmol, r.insulinType, r.units, r.grams};
+    fprintf(err, "%s%s:%s%s\n", Prog, name.c_str(),
+            line ? (std::to_string(line) + ": ").c_str() : " ", PrintableLines(what).c_str());
 }
 
 int ReadDumpFiles(const std::vector<const char*>& files, const char* meter, RepSource* src,
                   FILE* err)
 {
-    // how many times each meter's records were taken so far: a later file
-    // adds only those it holds more often (overlapping downloads)
-    std::map<std::string, std::map<RecKey, int>> taken;
+    // one rule for every file: a reading another file held already (in any
+    // form) is new only past the count the one file that held it most
+    ReadingMerger merger;
+    std::vector<size_t> at; // each ref given to the merger: its record in src->recs
     bool anyOfMeter = false;
     for (const char* file : files) {
         std::string name = PrintableLines(file);
@@ -79,7 +78,7 @@ int ReadDumpFiles(const std::vector<const char*>& files, const char* meter, RepS
         }
         std::vector<std::string> lines;
         std::string line;
-        while (ReadTextLine(in, &line))
+        while (RepReadLine(in, &line))
             lines.push_back(line);
         bool bad = ferror(in);
         int readErr = errno;
@@ -88,44 +87,36 @@ int ReadDumpFiles(const std::vector<const char*>& files, const char* meter, RepS
             fprintf(err, "%s%s: read error: %s\n", Prog, name.c_str(), strerror(readErr));
             return RepBadInput;
         }
-        ExpDump dump;
+        RepDump dump;
         std::string why;
-        if (LoadDumpLines(lines, OrderNone, true, &dump, &why) == LoadFailed) {
+        if (!RepReadDump(lines, &dump, &why)) {
             fprintf(err, "%s%s:%s%s\n", Prog, name.c_str(),
                     why[0] >= '0' && why[0] <= '9' ? "" : " ", PrintableLines(why).c_str());
             return RepBadInput;
         }
-        for (const ExpErr& e : dump.errors)
-            fprintf(err, "%s%s:%s%s\n", Prog, name.c_str(),
-                    e.line ? (std::to_string(e.line) + ": ").c_str() : " ",
-                    PrintableLines(e.what).c_str());
-        // the title and the header's units
-        std::string hdr;
-        for (const std::string& l : lines) {
-            if (l.compare(0, 4, "TTL:") == 0) {
-                if (src->title.empty())
-                    src->title = l.substr(4, 66);
-                continue;
-            }
-            if (l == "PROFILE:")
-                continue;
-            hdr = l;
-            break;
-        }
-        DumpHdrRec h{};
-        ReadDumpHdr(hdr.c_str(), &h);
+        for (const RepDumpErr& e : dump.errors)
+            SayLine(name, e.line, e.what, err);
+        if (src->title.empty())
+            src->title = dump.title;
         if (meter && dump.serial != meter)
             continue;
         anyOfMeter = true;
-        int m = MeterIndex(src, dump.serial, dump.profile, UnitsAreMmol(h.Units));
-        std::map<RecKey, int>& had = taken[dump.serial];
-        std::map<RecKey, int> here;
-        for (const ExpRec& r : dump.recs) {
-            RecKey k = KeyOf(r);
-            if (++here[k] <= had[k])
-                continue;
-            had[k] = here[k];
-            AddRec(src, dump, r, m);
+        int m = MeterIndex(src, dump.serial, dump.profile, UnitsAreMmol(dump.units));
+        std::vector<int64_t> refs(dump.readings.size());
+        for (size_t k = 0; k < refs.size(); ++k)
+            refs[k] = int64_t(at.size() + k);
+        at.resize(at.size() + refs.size(), 0);
+        std::vector<MergeFate> fates = merger.Add(dump.readings, refs);
+        for (size_t k = 0; k < fates.size(); ++k) {
+            const MergeFate& f = fates[k];
+            if (f.what == MergeFresh) {
+                at[size_t(refs[k])] = src->recs.size();
+                src->recs.push_back(MakeRec(dump.readings[k], m, true));
+            } else if (f.what == MergeReveals) {
+                size_t i = at[size_t(f.replaces)];
+                at[size_t(refs[k])] = i;
+                src->recs[i] = MakeRec(dump.readings[k], m, true);
+            }
         }
     }
     if (meter && !anyOfMeter) {
@@ -145,7 +136,65 @@ static int DbFailed(const std::string& path, const std::string& why, FILE* err)
     return RepDbFailed;
 }
 
-int ReadHistory(const std::string& path, const char* meter, RepSource* src, FILE* err)
+// One meter's readings, each line read in the date order of the download
+// that first held it and given that download's clock offset.
+static DbResult ReadMeter(Db& db, const HistMeter& hm, bool meterTime, RepSource* src, FILE* err)
+{
+    std::vector<HistDownloadHdr> downloads;
+    std::vector<HistRecord> records;
+    DbResult r = ReadDownloadHdrs(db, hm.id, &downloads);
+    if (r.ok())
+        r = ReadRecords(db, hm.id, &records);
+    if (!r.ok())
+        return r;
+    struct Way {
+        int order = OrderNone;
+        bool hasOffset = false;
+        int64_t offset = 0;
+    };
+    std::map<int64_t, Way> ways;
+    int lastOrder = OrderNone;
+    for (const HistDownloadHdr& d : downloads) {
+        DumpHdrRec h{};
+        Way w;
+        if (ReadDumpHdr(d.header.c_str(), &h))
+            w.order = HdrDateOrder(h.DateFmt);
+        w.hasOffset = d.hasOffset;
+        w.offset = d.hasOffset ? TrueOffset(d.clockOffset) : 0;
+        ways[d.id] = w;
+        if (w.order != OrderNone)
+            lastOrder = w.order;
+    }
+    int m = MeterIndex(src, hm.serial, hm.profile, UnitsAreMmol(hm.units));
+    std::string name = PrintableLines(hm.serial);
+    for (const HistRecord& rec : records) {
+        auto it = ways.find(rec.first);
+        Way w = it != ways.end() ? it->second : Way{};
+        if (w.order == OrderNone)
+            w.order = lastOrder;
+        Reading rd;
+        std::string why;
+        if (w.order == OrderNone || !ReadingFromLine(rec.line, w.order, &rd, &why)) {
+            fprintf(err, "%smeter %s: %s: %s\n", Prog, name.c_str(),
+                    PrintableLines(rec.line).c_str(),
+                    w.order == OrderNone ? "no date order" : PrintableLines(why).c_str());
+            continue;
+        }
+        rd.id = rec.id;
+        rd.serial = hm.serial;
+        rd.profile = hm.profile;
+        rd.hasOffset = w.hasOffset;
+        rd.offset = w.offset;
+        rd.times = rec.times;
+        RepRec rr = MakeRec(rd, m, meterTime);
+        for (int t = 0; t < rec.times; ++t)
+            src->recs.push_back(rr);
+    }
+    return r;
+}
+
+int ReadHistory(const std::string& path, const char* meter, bool meterTime, RepSource* src,
+                FILE* err)
 {
     // a report reads the history: it makes none where there is none
     struct stat st;
@@ -168,19 +217,8 @@ int ReadHistory(const std::string& path, const char* meter, RepSource* src, FILE
     } else {
         r = ReadMeters(db, &meters);
     }
-    for (size_t k = 0; r.ok() && k < meters.size(); ++k) {
-        const HistMeter& hm = meters[k];
-        HistMeterDump md;
-        r = GatherMeter(db, hm, false, &md);
-        if (!r.ok())
-            break;
-        for (const std::string& e : md.errors)
-            fprintf(err, "%smeter %s: %s\n", Prog, PrintableLines(hm.serial).c_str(),
-                    PrintableLines(e).c_str());
-        int m = MeterIndex(src, hm.serial, hm.profile, UnitsAreMmol(hm.units));
-        for (const ExpRec& rec : md.dump.recs)
-            AddRec(src, md.dump, rec, m);
-    }
+    for (size_t k = 0; r.ok() && k < meters.size(); ++k)
+        r = ReadMeter(db, meters[k], meterTime, src, err);
     if (!r.ok())
         return DbFailed(path, HistoryWhy(r), err);
     SortRecs(&src->recs);

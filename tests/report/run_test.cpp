@@ -205,9 +205,9 @@ TEST_F(ReportRun, BothModelsBothUnits)
     int insulin = 0, carb = 0;
     std::string fasting;
     for (const RepRec& r : p.data.recs) {
-        insulin += r.rec.kind == ExpInsulin || r.rec.kind == ExpBolus;
-        carb += r.rec.kind == ExpCarb;
-        if (r.rec.kind == ExpGlucose)
+        insulin += r.rec.kind == RdInsulin || r.rec.kind == RdBolus;
+        carb += r.rec.kind == RdCarb;
+        if (r.rec.kind == RdGlucose)
             fasting = r.eventName;
     }
     EXPECT_EQ(insulin, 2);
@@ -215,7 +215,7 @@ TEST_F(ReportRun, BothModelsBothUnits)
     EXPECT_EQ(fasting, "Fasting");
     // oldest first
     for (size_t k = 1; k < p.data.recs.size(); ++k)
-        EXPECT_LE(p.data.recs[k - 1].rec.utc, p.data.recs[k].rec.utc);
+        EXPECT_LE(WallSeconds(p.data.recs[k - 1].at), WallSeconds(p.data.recs[k].at));
 
     // two meters: the units of the one with the most readings
     p = Prepare({"--from", FourDays(), pr, "--days", "100000", "-o", o});
