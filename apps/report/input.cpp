@@ -10,11 +10,14 @@
 #include "dump/dumpline.h"
 #include "dump/fields.h"
 #include "history/open.h"
+#include "history/readings.h"
 #include "history/records.h"
 #include "history/why.h"
 #include "platform/printable.h"
 #include "reading/identity.h"
 #include "report/dumpread.h"
+#include "report/period.h"
+#include "report/stats.h"
 #include "select/events.h"
 
 static const char Prog[] = "glytab-report: ";
@@ -136,65 +139,109 @@ static int DbFailed(const std::string& path, const std::string& why, FILE* err)
     return RepDbFailed;
 }
 
-// One meter's readings, each line read in the date order of the download
-// that first held it and given that download's clock offset.
-static DbResult ReadMeter(Db& db, const HistMeter& hm, bool meterTime, RepSource* src, FILE* err)
+// The readings of the query, each as often as the history holds it.
+static DbResult Stream(Db& db, const ReadingQuery& q, const std::map<int64_t, int>& index,
+                       RepSource* src)
 {
-    std::vector<HistDownloadHdr> downloads;
-    std::vector<HistRecord> records;
-    DbResult r = ReadDownloadHdrs(db, hm.id, &downloads);
-    if (r.ok())
-        r = ReadRecords(db, hm.id, &records);
-    if (!r.ok())
-        return r;
-    struct Way {
-        int order = OrderNone;
-        bool hasOffset = false;
-        int64_t offset = 0;
-    };
-    std::map<int64_t, Way> ways;
-    int lastOrder = OrderNone;
-    for (const HistDownloadHdr& d : downloads) {
-        DumpHdrRec h{};
-        Way w;
-        if (ReadDumpHdr(d.header.c_str(), &h))
-            w.order = HdrDateOrder(h.DateFmt);
-        w.hasOffset = d.hasOffset;
-        w.offset = d.hasOffset ? TrueOffset(d.clockOffset) : 0;
-        ways[d.id] = w;
-        if (w.order != OrderNone)
-            lastOrder = w.order;
-    }
-    int m = MeterIndex(src, hm.serial, hm.profile, UnitsAreMmol(hm.units));
-    std::string name = PrintableLines(hm.serial);
-    for (const HistRecord& rec : records) {
-        auto it = ways.find(rec.first);
-        Way w = it != ways.end() ? it->second : Way{};
-        if (w.order == OrderNone)
-            w.order = lastOrder;
+    ReadingCursor c;
+    DbResult r = OpenReadings(db, q, &c);
+    for (bool got = true; r.ok();) {
         Reading rd;
-        std::string why;
-        if (w.order == OrderNone || !ReadingFromLine(rec.line, w.order, &rd, &why)) {
-            fprintf(err, "%smeter %s: %s: %s\n", Prog, name.c_str(),
-                    PrintableLines(rec.line).c_str(),
-                    w.order == OrderNone ? "no date order" : PrintableLines(why).c_str());
+        r = NextReading(&c, &rd, &got);
+        if (!r.ok() || !got)
+            break;
+        auto m = index.find(rd.meterId);
+        if (m == index.end())
             continue;
-        }
-        rd.id = rec.id;
-        rd.serial = hm.serial;
-        rd.profile = hm.profile;
-        rd.hasOffset = w.hasOffset;
-        rd.offset = w.offset;
-        rd.times = rec.times;
-        RepRec rr = MakeRec(rd, m, meterTime);
-        for (int t = 0; t < rec.times; ++t)
+        RepRec rr = MakeRec(rd, m->second, q.meterTime);
+        for (int t = 1; t < rd.times; ++t)
             src->recs.push_back(rr);
+        src->recs.push_back(std::move(rr));
     }
     return r;
 }
 
-int ReadHistory(const std::string& path, const char* meter, bool meterTime, RepSource* src,
-                FILE* err)
+static int64_t RepDayOfWall(const WallTime& t) { return DaysFromCivil(t.y, t.mo, t.d); }
+
+// Whether the history holds a record at or after second t.
+static DbResult AnyFrom(Db& db, ReadingQuery q, int64_t t, bool* any)
+{
+    q.since = t;
+    q.until = INT64_MAX;
+    ReadingCursor c;
+    Reading rd;
+    *any = false;
+    DbResult r = OpenReadings(db, q, &c);
+    return r.ok() ? NextReading(&c, &rd, any) : r;
+}
+
+// The day of the history's last record (of any kind): the first record's
+// day, then halving the days after it (the time index answers each).
+static DbResult LastDay(Db& db, const ReadingQuery& q, int64_t* day, bool* any)
+{
+    ReadingQuery all = q;
+    ReadingCursor c;
+    Reading first;
+    DbResult r = OpenReadings(db, all, &c);
+    if (r.ok())
+        r = NextReading(&c, &first, any);
+    if (!r.ok() || !*any)
+        return r;
+    int64_t lo = RepDayOfWall(ReadingTime(first, q.meterTime)), hi = lo + (int64_t(1) << 20);
+    while (hi - lo > 1) {
+        int64_t mid = lo + (hi - lo) / 2;
+        bool later;
+        r = AnyFrom(db, q, mid * 86400, &later);
+        if (!r.ok())
+            return r;
+        (later ? lo : hi) = mid;
+    }
+    *day = lo;
+    return r;
+}
+
+static bool HasReading(const std::vector<RepRec>& recs, int64_t day)
+{
+    for (const RepRec& rr : recs)
+        if (RepIsReading(rr.rec) && RepDay(rr) == day)
+            return true;
+    return false;
+}
+
+// The readings the period can hold: the days asked for, or, without an
+// end, those up to the last reading.
+static DbResult ReadPeriod(Db& db, ReadingQuery q, const RepPeriodWish& wish,
+                           const std::map<int64_t, int>& index, RepSource* src)
+{
+    if (wish.hasUntil) {
+        int64_t from = wish.hasSince ? wish.since : wish.until - wish.days + 1;
+        q.since = from * 86400;
+        q.until = wish.until * 86400 + 86399;
+        return Stream(db, q, index, src);
+    }
+    if (wish.hasSince) {
+        q.since = wish.since * 86400;
+        return Stream(db, q, index, src);
+    }
+    int64_t last = 0;
+    bool any = false;
+    DbResult r = LastDay(db, q, &last, &any);
+    if (!r.ok() || !any)
+        return r;
+    // the days up to the last record; when that day has no reading (only
+    // checks or treatments), the whole history tells where the last is
+    q.since = (last - wish.days + 1) * 86400;
+    r = Stream(db, q, index, src);
+    if (r.ok() && !HasReading(src->recs, last)) {
+        src->recs.clear();
+        q.since = INT64_MIN;
+        r = Stream(db, q, index, src);
+    }
+    return r;
+}
+
+int ReadHistory(const std::string& path, const char* meter, bool meterTime,
+                const RepPeriodWish& wish, RepSource* src, FILE* err)
 {
     // a report reads the history: it makes none where there is none
     struct stat st;
@@ -217,10 +264,18 @@ int ReadHistory(const std::string& path, const char* meter, bool meterTime, RepS
     } else {
         r = ReadMeters(db, &meters);
     }
+    // the meters in the order of their serial numbers (a tie of the units
+    // goes to the first), the readings in time order as the history gives them
+    std::map<int64_t, int> index;
     for (size_t k = 0; r.ok() && k < meters.size(); ++k)
-        r = ReadMeter(db, meters[k], meterTime, src, err);
+        index[meters[k].id] =
+            MeterIndex(src, meters[k].serial, meters[k].profile, UnitsAreMmol(meters[k].units));
+    ReadingQuery q;
+    q.meter = meter ? meters[0].id : 0;
+    q.meterTime = meterTime;
+    if (r.ok())
+        r = ReadPeriod(db, q, wish, index, src);
     if (!r.ok())
         return DbFailed(path, HistoryWhy(r), err);
-    SortRecs(&src->recs);
     return RepDone;
 }

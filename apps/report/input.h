@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "report/period.h"
 #include "report/report.h"
 
 struct RepSource {
@@ -30,9 +31,11 @@ bool UnitsAreMmol(const std::string& units);
 int ReadDumpFiles(const std::vector<const char*>& files, const char* meter, RepSource* src,
                   FILE* err);
 
-// Reads every meter (or one) of the history at path, which must exist,
-// each reading at its true time (its download's clock offset added) unless
-// meterTime. RepDbFailed when the history cannot be used, RepBadInput when
-// it has no such meter; said on err.
-int ReadHistory(const std::string& path, const char* meter, bool meterTime, RepSource* src,
-                FILE* err);
+// Reads the readings of every meter (or one) of the history at path,
+// which must exist, that the period wish can hold: its days, or without an
+// end the days up to the last reading (and at times a few records more);
+// oldest first, each at its true time (its download's clock offset added)
+// unless meterTime. RepDbFailed when the history cannot be used,
+// RepBadInput when it has no such meter; said on err.
+int ReadHistory(const std::string& path, const char* meter, bool meterTime,
+                const RepPeriodWish& wish, RepSource* src, FILE* err);

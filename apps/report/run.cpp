@@ -247,7 +247,7 @@ int PrepareReport(int argc, char** argv, FILE* out, FILE* err, ReportData* data,
             }
             path = place.path;
         }
-        status = ReadHistory(path, a.meter, a.meterTime, &src, err);
+        status = ReadHistory(path, a.meter, a.meterTime, a.period, &src, err);
     }
     if (status != RepDone)
         return status;

@@ -182,17 +182,34 @@ TEST_F(ReportRun, PeriodRules)
         {{"--until", "2026-03-05", "--days", "5"}, "2026-03-01", "2026-03-05", 2},
         {{"--since", "2026-02-20", "--until", "2026-02-20"}, "2026-02-20", "2026-02-20", 1},
     };
-    for (const auto& c : cases) {
-        std::vector<std::string> args{"--from", f, "-o", dir.path + "/r.pdf"};
-        args.insert(args.end(), c.args.begin(), c.args.end());
-        Prepared p = Prepare(args);
-        SCOPED_TRACE(args.back());
-        ASSERT_EQ(p.status, RepDone) << p.err;
-        EXPECT_EQ(Day(p.data, false), c.from);
-        EXPECT_EQ(Day(p.data, true), c.to);
-        EXPECT_EQ(p.data.stats.readings, c.readings);
-        EXPECT_EQ(int(p.data.recs.size()), c.readings);
+    // the same readings in a history, which the report reads for the
+    // period's days only; a check solution after the last reading ends no
+    // period
+    std::string db = dir.path + "/history.db";
+    {
+        Db h;
+        ASSERT_TRUE(OpenHistory(h, db).ok());
+        AddTestDownload(
+            h,
+            MakeDump("OT00000001", " M.D.Y.  ",
+                     {Rec("03/12/26", "08:00:00", "C 112 "), Rec("03/10/26", "08:00:00", "  130 "),
+                      Rec("03/05/26", "08:00:00", "  120 "), Rec("03/01/26", "23:59:00", "  110 "),
+                      Rec("02/20/26", "08:00:00", "  100 ")}),
+            "2026-03-12T09:00:00+00:00");
     }
+    for (const char* source : {"--from", "--db"})
+        for (const auto& c : cases) {
+            std::vector<std::string> args{source, std::string(source) == "--from" ? f : db, "-o",
+                                          dir.path + "/r.pdf"};
+            args.insert(args.end(), c.args.begin(), c.args.end());
+            Prepared p = Prepare(args);
+            SCOPED_TRACE(std::string(source) + " " + args.back());
+            ASSERT_EQ(p.status, RepDone) << p.err;
+            EXPECT_EQ(Day(p.data, false), c.from);
+            EXPECT_EQ(Day(p.data, true), c.to);
+            EXPECT_EQ(p.data.stats.readings, c.readings);
+            EXPECT_EQ(int(p.data.recs.size()), c.readings);
+        }
 }
 
 // A One Touch II in mg/dL and two Profiles, one in mmol/L: the model, the
