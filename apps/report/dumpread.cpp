@@ -85,18 +85,23 @@ bool RepReadDump(const std::vector<std::string>& lines, RepDump* dump, std::stri
     return true;
 }
 
-bool RepReadLine(FILE* in, std::string* line)
+void RepReadLines(FILE* in, std::vector<std::string>* lines)
 {
-    line->clear();
-    int c;
-    bool got = false;
-    while ((c = getc(in)) != EOF) {
-        got = true;
-        if (c == '\n')
-            break;
-        line->push_back(char(c));
+    std::string text;
+    char buf[65536];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, in)) > 0)
+        text.append(buf, n);
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        bool lf = end != std::string::npos;
+        if (!lf)
+            end = text.size();
+        size_t len = end - at;
+        if (lf && len > 0 && text[end - 1] == '\r')
+            --len;
+        lines->emplace_back(text, at, len);
+        at = lf ? end + 1 : end;
     }
-    if (!line->empty() && line->back() == '\r' && c == '\n')
-        line->pop_back();
-    return got;
 }

@@ -27,5 +27,5 @@ struct RepDump {
 // no date order; lines left out are said in dump->errors.
 bool RepReadDump(const std::vector<std::string>& lines, RepDump* dump, std::string* why);
 
-// One line of a text file without its LF or CR LF; false at the end.
-bool RepReadLine(FILE* in, std::string* line);
+// The lines of a text file to its end, each without its LF or CR LF.
+void RepReadLines(FILE* in, std::vector<std::string>* lines);

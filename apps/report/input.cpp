@@ -28,12 +28,19 @@ bool UnitsAreMmol(const std::string& units)
     return a != std::string::npos && strncasecmp(units.c_str() + a, "mmol", 4) == 0;
 }
 
-// Oldest first; records of the same second keep their order.
+// Oldest first; records of the same second keep their order. The times
+// are sorted with their places, and each record moved once.
 static void SortRecs(std::vector<RepRec>* recs)
 {
-    std::stable_sort(recs->begin(), recs->end(), [](const RepRec& a, const RepRec& b) {
-        return WallSeconds(a.at) < WallSeconds(b.at);
-    });
+    std::vector<std::pair<int64_t, size_t>> order(recs->size());
+    for (size_t k = 0; k < order.size(); ++k)
+        order[k] = {WallSeconds((*recs)[k].at), k};
+    std::sort(order.begin(), order.end());
+    std::vector<RepRec> sorted;
+    sorted.reserve(recs->size());
+    for (const auto& o : order)
+        sorted.push_back(std::move((*recs)[o.second]));
+    recs->swap(sorted);
 }
 
 static int MeterIndex(RepSource* src, const std::string& serial, bool profile, bool mmol)
@@ -46,15 +53,15 @@ static int MeterIndex(RepSource* src, const std::string& serial, bool profile, b
     return int(src->meters.size() - 1);
 }
 
-static RepRec MakeRec(const Reading& r, int meter, bool meterTime)
+static RepRec MakeRec(Reading r, int meter, bool meterTime)
 {
     RepRec rr;
-    rr.rec = r;
     rr.at = ReadingTime(r, meterTime);
     rr.meter = meter;
     // the Profile's name of an event 1-15
     if (r.profile && r.event > 0 && r.event < 16)
         rr.eventName = EvtNames[r.event].name;
+    rr.rec = std::move(r);
     return rr;
 }
 
@@ -80,9 +87,7 @@ int ReadDumpFiles(const std::vector<const char*>& files, const char* meter, RepS
             return RepBadInput;
         }
         std::vector<std::string> lines;
-        std::string line;
-        while (RepReadLine(in, &line))
-            lines.push_back(line);
+        RepReadLines(in, &lines);
         bool bad = ferror(in);
         int readErr = errno;
         fclose(in);
@@ -114,11 +119,11 @@ int ReadDumpFiles(const std::vector<const char*>& files, const char* meter, RepS
             const MergeFate& f = fates[k];
             if (f.what == MergeFresh) {
                 at[size_t(refs[k])] = src->recs.size();
-                src->recs.push_back(MakeRec(dump.readings[k], m, true));
+                src->recs.push_back(MakeRec(std::move(dump.readings[k]), m, true));
             } else if (f.what == MergeReveals) {
                 size_t i = at[size_t(f.replaces)];
                 at[size_t(refs[k])] = i;
-                src->recs[i] = MakeRec(dump.readings[k], m, true);
+                src->recs[i] = MakeRec(std::move(dump.readings[k]), m, true);
             }
         }
     }
@@ -153,7 +158,7 @@ static DbResult Stream(Db& db, const ReadingQuery& q, const std::map<int64_t, in
         auto m = index.find(rd.meterId);
         if (m == index.end())
             continue;
-        RepRec rr = MakeRec(rd, m->second, q.meterTime);
+        RepRec rr = MakeRec(std::move(rd), m->second, q.meterTime);
         for (int t = 1; t < rd.times; ++t)
             src->recs.push_back(rr);
         src->recs.push_back(std::move(rr));

@@ -263,17 +263,18 @@ int PrepareReport(int argc, char** argv, FILE* out, FILE* err, ReportData* data,
     // the period's records, and the meters that gave them
     std::vector<int> newIndex(src.meters.size(), -1);
     std::vector<int> readings(src.meters.size(), 0);
-    for (const RepRec& rr : src.recs) {
+    for (RepRec& rr : src.recs) {
         int64_t day = RepDay(rr);
         if (day < from || day > to)
             continue;
-        if (newIndex[rr.meter] < 0) {
-            newIndex[rr.meter] = int(data->meters.size());
-            data->meters.push_back(src.meters[rr.meter]);
+        int m = rr.meter;
+        if (newIndex[m] < 0) {
+            newIndex[m] = int(data->meters.size());
+            data->meters.push_back(src.meters[m]);
         }
-        data->recs.push_back(rr);
-        data->recs.back().meter = newIndex[rr.meter];
-        readings[rr.meter] += RepIsReading(rr.rec);
+        readings[m] += RepIsReading(rr.rec);
+        data->recs.push_back(std::move(rr));
+        data->recs.back().meter = newIndex[m];
     }
     // the units of the meter with the most readings (the first on a tie)
     int most = -1;
