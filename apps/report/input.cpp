@@ -7,7 +7,6 @@
 #include <map>
 #include <sys/stat.h>
 
-#include "dump/dumpline.h"
 #include "dump/fields.h"
 #include "history/open.h"
 #include "history/readings.h"
