@@ -316,6 +316,35 @@ TEST_F(ReportRun, SameReadingsInAnyFormTakenOnce)
     }
 }
 
+// A meter set from mg/dL to mmol/L between two downloads: the history holds
+// each reading once, and so does the report.
+TEST_F(ReportRun, UnitsChangedBetweenDownloadsInTheHistory)
+{
+    std::string db = dir.path + "/history.db";
+    {
+        Db h;
+        ASSERT_TRUE(OpenHistory(h, db).ok());
+        AddTestDownload(h,
+                        FormDump("OT00000001", " M.D.Y.  ", "24:00 ", "MG/DL ",
+                                 {Rec("03/10/26", "08:00:00", "  130 "),
+                                  Rec("03/05/26", "19:30:00", "  120 ")}),
+                        "2026-03-10T09:00:00+00:00");
+        AddTestDownload(h,
+                        FormDump("OT00000001", " D.M.Y.  ", "AM/PM ", "MMOL/L",
+                                 {Rec("11/03/26", " 8:00:00 AM", "MM 7.8 "),
+                                  Rec("10/03/26", " 8:00:00 AM", "MM 7.2 "),
+                                  Rec("05/03/26", " 7:30:00 PM", "MM 6.7 ")}),
+                        "2026-03-11T09:00:00+00:00");
+    }
+    Prepared p = Prepare({"--db", db, "--units", "mg/dL", "-o", dir.path + "/r.pdf"});
+    ASSERT_EQ(p.status, RepDone) << p.err;
+    EXPECT_EQ(p.data.stats.readings, 3);
+    ASSERT_EQ(p.data.recs.size(), 3u);
+    EXPECT_DOUBLE_EQ(RepValue(p.data.recs[0].rec, false), 120);
+    EXPECT_DOUBLE_EQ(RepValue(p.data.recs[1].rec, false), 130);
+    EXPECT_EQ(RepPerDayText(p.data.perDay), "0.1");
+}
+
 // A reading's time is its meter's plus the clock offset of the download
 // that brought it (in whole minutes, none within a minute): a meter set to
 // 2010, the equivalent year of 2027, gives 2027; --meter-time the meter's.
