@@ -157,8 +157,9 @@ static DbResult Stream(Db& db, const ReadingQuery& q, const std::map<int64_t, in
         auto m = index.find(rd.meterId);
         if (m == index.end())
             continue;
+        int times = rd.times;
         RepRec rr = MakeRec(std::move(rd), m->second, q.meterTime);
-        for (int t = 1; t < rd.times; ++t)
+        for (int t = 1; t < times; ++t)
             src->recs.push_back(rr);
         src->recs.push_back(std::move(rr));
     }
@@ -183,10 +184,9 @@ static DbResult AnyFrom(Db& db, ReadingQuery q, int64_t t, bool* any)
 // day, then halving the days after it (the time index answers each).
 static DbResult LastDay(Db& db, const ReadingQuery& q, int64_t* day, bool* any)
 {
-    ReadingQuery all = q;
     ReadingCursor c;
     Reading first;
-    DbResult r = OpenReadings(db, all, &c);
+    DbResult r = OpenReadings(db, q, &c);
     if (r.ok())
         r = NextReading(&c, &first, any);
     if (!r.ok() || !*any)
