@@ -159,19 +159,25 @@ if os.path.isdir(apps):
             with open(path, errors="replace") as f:
                 text = f.read()
             for target in anyinc.findall(text):
-                if os.path.isfile(os.path.join(d, target)) or \
-                   os.path.isfile(os.path.join(apps, app, target)):
+                # the file it names, wherever the search finds it first
+                found = next((os.path.normpath(p) for p in (
+                    os.path.join(d, target), os.path.join(apps, app, target),
+                    os.path.join(apps, target), os.path.join(src, target))
+                    if os.path.isfile(p)), None)
+                if found is None:
                     continue
-                first = target.split("/", 1)[0]
-                if "/" in target and os.path.isfile(os.path.join(apps, target)):
-                    if first == app:
+                inapps = os.path.relpath(found, apps)
+                if not inapps.startswith(".."):
+                    if inapps.split(os.sep, 1)[0] == app:
                         continue
                     what = f"{shown} includes {target}"
                     if what in pending:
                         pending_seen.add(what)
                         continue
                     bad.append(f"{what}, another app's folder")
-                elif os.path.isfile(os.path.join(src, target)) and app in ALONE:
+                elif os.path.relpath(found, src).startswith(".."):
+                    bad.append(f"{shown} includes {target}, outside src/ and its own folder")
+                elif app in ALONE:
                     bad.append(f"{shown} includes {target} of src/: {app}/ includes its own folder only")
 
 for b in bad:

@@ -89,6 +89,10 @@ check_apps cross_app_new_beside_pending 1 \
     apps/report/input.cpp=export/load.h apps/report/run.cpp=export/load.h apps/export/load.h=
 check_apps cross_app_in_subfolder 1 "apps/metersim/server/s.cpp includes report/r.h, another app's folder" "" \
     apps/metersim/server/s.cpp=report/r.h apps/report/r.h=
+check_apps cross_app_by_dots 1 "apps/report/input.cpp includes ../export/load.h, another app's folder" "" \
+    apps/report/input.cpp=../export/load.h apps/export/load.h=
+check_apps outside_src 1 "apps/report/input.cpp includes ../../tests/t.h, outside src/ and its own folder" "" \
+    apps/report/input.cpp=../../tests/t.h tests/t.h=
 check_apps alone_includes_src 1 \
     "apps/metersim/engine/sim.cpp includes dump/fields.h of src/: metersim/ includes its own folder only" "" \
     src/dump/fields.h= apps/metersim/engine/sim.cpp=dump/fields.h
