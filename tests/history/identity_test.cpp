@@ -1,11 +1,13 @@
 // The history counts a reading once whatever form printed it.
 #include "histtest.h"
 
+#include "dump/fields.h"
 #include "history/add.h"
 #include "history/check.h"
 #include "history/contains.h"
 #include "history/open.h"
 #include "history/sent.h"
+#include "reading/identity.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -116,6 +118,51 @@ TEST(HistoryIdentity, OneReadingWhateverTheForm)
         EXPECT_EQ(QueryInt(h.db, "SELECT sum(new_count) FROM downloads"), c.readings);
         ExpectSound(h.db);
     }
+}
+
+// The history and the in-memory merger count the same downloads alike, and
+// the history stays sound: downloads of a few crowded minutes in either
+// units, with repeats, from a fixed pseudo-random sequence.
+TEST(HistoryIdentity, AgreesWithTheMerger)
+{
+    Open h;
+    ReadingMerger m;
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    static const int values[] = {59, 60, 61, 100, 101, 117, 600};
+    for (int k = 0; k < 60; ++k) {
+        bool mmol = next(2);
+        HistForm f = mmol ? (next(2) ? MmolEu : MmolUs12) : (next(2) ? MgUs : MgEu24);
+        std::vector<std::string> lines;
+        std::vector<Reading> rs;
+        for (int n = int(next(6)); n > 0; --n) {
+            int v = values[next(7)];
+            char shown[16];
+            if (mmol)
+                snprintf(shown, sizeof shown, "MM%4.1f ", MmolTenths(v) / 10.0);
+            else
+                snprintf(shown, sizeof shown, "  %3d ", v);
+            std::string line = L(f, 20 + int(next(2)), 7, 0, shown);
+            lines.push_back(line);
+            Reading r;
+            std::string why;
+            ASSERT_TRUE(
+                ReadingFromLine(line, f == MgUs || f == MmolUs12 ? OrderMDY : OrderDMY, &r, &why));
+            rs.push_back(r);
+        }
+        int64_t before = m.Size();
+        m.Add(rs, std::vector<int64_t>(rs.size(), 0));
+        HistAdded a = AddDownload(h.db, FormDownload(f, lines));
+        ASSERT_TRUE(a.result.ok()) << a.result.message;
+        EXPECT_EQ(a.fresh, m.Size() - before) << "download " << k + 1;
+        EXPECT_EQ(QueryInt(h.db, "SELECT sum(times) FROM records"), m.Size())
+            << "download " << k + 1;
+    }
+    EXPECT_GT(m.Size(), 10);
+    ExpectSound(h.db);
 }
 
 // A reading first held in mmol/L keeps its record when a download in
