@@ -9,6 +9,12 @@
 # The floors come from src/floors.txt (the build links them in that order),
 # or from LAYERS: one floor a line, lowest first, folders on one line share
 # a floor.
+# The companions in apps/ beside src/ are thin programs over the floors: an
+# app's files include src/ and its own folder only, never another app's;
+# the simulated meter (metersim) shares no code with the program and
+# includes its own folder alone. The includes across apps still waiting to
+# move to src/ are listed in tools/layers-apps-pending.txt (beside src/'s
+# tools/), one a line as the check names it; --report counts them.
 # Usage: bash tools/layers.sh [--report | --table] [src-dir]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -126,6 +132,54 @@ file_circles = [c for c in circles(edges) if len({folder(u) for u in c}) > 1]
 for c in file_circles:
     bad.append(f"circle of files across folders: {' '.join(c)}")
 
+# The apps: a quoted include is looked for beside the file, in the app's
+# own folder, in apps/ and in src/, in that order.
+ALONE = {"metersim"}
+home = os.path.dirname(os.path.abspath(src))
+apps = os.path.join(home, "apps")
+pending, pending_seen = set(), set()
+try:
+    with open(os.path.join(home, "tools", "layers-apps-pending.txt")) as f:
+        pending = {l.strip() for l in f if l.strip() and not l.lstrip().startswith("#")}
+except FileNotFoundError:
+    pass
+anyinc = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+if os.path.isdir(apps):
+    for d, dirs, files in os.walk(apps):
+        dirs.sort()
+        rel = os.path.relpath(d, apps)
+        if rel == ".":
+            continue
+        app = rel.split("/", 1)[0]
+        for name in sorted(files):
+            if not name.endswith((".h", ".cpp")):
+                continue
+            path = os.path.join(d, name)
+            shown = "apps/" + os.path.relpath(path, apps)
+            with open(path, errors="replace") as f:
+                text = f.read()
+            for target in anyinc.findall(text):
+                # the file it names, wherever the search finds it first
+                found = next((os.path.normpath(p) for p in (
+                    os.path.join(d, target), os.path.join(apps, app, target),
+                    os.path.join(apps, target), os.path.join(src, target))
+                    if os.path.isfile(p)), None)
+                if found is None:
+                    continue
+                inapps = os.path.relpath(found, apps)
+                if not inapps.startswith(".."):
+                    if inapps.split(os.sep, 1)[0] == app:
+                        continue
+                    what = f"{shown} includes {target}"
+                    if what in pending:
+                        pending_seen.add(what)
+                        continue
+                    bad.append(f"{what}, another app's folder")
+                elif os.path.relpath(found, src).startswith(".."):
+                    bad.append(f"{shown} includes {target}, outside src/ and its own folder")
+                elif app in ALONE:
+                    bad.append(f"{shown} includes {target} of src/: {app}/ includes its own folder only")
+
 for b in bad:
     print("layers: " + b)
 if mode == "report":
@@ -136,5 +190,8 @@ if mode == "report":
           "".join(f"\n  {' '.join(c)}" for c in folder_circles))
     print(f"circles of files across folders: {len(file_circles)}" +
           "".join(f"\n  {len(c)} files: {' '.join(c)}" for c in file_circles))
+    print(f"app includes of other apps pending: {len(pending_seen)}" +
+          "".join(f"\n  {w}" for w in sorted(pending_seen)) +
+          "".join(f"\n  (no longer found: {w})" for w in sorted(pending - pending_seen)))
 sys.exit(1 if bad else 0)
 PY

@@ -1,21 +1,23 @@
 // The report's records from dump files or from the history.
 #include "report/input.h"
-#include "export/load.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <map>
 #include <sys/stat.h>
-#include <tuple>
 
-#include "dump/dumpline.h"
 #include "dump/fields.h"
 #include "history/open.h"
+#include "history/readings.h"
 #include "history/records.h"
 #include "history/why.h"
-#include "historycmd/export_gather.h"
 #include "platform/printable.h"
+#include "reading/identity.h"
+#include "report/dumpread.h"
+#include "report/period.h"
+#include "report/stats.h"
+#include "select/events.h"
 
 static const char Prog[] = "glytab-report: ";
 
@@ -25,16 +27,19 @@ bool UnitsAreMmol(const std::string& units)
     return a != std::string::npos && strncasecmp(units.c_str() + a, "mmol", 4) == 0;
 }
 
-static int64_t Wall(const ExpRec& r)
-{
-    return ((((int64_t(r.y) * 13 + r.mo) * 32 + r.d) * 24 + r.h) * 60 + r.mi) * 60 + r.s;
-}
-
-// Oldest first; records of the same second keep their order.
+// Oldest first; records of the same second keep their order. The times
+// are sorted with their places, and each record moved once.
 static void SortRecs(std::vector<RepRec>* recs)
 {
-    std::stable_sort(recs->begin(), recs->end(),
-                     [](const RepRec& a, const RepRec& b) { return Wall(a.rec) < Wall(b.rec); });
+    std::vector<std::pair<int64_t, size_t>> order(recs->size());
+    for (size_t k = 0; k < order.size(); ++k)
+        order[k] = {WallSeconds((*recs)[k].at), k};
+    std::sort(order.begin(), order.end());
+    std::vector<RepRec> sorted;
+    sorted.reserve(recs->size());
+    for (const auto& o : order)
+        sorted.push_back(std::move((*recs)[o.second]));
+    recs->swap(sorted);
 }
 
 static int MeterIndex(RepSource* src, const std::string& serial, bool profile, bool mmol)
@@ -47,28 +52,31 @@ static int MeterIndex(RepSource* src, const std::string& serial, bool profile, b
     return int(src->meters.size() - 1);
 }
 
-static void AddRec(RepSource* src, const ExpDump& dump, const ExpRec& r, int meter)
+static RepRec MakeRec(Reading r, int meter, bool meterTime)
 {
     RepRec rr;
-    rr.rec = r;
+    rr.at = ReadingTime(r, meterTime);
     rr.meter = meter;
-    rr.eventName = r.event > 0 ? EventText(dump, r.event) : "";
-    src->recs.push_back(rr);
+    // the Profile's name of an event 1-15
+    if (r.profile && r.event > 0 && r.event < 16)
+        rr.eventName = EvtNames[r.event].name;
+    rr.rec = std::move(r);
+    return rr;
 }
 
-// What makes two records the same record of a meter.
-using RecKey = std::tuple<int64_t, int, int, double, double, int, double, double>;
-static RecKey KeyOf(const ExpRec& r)
+static void SayLine(const std::string& name, int line, const std::string& what, FILE* err)
 {
-    return {Wall(r), r.kind, r.event, r.mgdl, r.mmol, r.insulinType, r.units, r.grams};
+    fprintf(err, "%s%s:%s%s\n", Prog, name.c_str(),
+            line ? (std::to_string(line) + ": ").c_str() : " ", PrintableLines(what).c_str());
 }
 
 int ReadDumpFiles(const std::vector<const char*>& files, const char* meter, RepSource* src,
                   FILE* err)
 {
-    // how many times each meter's records were taken so far: a later file
-    // adds only those it holds more often (overlapping downloads)
-    std::map<std::string, std::map<RecKey, int>> taken;
+    // one rule for every file: a reading another file held already (in any
+    // form) is new only past the count the one file that held it most
+    ReadingMerger merger;
+    std::vector<size_t> at; // each ref given to the merger: its record in src->recs
     bool anyOfMeter = false;
     for (const char* file : files) {
         std::string name = PrintableLines(file);
@@ -78,9 +86,7 @@ int ReadDumpFiles(const std::vector<const char*>& files, const char* meter, RepS
             return RepBadInput;
         }
         std::vector<std::string> lines;
-        std::string line;
-        while (ReadTextLine(in, &line))
-            lines.push_back(line);
+        RepReadLines(in, &lines);
         bool bad = ferror(in);
         int readErr = errno;
         fclose(in);
@@ -88,44 +94,36 @@ int ReadDumpFiles(const std::vector<const char*>& files, const char* meter, RepS
             fprintf(err, "%s%s: read error: %s\n", Prog, name.c_str(), strerror(readErr));
             return RepBadInput;
         }
-        ExpDump dump;
+        RepDump dump;
         std::string why;
-        if (LoadDumpLines(lines, OrderNone, true, &dump, &why) == LoadFailed) {
+        if (!RepReadDump(lines, &dump, &why)) {
             fprintf(err, "%s%s:%s%s\n", Prog, name.c_str(),
                     why[0] >= '0' && why[0] <= '9' ? "" : " ", PrintableLines(why).c_str());
             return RepBadInput;
         }
-        for (const ExpErr& e : dump.errors)
-            fprintf(err, "%s%s:%s%s\n", Prog, name.c_str(),
-                    e.line ? (std::to_string(e.line) + ": ").c_str() : " ",
-                    PrintableLines(e.what).c_str());
-        // the title and the header's units
-        std::string hdr;
-        for (const std::string& l : lines) {
-            if (l.compare(0, 4, "TTL:") == 0) {
-                if (src->title.empty())
-                    src->title = l.substr(4, 66);
-                continue;
-            }
-            if (l == "PROFILE:")
-                continue;
-            hdr = l;
-            break;
-        }
-        DumpHdrRec h{};
-        ReadDumpHdr(hdr.c_str(), &h);
+        for (const RepDumpErr& e : dump.errors)
+            SayLine(name, e.line, e.what, err);
+        if (src->title.empty())
+            src->title = dump.title;
         if (meter && dump.serial != meter)
             continue;
         anyOfMeter = true;
-        int m = MeterIndex(src, dump.serial, dump.profile, UnitsAreMmol(h.Units));
-        std::map<RecKey, int>& had = taken[dump.serial];
-        std::map<RecKey, int> here;
-        for (const ExpRec& r : dump.recs) {
-            RecKey k = KeyOf(r);
-            if (++here[k] <= had[k])
-                continue;
-            had[k] = here[k];
-            AddRec(src, dump, r, m);
+        int m = MeterIndex(src, dump.serial, dump.profile, UnitsAreMmol(dump.units));
+        std::vector<int64_t> refs(dump.readings.size());
+        for (size_t k = 0; k < refs.size(); ++k)
+            refs[k] = int64_t(at.size() + k);
+        at.resize(at.size() + refs.size(), 0);
+        std::vector<MergeFate> fates = merger.Add(dump.readings, refs);
+        for (size_t k = 0; k < fates.size(); ++k) {
+            const MergeFate& f = fates[k];
+            if (f.what == MergeFresh) {
+                at[size_t(refs[k])] = src->recs.size();
+                src->recs.push_back(MakeRec(std::move(dump.readings[k]), m, true));
+            } else if (f.what == MergeReveals) {
+                size_t i = at[size_t(f.replaces)];
+                at[size_t(refs[k])] = i;
+                src->recs[i] = MakeRec(std::move(dump.readings[k]), m, true);
+            }
         }
     }
     if (meter && !anyOfMeter) {
@@ -145,7 +143,109 @@ static int DbFailed(const std::string& path, const std::string& why, FILE* err)
     return RepDbFailed;
 }
 
-int ReadHistory(const std::string& path, const char* meter, RepSource* src, FILE* err)
+// The readings of the query, each as often as the history holds it.
+static DbResult Stream(Db& db, const ReadingQuery& q, const std::map<int64_t, int>& index,
+                       RepSource* src)
+{
+    ReadingCursor c;
+    DbResult r = OpenReadings(db, q, &c);
+    for (bool got = true; r.ok();) {
+        Reading rd;
+        r = NextReading(&c, &rd, &got);
+        if (!r.ok() || !got)
+            break;
+        auto m = index.find(rd.meterId);
+        if (m == index.end())
+            continue;
+        int times = rd.times;
+        RepRec rr = MakeRec(std::move(rd), m->second, q.meterTime);
+        for (int t = 1; t < times; ++t)
+            src->recs.push_back(rr);
+        src->recs.push_back(std::move(rr));
+    }
+    return r;
+}
+
+static int64_t RepDayOfWall(const WallTime& t) { return DaysFromCivil(t.y, t.mo, t.d); }
+
+// Whether the history holds a record at or after second t.
+static DbResult AnyFrom(Db& db, ReadingQuery q, int64_t t, bool* any)
+{
+    q.since = t;
+    q.until = INT64_MAX;
+    ReadingCursor c;
+    Reading rd;
+    *any = false;
+    DbResult r = OpenReadings(db, q, &c);
+    return r.ok() ? NextReading(&c, &rd, any) : r;
+}
+
+// The day of the history's last record (of any kind): the first record's
+// day, then halving the days after it (the time index answers each).
+static DbResult LastDay(Db& db, const ReadingQuery& q, int64_t* day, bool* any)
+{
+    ReadingCursor c;
+    Reading first;
+    DbResult r = OpenReadings(db, q, &c);
+    if (r.ok())
+        r = NextReading(&c, &first, any);
+    if (!r.ok() || !*any)
+        return r;
+    int64_t lo = RepDayOfWall(ReadingTime(first, q.meterTime)), hi = lo + (int64_t(1) << 20);
+    while (hi - lo > 1) {
+        int64_t mid = lo + (hi - lo) / 2;
+        bool later;
+        r = AnyFrom(db, q, mid * 86400, &later);
+        if (!r.ok())
+            return r;
+        (later ? lo : hi) = mid;
+    }
+    *day = lo;
+    return r;
+}
+
+static bool HasReading(const std::vector<RepRec>& recs, int64_t day)
+{
+    for (const RepRec& rr : recs)
+        if (RepIsReading(rr.rec) && RepDay(rr) == day)
+            return true;
+    return false;
+}
+
+// The readings the period can hold: the days asked for, or, without an
+// end, those up to the last reading.
+static DbResult ReadPeriod(Db& db, ReadingQuery q, const RepPeriodWish& wish,
+                           const std::map<int64_t, int>& index, RepSource* src)
+{
+    if (wish.hasUntil) {
+        int64_t from = wish.hasSince ? wish.since : wish.until - wish.days + 1;
+        q.since = from * 86400;
+        q.until = wish.until * 86400 + 86399;
+        return Stream(db, q, index, src);
+    }
+    if (wish.hasSince) {
+        q.since = wish.since * 86400;
+        return Stream(db, q, index, src);
+    }
+    int64_t last = 0;
+    bool any = false;
+    DbResult r = LastDay(db, q, &last, &any);
+    if (!r.ok() || !any)
+        return r;
+    // the days up to the last record; when that day has no reading (only
+    // checks or treatments), the whole history tells where the last is
+    q.since = (last - wish.days + 1) * 86400;
+    r = Stream(db, q, index, src);
+    if (r.ok() && !HasReading(src->recs, last)) {
+        src->recs.clear();
+        q.since = INT64_MIN;
+        r = Stream(db, q, index, src);
+    }
+    return r;
+}
+
+int ReadHistory(const std::string& path, const char* meter, bool meterTime,
+                const RepPeriodWish& wish, RepSource* src, FILE* err)
 {
     // a report reads the history: it makes none where there is none
     struct stat st;
@@ -168,21 +268,18 @@ int ReadHistory(const std::string& path, const char* meter, RepSource* src, FILE
     } else {
         r = ReadMeters(db, &meters);
     }
-    for (size_t k = 0; r.ok() && k < meters.size(); ++k) {
-        const HistMeter& hm = meters[k];
-        HistMeterDump md;
-        r = GatherMeter(db, hm, false, &md);
-        if (!r.ok())
-            break;
-        for (const std::string& e : md.errors)
-            fprintf(err, "%smeter %s: %s\n", Prog, PrintableLines(hm.serial).c_str(),
-                    PrintableLines(e).c_str());
-        int m = MeterIndex(src, hm.serial, hm.profile, UnitsAreMmol(hm.units));
-        for (const ExpRec& rec : md.dump.recs)
-            AddRec(src, md.dump, rec, m);
-    }
+    // the meters in the order of their serial numbers (a tie of the units
+    // goes to the first), the readings in time order as the history gives them
+    std::map<int64_t, int> index;
+    for (size_t k = 0; r.ok() && k < meters.size(); ++k)
+        index[meters[k].id] =
+            MeterIndex(src, meters[k].serial, meters[k].profile, UnitsAreMmol(meters[k].units));
+    ReadingQuery q;
+    q.meter = meter ? meters[0].id : 0;
+    q.meterTime = meterTime;
+    if (r.ok())
+        r = ReadPeriod(db, q, wish, index, src);
     if (!r.ok())
         return DbFailed(path, HistoryWhy(r), err);
-    SortRecs(&src->recs);
     return RepDone;
 }

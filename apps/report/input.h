@@ -1,10 +1,12 @@
 // The report's readings: every meter's records out of raw dump files or
-// out of the history, each read by the program's own dump parser.
+// out of the history, each line converted by the one reading converter,
+// each at the time the report shows (the true time, or the meter's own).
 #pragma once
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "report/period.h"
 #include "report/report.h"
 
 struct RepSource {
@@ -21,13 +23,19 @@ enum { RepDone = 0, RepBadInput = 2, RepDbFailed = 3, RepPrintFailed = 4 };
 bool UnitsAreMmol(const std::string& units);
 
 // Reads the raw dump files; meter: only that serial number (nullptr:
-// all). Records two files both hold are taken once. Lines left out are
-// said on err; RepBadInput, said on err, when a file cannot be read or is
-// no dump file, or no file is of the meter.
+// all). A reading several files hold is taken as often as the one file
+// that holds it most, whatever units, date order or time form each file
+// gave it in. Lines left out are said on err; RepBadInput, said on err,
+// when a file cannot be read or is no dump file, or no file is of the
+// meter. A file's readings have no clock offset: their time is the meter's.
 int ReadDumpFiles(const std::vector<const char*>& files, const char* meter, RepSource* src,
                   FILE* err);
 
-// Reads every meter (or one) of the history at path, which must exist.
-// RepDbFailed when the history cannot be used, RepBadInput when it has no
-// such meter; said on err.
-int ReadHistory(const std::string& path, const char* meter, RepSource* src, FILE* err);
+// Reads the readings of every meter (or one) of the history at path,
+// which must exist, that the period wish can hold: its days, or without an
+// end the days up to the last reading (and at times a few records more);
+// oldest first, each at its true time (its download's clock offset added)
+// unless meterTime. RepDbFailed when the history cannot be used,
+// RepBadInput when it has no such meter; said on err.
+int ReadHistory(const std::string& path, const char* meter, bool meterTime,
+                const RepPeriodWish& wish, RepSource* src, FILE* err);

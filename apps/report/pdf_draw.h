@@ -54,7 +54,7 @@ const char* PdfRangeLabel(int range, bool mmol);
 const char* PdfUnits(bool mmol);
 // A reading's value in the report's units, as the report shows it (mmol/L
 // rounded to its one decimal, so the colour agrees with the figure).
-double PdfShown(const ExpRec& r, bool mmol);
+double PdfShown(const Reading& r, bool mmol);
 // Whether a shown value is low (< 70 mg/dL, < 3.9 mmol/L) or high (> 180,
 // > 10.0).
 bool PdfLow(double shown, bool mmol);

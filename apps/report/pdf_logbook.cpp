@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dump/fields.h"
+#include "graph/recrow.h"
 #include "report/pdf_draw.h"
 #include "report/stats.h"
 
@@ -41,11 +42,17 @@ struct Book {
     std::vector<double> rules;                 // under each row of the page, stroked as one path
 };
 
-std::string Hm(const ExpRec& r)
+std::string Hm(const WallTime& r)
 {
     char t[8];
     snprintf(t, sizeof t, "%02d:%02d", r.h, r.mi);
     return t;
+}
+
+// The insulin type's name ("Reg.", ..., "60/40"; "type 12" for 12-15).
+std::string InsulinText(int type)
+{
+    return type >= 0 && type < 12 ? InsulinNames[type] : "type " + std::to_string(type);
 }
 
 std::string Amount(double v)
@@ -72,19 +79,19 @@ PangoLayout* Note(Book* b, const std::string& text)
 // The record as its cell shows it; col gets its column.
 Entry MakeEntry(Book* b, const RepRec& rr, int* col)
 {
-    const ExpRec& r = rr.rec;
+    const Reading& r = rr.rec;
     const bool mm = b->data->mmol;
     Entry e;
-    e.text = Hm(r);
+    e.text = Hm(rr.at);
     e.rgb = PdfGrey;
     e.style = PdfEntry;
     std::string note;
     *col = 0;
-    while (*col < RepSlots - 1 && r.h >= RepSlotStart[*col + 1])
+    while (*col < RepSlots - 1 && rr.at.h >= RepSlotStart[*col + 1])
         ++*col;
     switch (r.kind) {
-    case ExpGlucose:
-        if (r.hasGlucose) {
+    case RdGlucose:
+        if (r.hasValue) {
             double v = PdfShown(r, mm);
             e.text += " " + RepValueText(v, mm);
             bool low = PdfLow(v, mm), high = PdfHigh(v, mm);
@@ -92,31 +99,31 @@ Entry MakeEntry(Book* b, const RepRec& rr, int* col)
             e.style = low || high ? PdfEntryBold : PdfEntry;
         }
         break;
-    case ExpHigh:
+    case RdHigh:
         e.text += " HIGH";
         e.rgb = PdfHighRgb;
         e.style = PdfEntryBold;
         break;
-    case ExpInsulin:
-    case ExpBolus:
+    case RdInsulin:
+    case RdBolus:
         *col = ColInsulin;
         e.rgb = PdfBlack;
-        e.text += " " + (r.kind == ExpInsulin ? InsulinText(r.insulinType) : "bolus");
-        if (r.hasUnits)
-            e.text += " " + Amount(r.units) + " U";
+        e.text += " " + (r.kind == RdInsulin ? InsulinText(r.insulinType) : "bolus");
+        if (r.hasAmount)
+            e.text += " " + Amount(r.amount) + " U";
         break;
-    case ExpCarb:
+    case RdCarb:
         *col = ColCarb;
         e.rgb = PdfBlack;
-        if (r.hasGrams)
-            e.text += " " + Amount(r.grams) + " g";
+        if (r.hasAmount)
+            e.text += " " + Amount(r.amount) + " g";
         break;
     default: // the checks and meter errors: shown, greyed, for what they are
-        if (r.hasGlucose)
+        if (r.hasValue)
             e.text += " " + RepValueText(PdfShown(r, mm), mm);
-        else if (r.kind == ExpStripHigh)
+        else if (r.kind == RdStripHigh)
             e.text += " HIGH";
-        note = r.kind == ExpMeterErr ? "meter error" : ExpKindName(r.kind);
+        note = r.kind == RdMeterErr ? "meter error" : ReadingKindName(r.kind);
         break;
     }
     if (!rr.eventName.empty())
@@ -281,8 +288,8 @@ void PdfLogbook(PdfCtx* c, const ReportData& data)
     for (const RepMeter& m : data.meters)
         b.treatments = b.treatments || m.profile;
     for (const RepRec& r : data.recs)
-        b.treatments = b.treatments || r.rec.kind == ExpInsulin || r.rec.kind == ExpBolus ||
-                       r.rec.kind == ExpCarb;
+        b.treatments = b.treatments || r.rec.kind == RdInsulin || r.rec.kind == RdBolus ||
+                       r.rec.kind == RdCarb;
     b.cols = b.treatments ? int(MaxCols) : int(RepSlots);
     const double dateW = 72, insulinW = 74, carbW = 50;
     double slotW =
@@ -307,8 +314,8 @@ void PdfLogbook(PdfCtx* c, const ReportData& data)
     for (int64_t day = first; day <= last; ++day) {
         Cell cells[MaxCols];
         for (; ri < data.recs.size(); ++ri) {
-            const ExpRec& r = data.recs[ri].rec;
-            int64_t rd = DaysFromCivil(r.y, r.mo, r.d);
+            const WallTime& at = data.recs[ri].at;
+            int64_t rd = DaysFromCivil(at.y, at.mo, at.d);
             if (rd > day)
                 break;
             if (rd < day)

@@ -102,18 +102,18 @@ void PdfModalDay(PdfCtx* c, const ReportData& data, double x, double y, double w
     // one path of all the points, filled once
     cairo_set_source_rgba(cr, 0.10, 0.18, 0.45, 0.75);
     for (const RepRec& r : data.recs) {
-        if (r.rec.kind != ExpGlucose || !r.rec.hasGlucose)
+        if (r.rec.kind != RdGlucose || !r.rec.hasValue)
             continue;
-        double px = p.X(r.rec.h + r.rec.mi / 60.0 + r.rec.s / 3600.0);
-        double py = p.Y(mm ? r.rec.mmol : r.rec.mgdl);
+        double px = p.X(r.at.h + r.at.mi / 60.0 + r.at.s / 3600.0);
+        double py = p.Y(RepValue(r.rec, mm));
         cairo_new_sub_path(cr);
         cairo_arc(cr, px, py, 1.3, 0, 6.283185307179586);
     }
     cairo_fill(cr);
     PdfSetRgb(c, PdfHighRgb);
     for (const RepRec& r : data.recs)
-        if (r.rec.kind == ExpHigh)
-            HighMark(cr, p.X(r.rec.h + r.rec.mi / 60.0 + r.rec.s / 3600.0), p.y0);
+        if (r.rec.kind == RdHigh)
+            HighMark(cr, p.X(r.at.h + r.at.mi / 60.0 + r.at.s / 3600.0), p.y0);
     cairo_fill(cr);
 
     cairo_set_source_rgb(cr, 0.05, 0.10, 0.35);

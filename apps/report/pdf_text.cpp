@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "report/pdf_draw.h"
+#include "report/stats.h"
 
 const PdfRgb PdfBlack = {0, 0, 0};
 const PdfRgb PdfGrey = {0.42, 0.42, 0.42};
@@ -117,9 +118,10 @@ const char* PdfRangeLabel(int range, bool mmol)
 
 const char* PdfUnits(bool mmol) { return mmol ? "mmol/L" : "mg/dL"; }
 
-double PdfShown(const ExpRec& r, bool mmol)
+double PdfShown(const Reading& r, bool mmol)
 {
-    return mmol ? std::round(r.mmol * 10) / 10 : std::round(r.mgdl);
+    double v = RepValue(r, mmol);
+    return mmol ? std::round(v * 10) / 10 : std::round(v);
 }
 
 bool PdfLow(double shown, bool mmol) { return mmol ? shown < 3.9 - 1e-9 : shown < 70; }

@@ -4,7 +4,7 @@
 #include "dump/fields.h"
 #include "report/stats.h"
 
-int64_t RepDay(const ExpRec& r) { return DaysFromCivil(r.y, r.mo, r.d); }
+int64_t RepDay(const RepRec& r) { return DaysFromCivil(r.at.y, r.at.mo, r.at.d); }
 
 bool ChoosePeriod(const RepPeriodWish& wish, const std::vector<RepRec>& recs, int64_t* from,
                   int64_t* to)
@@ -12,8 +12,8 @@ bool ChoosePeriod(const RepPeriodWish& wish, const std::vector<RepRec>& recs, in
     bool any = false;
     int64_t last = 0;
     for (const RepRec& rr : recs)
-        if (RepIsReading(rr.rec) && (!any || RepDay(rr.rec) > last)) {
-            last = RepDay(rr.rec);
+        if (RepIsReading(rr.rec) && (!any || RepDay(rr) > last)) {
+            last = RepDay(rr);
             any = true;
         }
     if (wish.hasUntil)

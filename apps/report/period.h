@@ -17,5 +17,5 @@ struct RepPeriodWish {
 bool ChoosePeriod(const RepPeriodWish& wish, const std::vector<RepRec>& recs, int64_t* from,
                   int64_t* to);
 
-// A record's local date as a day number.
-int64_t RepDay(const ExpRec& r);
+// A record's date in the report as a day number.
+int64_t RepDay(const RepRec& r);

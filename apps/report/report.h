@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "export/load.h"
+#include "reading/reading.h"
 
 // The slots of the day the logbook and the coverage use: night 0-6,
 // breakfast 6-10, lunch 10-14, afternoon 14-18, dinner 18-22, bedtime 22-24.
@@ -22,21 +22,22 @@ struct RepMeter {
     bool profile = false;
 };
 
-// One record of the period, local time as the meter recorded it.
+// One record of the period.
 struct RepRec {
-    ExpRec rec;
+    Reading rec;
+    WallTime at;           // its time in the report: the true time, or the meter's own
     int meter = 0;         // index in ReportData::meters
     std::string eventName; // the Profile's event name, "" when none
 };
 
 struct RepStats {
-    int readings = 0; // glucose readings, HIGH included
-    int high = 0;     // HIGH readings: counted, not in mean and SD
+    int readings = 0;                               // glucose readings, HIGH included
+    int high = 0;                                   // HIGH readings: counted, not in mean and SD
     int checkSol = 0, checkStrip = 0, meterErr = 0; // left out, counted apart
     // of the readings with a value, in the report's units
     double mean = 0, sd = 0, median = 0, min = 0, max = 0;
-    int cv = 0;        // whole percent
-    double a1c = 0;    // estimated from the mean (ADAG), percent
+    int cv = 0;                // whole percent
+    double a1c = 0;            // estimated from the mean (ADAG), percent
     int share[RepRanges] = {}; // whole percents, lowest range first
     int low1 = 0, low2 = 0;    // readings 54-69 and < 54 mg/dL
     bool any = false;          // at least one reading with a value
@@ -53,13 +54,13 @@ struct ReportData {
     std::string title;
     int fromY = 0, fromMo = 0, fromD = 0; // the period, both days included
     int toY = 0, toMo = 0, toD = 0;
-    bool mmol = false; // the report's units
+    bool mmol = false;   // the report's units
     bool letter = false; // US letter paper, else A4
     std::vector<RepMeter> meters;
     std::vector<RepRec> recs; // the period's records, oldest first
     RepStats stats;
     int daysInPeriod = 0, daysWithReadings = 0;
-    double perDay = 0;            // readings per day of the period
-    int perSlot[RepSlots] = {};   // readings in each slot of the day
-    RepBand bands[12];            // 0-2 h, 2-4 h, ... 22-24 h
+    double perDay = 0;          // readings per day of the period
+    int perSlot[RepSlots] = {}; // readings in each slot of the day
+    RepBand bands[12];          // 0-2 h, 2-4 h, ... 22-24 h
 };

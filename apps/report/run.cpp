@@ -2,7 +2,6 @@
 // units chosen, the figures worked out, the PDF written or printed.
 #include "report/run.h"
 #include "dump/fields.h"
-#include "export/options.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -17,8 +16,8 @@
 #include "base/settings.h"
 #include "graph/title.h"
 #include "history/open.h"
-#include "historycmd/export_args.h"
 #include "platform/printable.h"
+#include "report/args.h"
 #include "report/input.h"
 #include "report/pdf.h"
 #include "report/period.h"
@@ -31,7 +30,7 @@ static const char Prog[] = "glytab-report: ";
 static const char Usage[] =
     "usage: glytab-report [--db FILE | --from FILE.dmp...] [--since DATE] [--until DATE]\n"
     "                     [--days N] [--meter SERIAL] [--units mg/dL|mmol/L] [--tz ZONE]\n"
-    "                     [--title TEXT] [--paper a4|letter]\n"
+    "                     [--meter-time] [--title TEXT] [--paper a4|letter]\n"
     "                     (-o FILE.pdf | --print [--printer NAME])\n"
     "       glytab-report --help | --version\n"
     "  --db FILE          the history (default: GLYTAB_HISTORY, else the XDG data folder's)\n"
@@ -42,6 +41,7 @@ static const char Usage[] =
     "  --meter SERIAL     one meter's readings only\n"
     "  --units U          mg/dL or mmol/L (default: the meter's)\n"
     "  --tz ZONE          the meters' time zone (default: TZ, else the system's)\n"
+    "  --meter-time       each reading at the meter's own time, not the true time\n"
     "  --title TEXT       the title (default: the graph title setting)\n"
     "  --paper P          a4 (the default) or letter\n"
     "  -o FILE.pdf        the PDF file to write\n"
@@ -59,6 +59,7 @@ struct Args {
     const char* meter = nullptr;
     int units = -1; // -1 the meter's, 0 mg/dL, 1 mmol/L
     const char* zone = nullptr;
+    bool meterTime = false;
     const char* title = nullptr;
     bool letter = false;
     const char* pdf = nullptr;
@@ -109,60 +110,62 @@ static bool ParseArgs(int argc, char** argv, Args* a, int* ask, std::string* why
         } else if (!strcmp(s, "--version")) {
             *ask = AskVersion;
             return true;
-        } else if (((v = OptValue(argc, argv, &i, "--db", &m)), m)) {
+        } else if (((v = RepOptValue(argc, argv, &i, "--db", &m)), m)) {
             if (!v || !*v)
                 return Bad(why, "--db needs a file");
             a->db = v;
-        } else if (((v = OptValue(argc, argv, &i, "--from", &m)), m)) {
+        } else if (((v = RepOptValue(argc, argv, &i, "--from", &m)), m)) {
             if (!v || !*v)
                 return Bad(why, "--from needs a dump file");
             a->from.push_back(v);
             inFrom = true;
-        } else if (((v = OptValue(argc, argv, &i, "--since", &m)), m)) {
-            if (!v || !ReadDay(v, &a->period.since))
+        } else if (((v = RepOptValue(argc, argv, &i, "--since", &m)), m)) {
+            if (!v || !RepReadDay(v, &a->period.since))
                 return Bad(why, "--since needs a date YYYY-MM-DD");
             a->period.hasSince = true;
-        } else if (((v = OptValue(argc, argv, &i, "--until", &m)), m)) {
-            if (!v || !ReadDay(v, &a->period.until))
+        } else if (((v = RepOptValue(argc, argv, &i, "--until", &m)), m)) {
+            if (!v || !RepReadDay(v, &a->period.until))
                 return Bad(why, "--until needs a date YYYY-MM-DD");
             a->period.hasUntil = true;
-        } else if (((v = OptValue(argc, argv, &i, "--days", &m)), m)) {
+        } else if (((v = RepOptValue(argc, argv, &i, "--days", &m)), m)) {
             if (!ReadDays(v, &a->period.days))
                 return Bad(why, "--days needs a number of days from 1");
             a->hasDays = true;
-        } else if (((v = OptValue(argc, argv, &i, "--meter", &m)), m)) {
+        } else if (((v = RepOptValue(argc, argv, &i, "--meter", &m)), m)) {
             if (!v || !*v)
                 return Bad(why, "--meter needs a serial number");
             a->meter = v;
-        } else if (((v = OptValue(argc, argv, &i, "--units", &m)), m)) {
+        } else if (((v = RepOptValue(argc, argv, &i, "--units", &m)), m)) {
             if (v && !strcasecmp(v, "mg/dL"))
                 a->units = 0;
             else if (v && !strcasecmp(v, "mmol/L"))
                 a->units = 1;
             else
                 return Bad(why, "--units needs mg/dL or mmol/L");
-        } else if (((v = OptValue(argc, argv, &i, "--tz", &m)), m)) {
+        } else if (((v = RepOptValue(argc, argv, &i, "--tz", &m)), m)) {
             if (!v || !*v)
                 return Bad(why, "--tz needs a zone");
             a->zone = v;
-        } else if (((v = OptValue(argc, argv, &i, "--title", &m)), m)) {
+        } else if (((v = RepOptValue(argc, argv, &i, "--title", &m)), m)) {
             if (!v)
                 return Bad(why, "--title needs a text");
             a->title = v;
-        } else if (((v = OptValue(argc, argv, &i, "--paper", &m)), m)) {
+        } else if (((v = RepOptValue(argc, argv, &i, "--paper", &m)), m)) {
             if (v && !strcasecmp(v, "a4"))
                 a->letter = false;
             else if (v && !strcasecmp(v, "letter"))
                 a->letter = true;
             else
                 return Bad(why, "--paper needs a4 or letter");
-        } else if (((v = OptValue(argc, argv, &i, "-o", &m)), m)) {
+        } else if (((v = RepOptValue(argc, argv, &i, "-o", &m)), m)) {
             if (!v || !*v)
                 return Bad(why, "-o needs a file");
             a->pdf = v;
+        } else if (!strcmp(s, "--meter-time")) {
+            a->meterTime = true;
         } else if (!strcmp(s, "--print")) {
             a->print = true;
-        } else if (((v = OptValue(argc, argv, &i, "--printer", &m)), m)) {
+        } else if (((v = RepOptValue(argc, argv, &i, "--printer", &m)), m)) {
             if (!v || !*v)
                 return Bad(why, "--printer needs a name");
             a->printer = v;
@@ -218,8 +221,7 @@ int PrepareReport(int argc, char** argv, FILE* out, FILE* err, ReportData* data,
         fputs(ask == AskHelp ? Usage : "glytab-report " GLYTAB_VERSION "\n", out);
         return RepDone;
     }
-    ZoneInUse zone;
-    if (!zone.Use(a.zone, &why)) {
+    if (!RepKnownZone(a.zone, &why)) {
         fprintf(err, "%s%s\n", Prog, PrintableLines(why).c_str());
         return RepBadInput;
     }
@@ -245,7 +247,7 @@ int PrepareReport(int argc, char** argv, FILE* out, FILE* err, ReportData* data,
             }
             path = place.path;
         }
-        status = ReadHistory(path, a.meter, &src, err);
+        status = ReadHistory(path, a.meter, a.meterTime, a.period, &src, err);
     }
     if (status != RepDone)
         return status;
@@ -261,17 +263,18 @@ int PrepareReport(int argc, char** argv, FILE* out, FILE* err, ReportData* data,
     // the period's records, and the meters that gave them
     std::vector<int> newIndex(src.meters.size(), -1);
     std::vector<int> readings(src.meters.size(), 0);
-    for (const RepRec& rr : src.recs) {
-        int64_t day = RepDay(rr.rec);
+    for (RepRec& rr : src.recs) {
+        int64_t day = RepDay(rr);
         if (day < from || day > to)
             continue;
-        if (newIndex[rr.meter] < 0) {
-            newIndex[rr.meter] = int(data->meters.size());
-            data->meters.push_back(src.meters[rr.meter]);
+        int m = rr.meter;
+        if (newIndex[m] < 0) {
+            newIndex[m] = int(data->meters.size());
+            data->meters.push_back(src.meters[m]);
         }
-        data->recs.push_back(rr);
-        data->recs.back().meter = newIndex[rr.meter];
-        readings[rr.meter] += RepIsReading(rr.rec);
+        readings[m] += RepIsReading(rr.rec);
+        data->recs.push_back(std::move(rr));
+        data->recs.back().meter = newIndex[m];
     }
     // the units of the meter with the most readings (the first on a tie)
     int most = -1;

@@ -19,26 +19,26 @@ const char* const RepSlotName[RepSlots] = {"night",     "breakfast", "lunch",
 static const int EdgeMgdl[RepRanges - 1] = {53, 69, 180, 250};
 static const int EdgeTenths[RepRanges - 1] = {29, 38, 100, 139};
 
-bool RepIsReading(const ExpRec& r) { return r.kind == ExpGlucose || r.kind == ExpHigh; }
+bool RepIsReading(const Reading& r) { return r.kind == RdGlucose || r.kind == RdHigh; }
 
-// The loader keeps the stored value exact and converts the other: a value
-// stored in mg/dL gives mmol exactly mgdl / 18. A mmol/L value whose
-// mg/dL twin divides back to it falls in the same range either way.
-bool RepStoredMmol(const ExpRec& r) { return r.mgdl / 18 != r.mmol; }
+// A value shown in mmol/L stands for a range of mg/dL values, unless a
+// download in mg/dL showed the same reading: the value known exactly is
+// the one converted.
+bool RepStoredMmol(const Reading& r) { return r.mmol && !r.mgdlKnown; }
 
-double RepValue(const ExpRec& r, bool mmol)
+double RepValue(const Reading& r, bool mmol)
 {
     if (RepStoredMmol(r))
-        return mmol ? r.mmol : r.mmol * 18;
+        return mmol ? r.value : r.value * 18;
     return mmol ? r.mgdl / 18 : r.mgdl;
 }
 
-int RepRange(const ExpRec& r)
+int RepRange(const Reading& r)
 {
-    if (r.kind == ExpHigh)
+    if (r.kind == RdHigh)
         return RepRanges - 1;
     bool mmol = RepStoredMmol(r);
-    double v = mmol ? std::round(r.mmol * 10) : r.mgdl;
+    double v = mmol ? std::round(r.value * 10) : r.mgdl;
     const int* edge = mmol ? EdgeTenths : EdgeMgdl;
     int k = 0;
     while (k < RepRanges - 1 && v > edge[k])
@@ -88,18 +88,18 @@ static void Shares(const int* count, int total, int* share)
     }
 }
 
-static void FillFigures(const std::vector<ExpRec*>& readings, bool mmol, RepStats* s)
+static void FillFigures(const std::vector<const Reading*>& readings, bool mmol, RepStats* s)
 {
     std::vector<double> values;
     double sumMgdl = 0;
     int count[RepRanges] = {};
-    for (const ExpRec* r : readings) {
+    for (const Reading* r : readings) {
         ++s->readings;
         int range = RepRange(*r);
         ++count[range];
         s->low1 += range == 1;
         s->low2 += range == 0;
-        if (r->kind == ExpHigh) {
+        if (r->kind == RdHigh) {
             ++s->high;
             continue;
         }
@@ -139,24 +139,24 @@ void FillReportStats(ReportData* data)
     int64_t to = DaysFromCivil(data->toY, data->toMo, data->toD);
     data->daysInPeriod = to >= from ? int(to - from + 1) : 0;
 
-    std::vector<ExpRec*> readings;
+    std::vector<const Reading*> readings;
     std::set<int64_t> days;
     std::vector<double> band[12];
     for (RepRec& rr : data->recs) {
-        ExpRec& r = rr.rec;
-        if (r.kind == ExpCheckSol)
+        const Reading& r = rr.rec;
+        if (r.kind == RdCheckSol)
             ++data->stats.checkSol;
-        else if (r.kind == ExpCheckStrip || r.kind == ExpStripHigh)
+        else if (r.kind == RdCheckStrip || r.kind == RdStripHigh)
             ++data->stats.checkStrip;
-        else if (r.kind == ExpMeterErr)
+        else if (r.kind == RdMeterErr)
             ++data->stats.meterErr;
         if (!RepIsReading(r))
             continue;
         readings.push_back(&r);
-        days.insert(DaysFromCivil(r.y, r.mo, r.d));
-        ++data->perSlot[RepSlotOf(r.h)];
-        if (r.kind != ExpHigh)
-            band[r.h / 2].push_back(RepValue(r, data->mmol));
+        days.insert(DaysFromCivil(rr.at.y, rr.at.mo, rr.at.d));
+        ++data->perSlot[RepSlotOf(rr.at.h)];
+        if (r.kind != RdHigh)
+            band[rr.at.h / 2].push_back(RepValue(r, data->mmol));
     }
     FillFigures(readings, data->mmol, &data->stats);
     data->daysWithReadings = int(days.size());

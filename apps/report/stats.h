@@ -9,14 +9,14 @@
 
 // A glucose reading of the statistics: a glucose record or HIGH. Check
 // solution, check strip and meter-error records are not.
-bool RepIsReading(const ExpRec& r);
-// Whether the meter stored the value in mmol/L (else mg/dL).
-bool RepStoredMmol(const ExpRec& r);
+bool RepIsReading(const Reading& r);
+// Whether the value is known in mmol/L only (else its mg/dL is exact).
+bool RepStoredMmol(const Reading& r);
 // The reading's value in the report's units, from the stored value exact.
-double RepValue(const ExpRec& r, bool mmol);
+double RepValue(const Reading& r, bool mmol);
 // The consensus range of a reading, 0 (lowest) to 4; HIGH is 4. The edges
 // are those of the stored unit, tested on the stored value.
-int RepRange(const ExpRec& r);
+int RepRange(const Reading& r);
 // The slot of the day (0-5) of an hour 0-23.
 int RepSlotOf(int hour);
 

@@ -1,7 +1,8 @@
 // The report from records to a finished PDF: a year of readings (1,460,
 // four a day) and ten years (14,600), read from raw dump files of 250
-// records each, the figures worked out, the pages drawn, the file renamed
-// into place.
+// records each or from a history of the same downloads, the figures worked
+// out, the pages drawn, the file renamed into place; and the last 90 days
+// of the ten years' history.
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,8 @@
 #include <vector>
 
 #include "dump/dumpline.h"
+#include "history/add.h"
+#include "history/open.h"
 #include "report/run.h"
 
 namespace {
@@ -27,6 +30,7 @@ std::string WithSum(const std::string& text, int index)
 struct Dumps {
     std::string dir, pdf;
     std::vector<std::string> files;
+    std::string db; // the same downloads in a history, once made
     explicit Dumps(int readings)
     {
         std::string t = (std::filesystem::temp_directory_path() / "glytab-bench-XXXXXX").string();
@@ -75,12 +79,52 @@ struct Dumps {
     }
 };
 
-void RunBench(benchmark::State& state, const Dumps& dumps, int days)
+// The dump files as downloads of a history, each with a clock read right.
+std::string MakeHistory(const Dumps& dumps)
+{
+    std::string path = dumps.dir + "/history.db";
+    Db db;
+    if (!OpenHistory(db, path).ok())
+        return "";
+    for (const std::string& file : dumps.files) {
+        std::ifstream f(file, std::ios::binary);
+        HistDownload d;
+        std::string line;
+        while (std::getline(f, line)) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            if (d.header.empty())
+                d.header = line;
+            else
+                d.lines.push_back(line);
+        }
+        d.pcTime = "2030-01-01T09:00:00+00:00";
+        d.hasClock = true;
+        d.meterClock = "F \"TUE\",\"01/01/30\",\"09:00:00   \"";
+        d.clockOffset = 1;
+        if (!AddDownload(db, d).result.ok())
+            return "";
+    }
+    return path;
+}
+
+void RunBench(benchmark::State& state, Dumps& dumps, int days, bool history = false)
 {
     std::vector<std::string> args{
-        "glytab-report",      "--tz", "UTC0",    "--title", "Benchmark", "--days",
-        std::to_string(days), "-o",   dumps.pdf, "--from"};
-    args.insert(args.end(), dumps.files.begin(), dumps.files.end());
+        "glytab-report",      "--tz", "UTC0",   "--title", "Benchmark", "--days",
+        std::to_string(days), "-o",   dumps.pdf};
+    if (history) {
+        if (dumps.db.empty())
+            dumps.db = MakeHistory(dumps);
+        if (dumps.db.empty()) {
+            state.SkipWithError("the history could not be made");
+            return;
+        }
+        args.insert(args.end(), {"--db", dumps.db});
+    } else {
+        args.push_back("--from");
+        args.insert(args.end(), dumps.files.begin(), dumps.files.end());
+    }
     std::vector<char*> argv;
     for (std::string& a : args)
         argv.push_back(a.data());
@@ -99,18 +143,33 @@ void RunBench(benchmark::State& state, const Dumps& dumps, int days)
     state.counters["bytes"] = double(std::filesystem::file_size(dumps.pdf, ec));
 }
 
-void BM_ReportYear(benchmark::State& state)
+Dumps& YearDumps()
 {
     static Dumps dumps(1460);
-    RunBench(state, dumps, 365);
+    return dumps;
 }
-BENCHMARK(BM_ReportYear)->Unit(benchmark::kMillisecond);
-
-void BM_ReportTenYears(benchmark::State& state)
+Dumps& TenYearDumps()
 {
     static Dumps dumps(14600);
-    RunBench(state, dumps, 3650);
+    return dumps;
 }
+
+void BM_ReportYear(benchmark::State& state) { RunBench(state, YearDumps(), 365); }
+BENCHMARK(BM_ReportYear)->Unit(benchmark::kMillisecond);
+
+void BM_ReportTenYears(benchmark::State& state) { RunBench(state, TenYearDumps(), 3650); }
 BENCHMARK(BM_ReportTenYears)->Unit(benchmark::kMillisecond);
+
+void BM_ReportHistoryYear(benchmark::State& state) { RunBench(state, YearDumps(), 365, true); }
+BENCHMARK(BM_ReportHistoryYear)->Unit(benchmark::kMillisecond);
+
+void BM_ReportHistoryTenYears(benchmark::State& state)
+{
+    RunBench(state, TenYearDumps(), 3650, true);
+}
+BENCHMARK(BM_ReportHistoryTenYears)->Unit(benchmark::kMillisecond);
+
+void BM_ReportHistory90Days(benchmark::State& state) { RunBench(state, TenYearDumps(), 90, true); }
+BENCHMARK(BM_ReportHistory90Days)->Unit(benchmark::kMillisecond);
 
 } // namespace

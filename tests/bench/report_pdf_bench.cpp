@@ -34,20 +34,17 @@ ReportData Readings(int days)
         for (int n = 0; n < 4; ++n) {
             seed = seed * 1103515245 + 12345;
             RepRec r{};
-            r.rec.kind = seed % 97 == 0 ? ExpHigh : ExpGlucose;
-            r.rec.y = y;
-            r.rec.mo = mo;
-            r.rec.d = dd;
-            r.rec.h = hours[n];
-            r.rec.mi = int(seed >> 8) % 60;
-            r.rec.hasGlucose = r.rec.kind == ExpGlucose;
-            r.rec.mgdl = r.rec.hasGlucose ? 40 + int(seed >> 12) % 320 : 0;
-            r.rec.mmol = r.rec.mgdl / 18;
+            r.rec.kind = seed % 97 == 0 ? RdHigh : RdGlucose;
+            r.rec.meter = {y, mo, dd, hours[n], int(seed >> 8) % 60, 0};
+            r.at = r.rec.meter;
+            r.rec.hasValue = r.rec.kind == RdGlucose;
+            r.rec.mgdl = r.rec.value = r.rec.hasValue ? 40 + int(seed >> 12) % 320 : 0;
+            r.rec.mgdlKnown = true;
             r.rec.insulinType = -1;
             if (seed >> 20 & 1)
                 r.eventName = events[n];
-            if (r.rec.hasGlucose)
-                slot[r.rec.h / 2].push_back(r.rec.mgdl);
+            if (r.rec.hasValue)
+                slot[r.at.h / 2].push_back(r.rec.mgdl);
             d.recs.push_back(r);
         }
         if (++dd > mdays[mo - 1] + (mo == 2 && y % 4 == 0)) {

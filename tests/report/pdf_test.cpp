@@ -50,37 +50,36 @@ Ran Shell(const std::string& cmd)
 RepRec Rec(int kind, int d, int h, int mi, double value, bool mmol = false)
 {
     RepRec rr{};
-    ExpRec& r = rr.rec;
+    Reading& r = rr.rec;
     r.kind = kind;
-    r.y = 2026;
-    r.mo = 3;
-    r.d = d;
-    r.h = h;
-    r.mi = mi;
+    r.meter = {2026, 3, d, h, mi, 0};
     r.insulinType = -1;
     r.event = 0;
-    if (kind == ExpGlucose || kind == ExpCheckSol || kind == ExpCheckStrip) {
-        r.hasGlucose = true;
+    if (kind == RdGlucose || kind == RdCheckSol || kind == RdCheckStrip) {
+        r.hasValue = true;
+        r.mmol = mmol;
+        r.value = value;
         r.mgdl = mmol ? value * 18 : value;
-        r.mmol = mmol ? value : value / 18;
+        r.mgdlKnown = !mmol;
     }
+    rr.at = r.meter;
     return rr;
 }
 
 RepRec Insulin(int d, int h, int mi, int type, double units)
 {
-    RepRec rr = Rec(ExpInsulin, d, h, mi, 0);
+    RepRec rr = Rec(RdInsulin, d, h, mi, 0);
     rr.rec.insulinType = type;
-    rr.rec.hasUnits = true;
-    rr.rec.units = units;
+    rr.rec.hasAmount = true;
+    rr.rec.amount = units;
     return rr;
 }
 
 RepRec Carb(int d, int h, int mi, double grams, const char* event)
 {
-    RepRec rr = Rec(ExpCarb, d, h, mi, 0);
-    rr.rec.hasGrams = true;
-    rr.rec.grams = grams;
+    RepRec rr = Rec(RdCarb, d, h, mi, 0);
+    rr.rec.hasAmount = true;
+    rr.rec.amount = grams;
     rr.eventName = event;
     return rr;
 }
@@ -111,17 +110,17 @@ ReportData OneTouch()
     d.meters.push_back({"OT55501234", false});
     const double breakfast[] = {110, 154, 132, 176, 98, 143};
     for (int i = 0; i < 6; ++i) {
-        d.recs.push_back(Rec(ExpGlucose, i + 1, 7, 10 + i, breakfast[i]));
+        d.recs.push_back(Rec(RdGlucose, i + 1, 7, 10 + i, breakfast[i]));
         if (i == 1)
-            d.recs.push_back(Rec(ExpCheckSol, 2, 7, 30, 120));
+            d.recs.push_back(Rec(RdCheckSol, 2, 7, 30, 120));
         if (i == 2) {
-            d.recs.push_back(Rec(ExpGlucose, 3, 12, 5, 62));
-            d.recs.push_back(Rec(ExpHigh, 3, 21, 40, 0));
+            d.recs.push_back(Rec(RdGlucose, 3, 12, 5, 62));
+            d.recs.push_back(Rec(RdHigh, 3, 21, 40, 0));
         }
         if (i == 4) {
-            d.recs.push_back(Rec(ExpGlucose, 5, 3, 15, 45));
-            d.recs.push_back(Rec(ExpGlucose, 5, 16, 45, 264));
-            d.recs.push_back(Rec(ExpGlucose, 5, 19, 0, 211));
+            d.recs.push_back(Rec(RdGlucose, 5, 3, 15, 45));
+            d.recs.push_back(Rec(RdGlucose, 5, 16, 45, 264));
+            d.recs.push_back(Rec(RdGlucose, 5, 19, 0, 211));
         }
     }
     // 11 readings, 10 with a value: 45 62 98 110 132 143 154 176 211 264
@@ -163,16 +162,16 @@ ReportData Profile()
     Period(&d, 10, 12);
     d.meters.push_back({"PR0012345", true});
     d.recs = {
-        Named(Rec(ExpGlucose, 10, 7, 5, 6.2, true), "Pre Breakfast"),
+        Named(Rec(RdGlucose, 10, 7, 5, 6.2, true), "Pre Breakfast"),
         Insulin(10, 7, 10, 0, 4),
         Carb(10, 7, 15, 45, "Pre Breakfast"),
-        Named(Rec(ExpGlucose, 10, 9, 30, 11.4, true), "After Breakfast"),
-        Named(Rec(ExpGlucose, 10, 9, 55, 3.5, true), "Hypoglycemia"),
-        Rec(ExpGlucose, 10, 13, 0, 7.9, true),
+        Named(Rec(RdGlucose, 10, 9, 30, 11.4, true), "After Breakfast"),
+        Named(Rec(RdGlucose, 10, 9, 55, 3.5, true), "Hypoglycemia"),
+        Rec(RdGlucose, 10, 13, 0, 7.9, true),
         Insulin(10, 18, 0, 4, 12.5),
-        Named(Rec(ExpGlucose, 10, 19, 45, 14.6, true), "After Dinner"),
-        Named(Rec(ExpGlucose, 12, 2, 20, 2.8, true), "During Night"),
-        Named(Rec(ExpGlucose, 12, 23, 10, 10.0, true), "Bedtime"),
+        Named(Rec(RdGlucose, 10, 19, 45, 14.6, true), "After Dinner"),
+        Named(Rec(RdGlucose, 12, 2, 20, 2.8, true), "During Night"),
+        Named(Rec(RdGlucose, 12, 23, 10, 10.0, true), "Bedtime"),
     };
     RepStats& s = d.stats;
     s.readings = 7;
@@ -217,8 +216,8 @@ ReportData Long()
         for (int h : {7, 12, 18, 22}) {
             if (i % 9 == 4 && h == 7)
                 continue;
-            RepRec r = Rec(ExpGlucose, dd, h, 20, 60 + (i * 37 + h * 11) % 240);
-            r.rec.mo = mo;
+            RepRec r = Rec(RdGlucose, dd, h, 20, 60 + (i * 37 + h * 11) % 240);
+            r.rec.meter.mo = r.at.mo = mo;
             d.recs.push_back(r);
         }
         if (++dd > mdays[mo - 1]) {
@@ -361,7 +360,7 @@ TEST(PdfLogbook, EveryDayARowAndTheHeaderOnEveryPage)
     Written w;
     ReportData d = Long();
     d.recs.erase(std::remove_if(d.recs.begin(), d.recs.end(),
-                                [](const RepRec& r) { return r.rec.mo == 2 && r.rec.d == 14; }),
+                                [](const RepRec& r) { return r.at.mo == 2 && r.at.d == 14; }),
                  d.recs.end());
     Write(d, &w);
     ASSERT_TRUE(w.ok) << w.why;
@@ -397,7 +396,7 @@ TEST(PdfLogbook, ADayLongerThanAPageGoesOnOverTheNext)
     ReportData d = OneTouch();
     d.recs.clear();
     for (int i = 0; i < 150; ++i)
-        d.recs.push_back(Rec(ExpGlucose, 4, 6 + i / 60, i % 60, 100 + i));
+        d.recs.push_back(Rec(RdGlucose, 4, 6 + i / 60, i % 60, 100 + i));
     Written w;
     Write(d, &w);
     ASSERT_TRUE(w.ok) << w.why;

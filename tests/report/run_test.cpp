@@ -11,6 +11,7 @@
 #include "historycmd/histfill.h"
 #include "report/input.h"
 #include "report/run.h"
+#include "report/stats.h"
 #include "support/cupsd.h"
 
 namespace {
@@ -96,6 +97,32 @@ std::string Rec(const char* date, const char* time, const char* value)
     return std::string("\"SUN\",\"") + date + "\",\"" + time + "   \",\"" + value + "\", 00";
 }
 
+// A One Touch II dump in the header's date order, time form and units.
+TestDump FormDump(const char* serial, const char* dateFmt, const char* timeFmt, const char* units,
+                  const std::vector<std::string>& recs)
+{
+    TestDump d = MakeDump(serial, dateFmt, recs);
+    char hdr[128];
+    snprintf(hdr, sizeof hdr, " %03d,\"%s\",\"ENGL.  \",\"%s\",\"%s\",\"%s\",\"000\",\"0000\"",
+             int(recs.size()), serial, dateFmt, timeFmt, units);
+    d.header = WithSum('P', hdr, 0);
+    return d;
+}
+
+// The words of a PDF's pages, as pdftotext lays them out.
+std::string PdfText(const std::string& pdf)
+{
+    std::string text;
+    FILE* p = popen(("pdftotext -layout '" + pdf + "' - 2>&1").c_str(), "r");
+    char buf[4096];
+    size_t n;
+    while (p && (n = fread(buf, 1, sizeof buf, p)) > 0)
+        text.append(buf, n);
+    if (p)
+        pclose(p);
+    return text;
+}
+
 // Every test's configuration file, and the files it makes.
 class ReportRun : public ::testing::Test {
   protected:
@@ -155,17 +182,34 @@ TEST_F(ReportRun, PeriodRules)
         {{"--until", "2026-03-05", "--days", "5"}, "2026-03-01", "2026-03-05", 2},
         {{"--since", "2026-02-20", "--until", "2026-02-20"}, "2026-02-20", "2026-02-20", 1},
     };
-    for (const auto& c : cases) {
-        std::vector<std::string> args{"--from", f, "-o", dir.path + "/r.pdf"};
-        args.insert(args.end(), c.args.begin(), c.args.end());
-        Prepared p = Prepare(args);
-        SCOPED_TRACE(args.back());
-        ASSERT_EQ(p.status, RepDone) << p.err;
-        EXPECT_EQ(Day(p.data, false), c.from);
-        EXPECT_EQ(Day(p.data, true), c.to);
-        EXPECT_EQ(p.data.stats.readings, c.readings);
-        EXPECT_EQ(int(p.data.recs.size()), c.readings);
+    // the same readings in a history, which the report reads for the
+    // period's days only; a check solution after the last reading ends no
+    // period
+    std::string db = dir.path + "/history.db";
+    {
+        Db h;
+        ASSERT_TRUE(OpenHistory(h, db).ok());
+        AddTestDownload(
+            h,
+            MakeDump("OT00000001", " M.D.Y.  ",
+                     {Rec("03/12/26", "08:00:00", "C 112 "), Rec("03/10/26", "08:00:00", "  130 "),
+                      Rec("03/05/26", "08:00:00", "  120 "), Rec("03/01/26", "23:59:00", "  110 "),
+                      Rec("02/20/26", "08:00:00", "  100 ")}),
+            "2026-03-12T09:00:00+00:00");
     }
+    for (const char* source : {"--from", "--db"})
+        for (const auto& c : cases) {
+            std::vector<std::string> args{source, std::string(source) == "--from" ? f : db, "-o",
+                                          dir.path + "/r.pdf"};
+            args.insert(args.end(), c.args.begin(), c.args.end());
+            Prepared p = Prepare(args);
+            SCOPED_TRACE(std::string(source) + " " + args.back());
+            ASSERT_EQ(p.status, RepDone) << p.err;
+            EXPECT_EQ(Day(p.data, false), c.from);
+            EXPECT_EQ(Day(p.data, true), c.to);
+            EXPECT_EQ(p.data.stats.readings, c.readings);
+            EXPECT_EQ(int(p.data.recs.size()), c.readings);
+        }
 }
 
 // A One Touch II in mg/dL and two Profiles, one in mmol/L: the model, the
@@ -205,9 +249,9 @@ TEST_F(ReportRun, BothModelsBothUnits)
     int insulin = 0, carb = 0;
     std::string fasting;
     for (const RepRec& r : p.data.recs) {
-        insulin += r.rec.kind == ExpInsulin || r.rec.kind == ExpBolus;
-        carb += r.rec.kind == ExpCarb;
-        if (r.rec.kind == ExpGlucose)
+        insulin += r.rec.kind == RdInsulin || r.rec.kind == RdBolus;
+        carb += r.rec.kind == RdCarb;
+        if (r.rec.kind == RdGlucose)
             fasting = r.eventName;
     }
     EXPECT_EQ(insulin, 2);
@@ -215,7 +259,7 @@ TEST_F(ReportRun, BothModelsBothUnits)
     EXPECT_EQ(fasting, "Fasting");
     // oldest first
     for (size_t k = 1; k < p.data.recs.size(); ++k)
-        EXPECT_LE(p.data.recs[k - 1].rec.utc, p.data.recs[k].rec.utc);
+        EXPECT_LE(WallSeconds(p.data.recs[k - 1].at), WallSeconds(p.data.recs[k].at));
 
     // two meters: the units of the one with the most readings
     p = Prepare({"--from", FourDays(), pr, "--days", "100000", "-o", o});
@@ -242,6 +286,114 @@ TEST_F(ReportRun, OverlappingDumpsTakenOnce)
     ASSERT_EQ(p.status, RepDone) << p.err;
     EXPECT_EQ(p.data.stats.readings, 5);
     EXPECT_EQ(Day(p.data, true), "2026-03-11");
+}
+
+// The same readings in another file, in mmol/L, D.M.Y and AM/PM, are the
+// same readings: taken once, their mg/dL from the file that showed it,
+// whichever file comes first.
+TEST_F(ReportRun, SameReadingsInAnyFormTakenOnce)
+{
+    std::string mg =
+        Write("mg.dmp", DumpFileText(FormDump("OT00000001", " M.D.Y.  ", "24:00 ", "MG/DL ",
+                                              {Rec("03/10/26", "08:00:00", "  130 "),
+                                               Rec("03/05/26", "19:30:00", "  120 ")})));
+    std::string mm =
+        Write("mm.dmp", DumpFileText(FormDump("OT00000001", " D.M.Y.  ", "AM/PM ", "MMOL/L",
+                                              {Rec("11/03/26", " 8:00:00 AM", "MM 7.8 "),
+                                               Rec("10/03/26", " 8:00:00 AM", "MM 7.2 "),
+                                               Rec("05/03/26", " 7:30:00 PM", "MM 6.7 ")})));
+    for (const auto& files : {std::vector<std::string>{mg, mm}, std::vector<std::string>{mm, mg}}) {
+        std::vector<std::string> args{"--from", files[0], files[1],           "--units",
+                                      "mg/dL",  "-o",     dir.path + "/r.pdf"};
+        Prepared p = Prepare(args);
+        SCOPED_TRACE(files[0]);
+        ASSERT_EQ(p.status, RepDone) << p.err;
+        EXPECT_EQ(p.data.stats.readings, 3);
+        ASSERT_EQ(p.data.recs.size(), 3u);
+        EXPECT_DOUBLE_EQ(RepValue(p.data.recs[0].rec, false), 120);
+        EXPECT_DOUBLE_EQ(RepValue(p.data.recs[1].rec, false), 130);
+        EXPECT_NEAR(RepValue(p.data.recs[2].rec, false), 7.8 * 18, 1e-9);
+    }
+}
+
+// A meter set from mg/dL to mmol/L between two downloads: the history holds
+// each reading once, and so does the report.
+TEST_F(ReportRun, UnitsChangedBetweenDownloadsInTheHistory)
+{
+    std::string db = dir.path + "/history.db";
+    {
+        Db h;
+        ASSERT_TRUE(OpenHistory(h, db).ok());
+        AddTestDownload(h,
+                        FormDump("OT00000001", " M.D.Y.  ", "24:00 ", "MG/DL ",
+                                 {Rec("03/10/26", "08:00:00", "  130 "),
+                                  Rec("03/05/26", "19:30:00", "  120 ")}),
+                        "2026-03-10T09:00:00+00:00");
+        AddTestDownload(h,
+                        FormDump("OT00000001", " D.M.Y.  ", "AM/PM ", "MMOL/L",
+                                 {Rec("11/03/26", " 8:00:00 AM", "MM 7.8 "),
+                                  Rec("10/03/26", " 8:00:00 AM", "MM 7.2 "),
+                                  Rec("05/03/26", " 7:30:00 PM", "MM 6.7 ")}),
+                        "2026-03-11T09:00:00+00:00");
+    }
+    Prepared p = Prepare({"--db", db, "--units", "mg/dL", "-o", dir.path + "/r.pdf"});
+    ASSERT_EQ(p.status, RepDone) << p.err;
+    EXPECT_EQ(p.data.stats.readings, 3);
+    ASSERT_EQ(p.data.recs.size(), 3u);
+    EXPECT_DOUBLE_EQ(RepValue(p.data.recs[0].rec, false), 120);
+    EXPECT_DOUBLE_EQ(RepValue(p.data.recs[1].rec, false), 130);
+    EXPECT_EQ(RepPerDayText(p.data.perDay), "0.1");
+}
+
+// A reading's time is its meter's plus the clock offset of the download
+// that brought it (in whole minutes, none within a minute): a meter set to
+// 2010, the equivalent year of 2027, gives 2027; --meter-time the meter's.
+TEST_F(ReportRun, TrueTimeFromTheClockOffset)
+{
+    std::string db = dir.path + "/history.db";
+    {
+        Db h;
+        ASSERT_TRUE(OpenHistory(h, db).ok());
+        const int64_t years17 = (17 * 365 + 4) * 86400 + 7, second = 1, slow = 90;
+        AddTestDownload(h,
+                        MakeDump("OT00002010", " M.D.Y.  ",
+                                 {Rec("01/02/10", "07:30:00", "  130 "),
+                                  Rec("12/31/09", "22:15:00", "  110 ")}),
+                        "2027-01-03T09:00:00+00:00", &years17);
+        AddTestDownload(
+            h, MakeDump("OT00000001", " M.D.Y.  ", {Rec("01/02/10", "07:30:00", "  140 ")}),
+            "2010-01-03T09:00:00+00:00", &second);
+        AddTestDownload(
+            h, MakeDump("OT00000002", " M.D.Y.  ", {Rec("01/02/10", "07:30:00", "  150 ")}),
+            "2010-01-03T09:00:00+00:00", &slow);
+    }
+    const struct {
+        const char* meter;
+        bool meterTime;
+        const char *from, *to, *entry;
+    } cases[] = {
+        {"OT00002010", false, "2026-12-04", "2027-01-02", "07:30 130"},
+        {"OT00002010", true, "2009-12-04", "2010-01-02", "07:30 130"},
+        {"OT00000001", false, "2009-12-04", "2010-01-02", "07:30 140"},
+        {"OT00000002", false, "2009-12-04", "2010-01-02", "07:32 150"},
+        {"OT00000002", true, "2009-12-04", "2010-01-02", "07:30 150"},
+    };
+    std::string o = dir.path + "/r.pdf";
+    for (const auto& c : cases) {
+        std::vector<std::string> args{"--db", db, "--meter", c.meter, "-o", o};
+        if (c.meterTime)
+            args.push_back("--meter-time");
+        SCOPED_TRACE(std::string(c.meter) + (c.meterTime ? " --meter-time" : ""));
+        Prepared p = Prepare(args);
+        ASSERT_EQ(p.status, RepDone) << p.err;
+        EXPECT_EQ(Day(p.data, false), c.from);
+        EXPECT_EQ(Day(p.data, true), c.to);
+        RunOut r = RunRep(args);
+        ASSERT_EQ(r.status, RepDone) << r.err;
+        std::string text = PdfText(o);
+        EXPECT_NE(text.find(std::string(c.from) + " to " + c.to), std::string::npos) << text;
+        EXPECT_NE(text.find(c.entry), std::string::npos) << text;
+    }
 }
 
 TEST_F(ReportRun, Title)

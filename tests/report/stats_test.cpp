@@ -8,29 +8,28 @@
 
 namespace {
 
-// A record as the loader makes it: the stored unit exact, the other
-// converted.
-ExpRec Rec(int kind, double value, bool mmol, int d = 1, int h = 8)
+// A reading as the converter makes it: the value as shown, its mg/dL
+// exact when shown in mg/dL.
+Reading Rec(int kind, double value, bool mmol, int d = 1, int h = 8)
 {
-    ExpRec r{};
+    Reading r{};
     r.kind = kind;
-    r.y = 2026;
-    r.mo = 3;
-    r.d = d;
-    r.h = h;
+    r.meter = {2026, 3, d, h, 0, 0};
     r.insulinType = -1;
-    if (kind == ExpGlucose || (kind != ExpHigh && value > 0)) {
-        r.hasGlucose = true;
-        r.mmol = mmol ? value : value / 18;
+    if (kind == RdGlucose || (kind != RdHigh && value > 0)) {
+        r.hasValue = true;
+        r.mmol = mmol;
+        r.value = value;
         r.mgdl = mmol ? std::round(value * 18) : value;
+        r.mgdlKnown = !mmol;
     }
     return r;
 }
-ExpRec Mg(double v, int d = 1, int h = 8) { return Rec(ExpGlucose, v, false, d, h); }
-ExpRec Mm(double v, int d = 1, int h = 8) { return Rec(ExpGlucose, v, true, d, h); }
-ExpRec High(int d = 1, int h = 8) { return Rec(ExpHigh, 0, false, d, h); }
+Reading Mg(double v, int d = 1, int h = 8) { return Rec(RdGlucose, v, false, d, h); }
+Reading Mm(double v, int d = 1, int h = 8) { return Rec(RdGlucose, v, true, d, h); }
+Reading High(int d = 1, int h = 8) { return Rec(RdHigh, 0, false, d, h); }
 
-ReportData Data(const std::vector<ExpRec>& recs, bool mmol, int days = 1)
+ReportData Data(const std::vector<Reading>& recs, bool mmol, int days = 1)
 {
     ReportData data;
     data.fromY = data.toY = 2026;
@@ -38,15 +37,15 @@ ReportData Data(const std::vector<ExpRec>& recs, bool mmol, int days = 1)
     data.fromD = 1;
     data.toD = days;
     data.mmol = mmol;
-    for (const ExpRec& r : recs)
-        data.recs.push_back({r, 0, ""});
+    for (const Reading& r : recs)
+        data.recs.push_back({r, r.meter, 0, ""});
     FillReportStats(&data);
     return data;
 }
 
 struct StatsCase {
     const char* name;
-    std::vector<ExpRec> recs;
+    std::vector<Reading> recs;
     bool mmol;
     int readings, high;
     const char *mean, *sd, *median, *min, *max; // as printed
@@ -197,8 +196,8 @@ TEST(ReportStats, HandWorkedFigures)
         // check solution, check strip (HIGH too) and meter errors are no
         // readings, with a value or without
         {"checks and errors left out",
-         {Mg(120), Rec(ExpCheckSol, 108, false), Rec(ExpCheckStrip, 90, false),
-          Rec(ExpStripHigh, 0, false), Rec(ExpMeterErr, 143, false), Rec(ExpMeterErr, 0, false)},
+         {Mg(120), Rec(RdCheckSol, 108, false), Rec(RdCheckStrip, 90, false),
+          Rec(RdStripHigh, 0, false), Rec(RdMeterErr, 143, false), Rec(RdMeterErr, 0, false)},
          false,
          1,
          0,
@@ -236,10 +235,10 @@ TEST(ReportStats, HandWorkedFigures)
 
 TEST(ReportStats, ChecksAndErrorsCountedApart)
 {
-    ReportData d = Data({Mg(120), Rec(ExpCheckSol, 108, false), Rec(ExpCheckStrip, 90, false),
-                         Rec(ExpStripHigh, 0, false), Rec(ExpMeterErr, 143, false),
-                         Rec(ExpMeterErr, 0, false)},
-                        false);
+    ReportData d =
+        Data({Mg(120), Rec(RdCheckSol, 108, false), Rec(RdCheckStrip, 90, false),
+              Rec(RdStripHigh, 0, false), Rec(RdMeterErr, 143, false), Rec(RdMeterErr, 0, false)},
+             false);
     EXPECT_EQ(d.stats.checkSol, 1);
     EXPECT_EQ(d.stats.checkStrip, 2);
     EXPECT_EQ(d.stats.meterErr, 2);
@@ -249,7 +248,7 @@ TEST(ReportStats, ChecksAndErrorsCountedApart)
 TEST(ReportStats, RangeEdges)
 {
     const struct {
-        ExpRec r;
+        Reading r;
         int range;
     } cases[] = {
         {Mg(53), 0},   {Mg(54), 1},   {Mg(69), 1},   {Mg(70), 2},   {Mg(180), 2}, {Mg(181), 3},
@@ -267,7 +266,7 @@ TEST(ReportStats, CoverageAndSlots)
     // three days, readings on two; hours at the slots' edges
     ReportData d =
         Data({Mg(100, 1, 5), Mg(100, 1, 6), Mg(100, 1, 9), Mg(100, 3, 10), Mg(100, 3, 17),
-              Mg(100, 3, 18), High(3, 22), Mg(100, 3, 23), Rec(ExpCheckSol, 108, false, 2, 12)},
+              Mg(100, 3, 18), High(3, 22), Mg(100, 3, 23), Rec(RdCheckSol, 108, false, 2, 12)},
              false, 3);
     EXPECT_EQ(d.daysInPeriod, 3);
     EXPECT_EQ(d.daysWithReadings, 2);
@@ -281,7 +280,7 @@ TEST(ReportStats, ModalDayBands)
     // 0-2 h: six readings, quartiles by linear interpolation between ranks
     // (positions 1.25, 2.5, 3.75); 2-4 h: four readings, n only; HIGH has no
     // value to place
-    std::vector<ExpRec> recs;
+    std::vector<Reading> recs;
     for (int v : {110, 60, 90, 70, 100, 80})
         recs.push_back(Mg(v, 1, 1));
     for (int v : {100, 120, 140, 160})
