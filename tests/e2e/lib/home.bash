@@ -14,9 +14,9 @@ own_home() {
     export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share"
     export XDG_CACHE_HOME="$HOME/.cache" XDG_STATE_HOME="$HOME/.local/state"
     export XDG_RUNTIME_DIR="$1/run" TMPDIR="$1/tmp"
-    mkdir -p "$HOME" "$TMPDIR"
+    mkdir -p "$HOME" "$TMPDIR" "$XDG_RUNTIME_DIR"
     chmod 1777 "$TMPDIR" # as /tmp is, for a run as another user
-    mkdir -m 700 -p "$XDG_RUNTIME_DIR"
+    chmod 0700 "$XDG_RUNTIME_DIR"
     export GLYTAB_HISTORY=off
     unset GLYTAB DISPLAY WAYLAND_DISPLAY
 }
