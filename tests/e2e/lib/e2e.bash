@@ -53,7 +53,7 @@
 #   e2e_fail MESSAGE           prints FAIL, the pane and the log; exits 1.
 #   e2e_pass                   prints PASS; exits 0.
 #   e2e_cleanup                kills the tmux server and the simulator, removes
-#                              E2E_DIR (run by the trap on every way out).
+#                              E2E_ROOT (run by the trap on every way out).
 
 source "$(dirname "${BASH_SOURCE[0]}")/home.bash"
 
