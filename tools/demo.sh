@@ -21,9 +21,12 @@ cd "$work"
 # The simulator runs the program on its pty and ends with it; its log of the
 # commands it received is kept beside, so nothing writes over the screen.
 # The configuration is the folder's glytab.cf when there is one, never the
-# one GLYTAB names.
+# one GLYTAB names. The simulated downloads go into a history of the demo's
+# own, never the user's.
 status=0
-env -u GLYTAB "$build/glytab-metersim" --model "$model" --log "$work/meter.log" \
-    --run "$build/glytab" "$@" || status=$?
-echo "The demo's files are in $work (try: $build/glytab-export $work/glytab.dmp)." >&2
+history="$work/history.sqlite"
+env -u GLYTAB GLYTAB_HISTORY="$history" "$build/glytab-metersim" --model "$model" \
+    --log "$work/meter.log" --run "$build/glytab" "$@" || status=$?
+echo "The demo's files are in $work (try: $build/glytab-export $work/glytab.dmp)," \
+    "its history is $history (try: GLYTAB_HISTORY=$history $build/glytab-history downloads)." >&2
 exit "$status"

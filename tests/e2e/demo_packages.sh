@@ -9,6 +9,8 @@ set -uo pipefail
 src="$(cd "$(dirname "$0")/../.." && pwd)"
 dir="$(mktemp -d)"
 trap 'rm -rf "$dir"' EXIT
+source "$src/tests/e2e/lib/home.bash"
+own_home "$dir/own"
 fail() { echo "FAIL: $*"; exit 1; }
 
 mkdir -p "$dir/root/tools" "$dir/bin"

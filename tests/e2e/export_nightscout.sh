@@ -13,6 +13,8 @@ fix="$src/tests/fixtures/export"
 exp="$build/glytab-export"
 dir="$(mktemp -d)"
 trap 'rm -rf "$dir"' EXIT
+source "$src/tests/e2e/lib/home.bash"
+own_home "$dir/own"
 fail() { echo "FAIL: $*"; exit 1; }
 command -v jq >/dev/null || fail "jq is missing (tools/deps.sh installs it)"
 
@@ -24,7 +26,8 @@ if [ ! -s "$api" ]; then
     (cd "$dir" && npm pack nightscout --silent >/dev/null 2>"$dir/npm.err") \
         || { cat "$dir/npm.err"; echo "SKIP: npm pack nightscout failed"; exit 77; }
     tar -xzf "$dir"/nightscout-*.tgz -C "$dir" package/swagger.json || fail "no swagger.json in the package"
-    mv "$dir/package/swagger.json" "$api"
+    # into place in one step: another test may be reading it
+    cp "$dir/package/swagger.json" "$api.$$" && mv "$api.$$" "$api"
 fi
 
 check_doc() {   # json-file

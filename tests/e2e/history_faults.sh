@@ -19,6 +19,8 @@ cleanup() {
     rm -rf "$dir"
 }
 trap cleanup EXIT
+source "$(dirname "$0")/lib/home.bash"
+own_home "$dir/own"
 fail() { echo "FAIL: $*"; exit 1; }
 skip() { echo "SKIP: $*"; }
 root=0

@@ -17,6 +17,8 @@ dir="$(mktemp -d)"
 srv=""
 # KEEP=1 keeps the folder of outputs and the trace, for a look afterwards
 trap '[ -n "$srv" ] && kill $srv 2>/dev/null; if [ -n "${KEEP:-}" ]; then echo "kept $dir"; else rm -rf "$dir"; fi' EXIT
+source "$src/tests/e2e/lib/home.bash"
+own_home "$dir/own"
 fail() { echo "FAIL: $*"; exit 1; }
 [ -x "$hist" ] || fail "no glytab-history at $hist"
 
@@ -28,7 +30,8 @@ if [ ! -s "$api" ]; then
     (cd "$dir" && npm pack nightscout --silent >/dev/null 2>"$dir/npm.err") \
         || { cat "$dir/npm.err"; echo "SKIP: npm pack nightscout failed"; exit 77; }
     tar -xzf "$dir"/nightscout-*.tgz -C "$dir" package/swagger.json || fail "no swagger.json in the package"
-    mv "$dir/package/swagger.json" "$api"
+    # into place in one step: another test may be reading it
+    cp "$dir/package/swagger.json" "$api.$$" && mv "$api.$$" "$api"
 fi
 
 export TZ=UTC GLYTAB_UPLOAD_WAIT_MS=0

@@ -12,6 +12,8 @@ set -uo pipefail
 build="$(cd "$1" && pwd)"
 dir="$(mktemp -d)"
 trap 'rm -rf "$dir"' EXIT
+source "$(dirname "$0")/lib/home.bash"
+own_home "$dir/own"
 fail() { echo "FAIL: $*"; exit 1; }
 
 cmake --install "$build" --prefix "$dir/usr" > "$dir/install.log" 2>&1 || { cat "$dir/install.log"; fail "cmake --install"; }

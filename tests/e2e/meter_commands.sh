@@ -4,10 +4,14 @@
 # clock's years, status and set, zero's refusals, the failures (silent
 # meter, refused device, bad checksum and count, a pulled cable, SIGTERM),
 # and the example systemd unit's command line.
+# Usage: bash meter_commands.sh BUILDDIR [PART]: the part's cases only, or
+# without PART all of them. Each part is a test of its own:
+# parts: onetouch profile faults
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/lib/e2e.bash"
-e2e_init "$1" metercmd
+part="${2:-all}"
+e2e_init "$1" "metercmd-$part"
 dir="$E2E_DIR"
 meter="$E2E_BUILD/glytab-meter"
 [ -x "$meter" ] || e2e_fail "no glytab-meter"
@@ -24,7 +28,10 @@ expect() { # STATUS WHAT
     [ "$st" = "$1" ] || e2e_fail "$2: status $st, not $1: $(cat "$dir/err")"
 }
 
-for model in onetouch profile; do
+# The commands against one model: glytab's own F and glytab-meter's dump,
+# status and set, the clock, and zero.
+model_cases() {
+    local model="$1"
     rm -f "$dir/history.db" "$dir/glytab.dmp" "$dir/sim.log"
     e2e_sim_start --model "$model"
 
@@ -109,59 +116,68 @@ for model in onetouch profile; do
     expect 0 "$model zero --force"
     e2e_wait_log "note: datalog zeroed"
     e2e_sim_stop
-done
+}
 
-# Failures. The file that was there stays byte for byte.
-printf 'old dump\r\n' > "$dir/keep.dmp"
-cp "$dir/keep.dmp" "$dir/keep.orig"
-for fault in cksum=3 count=2 unplug=10; do
-    e2e_sim_start --model onetouch --fault "$fault"
-    m --timeout 2 dump -o "$dir/keep.dmp"
-    expect 1 "--fault $fault"
-    cmp -s "$dir/keep.dmp" "$dir/keep.orig" || e2e_fail "--fault $fault changed the file"
-    ls -a "$dir" | grep -q '^\.keep' && e2e_fail "--fault $fault left a temporary"
+fault_cases() {
+    # Failures. The file that was there stays byte for byte.
+    printf 'old dump\r\n' > "$dir/keep.dmp"
+    cp "$dir/keep.dmp" "$dir/keep.orig"
+    for fault in cksum=3 count=2 unplug=10; do
+        e2e_sim_start --model onetouch --fault "$fault"
+        m --timeout 2 dump -o "$dir/keep.dmp"
+        expect 1 "--fault $fault"
+        cmp -s "$dir/keep.dmp" "$dir/keep.orig" || e2e_fail "--fault $fault changed the file"
+        ls -a "$dir" | grep -q '^\.keep' && e2e_fail "--fault $fault left a temporary"
+        e2e_sim_stop
+    done
+    grep -qF 'Dump length incorrect: 49 records expected, 10 received.' "$dir/err" ||
+        e2e_fail "unplug: $(cat "$dir/err")"
+
+    e2e_sim_start --model onetouch --fault silent
+    t0=$(date +%s%N)
+    m --timeout 2 clock
+    t1=$(date +%s%N)
+    expect 4 "silent meter"
+    ms=$(( (t1 - t0) / 1000000 ))
+    [ "$ms" -ge 2000 ] && [ "$ms" -lt 3000 ] || e2e_fail "silent meter ended after $ms ms"
+    grep -qF 'no meter answered within 2 seconds' "$dir/err" || e2e_fail "silent: $(cat "$dir/err")"
     e2e_sim_stop
-done
-grep -qF 'Dump length incorrect: 49 records expected, 10 received.' "$dir/err" ||
-    e2e_fail "unplug: $(cat "$dir/err")"
 
-e2e_sim_start --model onetouch --fault silent
-t0=$(date +%s%N)
-m --timeout 2 clock
-t1=$(date +%s%N)
-expect 4 "silent meter"
-ms=$(( (t1 - t0) / 1000000 ))
-[ "$ms" -ge 2000 ] && [ "$ms" -lt 3000 ] || e2e_fail "silent meter ended after $ms ms"
-grep -qF 'no meter answered within 2 seconds' "$dir/err" || e2e_fail "silent: $(cat "$dir/err")"
-e2e_sim_stop
+    st=0; "$meter" --port "$dir/none" status > "$dir/out" 2> "$dir/err" || st=$?
+    expect 3 "a missing device"
+    grep -qF "$dir/none: does not exist" "$dir/err" || e2e_fail "missing: $(cat "$dir/err")"
+    [ ! -s "$dir/out" ] || e2e_fail "missing device: stdout"
 
-st=0; "$meter" --port "$dir/none" status > "$dir/out" 2> "$dir/err" || st=$?
-expect 3 "a missing device"
-grep -qF "$dir/none: does not exist" "$dir/err" || e2e_fail "missing: $(cat "$dir/err")"
-[ ! -s "$dir/out" ] || e2e_fail "missing device: stdout"
+    # SIGTERM mid-dump: the line put back as found, no file
+    e2e_sim_start --model onetouch
+    stty -F "$E2E_PTY" -a > "$dir/stty.before"
+    "$meter" --port "$E2E_PTY" dump -o "$dir/term.dmp" > /dev/null 2> "$dir/err" &
+    pid=$!
+    e2e_wait_log "cmd: DMP"
+    kill -TERM "$pid"
+    st=0; wait "$pid" || st=$?
+    [ "$st" != 0 ] || e2e_fail "SIGTERM: status 0"
+    [ ! -e "$dir/term.dmp" ] || e2e_fail "SIGTERM left a file"
+    ls -a "$dir" | grep -q '^\.term' && e2e_fail "SIGTERM left a temporary"
+    stty -F "$E2E_PTY" -a > "$dir/stty.after"
+    cmp -s "$dir/stty.before" "$dir/stty.after" || e2e_fail "the line's settings were not put back"
 
-# SIGTERM mid-dump: the line put back as found, no file
-e2e_sim_start --model onetouch
-stty -F "$E2E_PTY" -a > "$dir/stty.before"
-"$meter" --port "$E2E_PTY" dump -o "$dir/term.dmp" > /dev/null 2> "$dir/err" &
-pid=$!
-e2e_wait_log "cmd: DMP"
-kill -TERM "$pid"
-st=0; wait "$pid" || st=$?
-[ "$st" != 0 ] || e2e_fail "SIGTERM: status 0"
-[ ! -e "$dir/term.dmp" ] || e2e_fail "SIGTERM left a file"
-ls -a "$dir" | grep -q '^\.term' && e2e_fail "SIGTERM left a temporary"
-stty -F "$E2E_PTY" -a > "$dir/stty.after"
-cmp -s "$dir/stty.before" "$dir/stty.after" || e2e_fail "the line's settings were not put back"
+    # The example unit's command line, %I the pty, into the history.
+    unit="$here/../../packaging/examples/glytab-dump@.service"
+    exec_line=$(sed -n 's/^ExecStart=//p' "$unit")
+    [ -n "$exec_line" ] || e2e_fail "no ExecStart in the unit"
+    exec_line=${exec_line//\/dev\/%I/$E2E_PTY}
+    exec_line=${exec_line/\/usr\/bin\/glytab-meter/$meter}
+    rm -f "$dir/history.db"
+    st=0; eval "$exec_line" > /dev/null 2> "$dir/err" || st=$?
+    expect 0 "the unit's ExecStart ($exec_line)"
+    [ -s "$dir/history.db" ] || e2e_fail "the unit's download is not in the history"
+}
 
-# The example unit's command line, %I the pty, into the history.
-unit="$here/../../packaging/examples/glytab-dump@.service"
-exec_line=$(sed -n 's/^ExecStart=//p' "$unit")
-[ -n "$exec_line" ] || e2e_fail "no ExecStart in the unit"
-exec_line=${exec_line//\/dev\/%I/$E2E_PTY}
-exec_line=${exec_line/\/usr\/bin\/glytab-meter/$meter}
-rm -f "$dir/history.db"
-st=0; eval "$exec_line" > /dev/null 2> "$dir/err" || st=$?
-expect 0 "the unit's ExecStart ($exec_line)"
-[ -s "$dir/history.db" ] || e2e_fail "the unit's download is not in the history"
+case "$part" in
+    onetouch | profile) model_cases "$part" ;;
+    faults) fault_cases ;;
+    all) model_cases onetouch; model_cases profile; fault_cases ;;
+    *) e2e_fail "no part $part: onetouch, profile or faults" ;;
+esac
 e2e_pass

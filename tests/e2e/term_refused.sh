@@ -6,9 +6,10 @@ set -euo pipefail
 build="$(cd "$1" && pwd)"
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
+source "$(dirname "$0")/lib/home.bash"
+own_home "$tmp/own"
 ln -s "$build/glytab" "$tmp/glytab"
 cd "$tmp"
-unset GLYTAB
 python3 - <<'PY'
 import os, select, subprocess, sys
 

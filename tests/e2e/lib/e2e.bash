@@ -14,12 +14,14 @@
 #
 # Functions (timeouts in seconds, default 10):
 #   e2e_init BUILDDIR [NAME]   sets E2E_BUILD (absolute), E2E_GLYTAB, E2E_SIM,
-#                              E2E_DIR (a fresh temp dir, removed at exit), E2E_SOCK;
-#                              traps EXIT, INT and TERM to e2e_cleanup. Exports
-#                              GLYTAB_HISTORY=off, so that no run writes a history
-#                              in the user's home (a script that wants one sets
-#                              or unsets it after the call), and unsets NO_COLOR.
-#   e2e_tmux ARGS...           tmux on the test's own server socket.
+#                              E2E_ROOT (a fresh temp dir, removed at exit) and in it
+#                              E2E_DIR (the program's folder) and E2E_SOCK; traps
+#                              EXIT, INT and TERM to e2e_cleanup. Gives the test a
+#                              home of its own under E2E_ROOT (lib/home.bash: HOME,
+#                              XDG folders, TMPDIR, GLYTAB_HISTORY=off; a script that
+#                              wants a history sets or unsets it after the call) and
+#                              unsets NO_COLOR.
+#   e2e_tmux ARGS...           tmux on the test's own server socket (in E2E_ROOT).
 #   e2e_new_server             ends the tmux server and moves to a fresh socket, so
 #                              that a new session never races the old one's exit
 #                              (e2e_start does it; scripts with their own run line too).
@@ -51,30 +53,36 @@
 #   e2e_fail MESSAGE           prints FAIL, the pane and the log; exits 1.
 #   e2e_pass                   prints PASS; exits 0.
 #   e2e_cleanup                kills the tmux server and the simulator, removes
-#                              E2E_DIR (run by the trap on every way out).
+#                              E2E_ROOT (run by the trap on every way out).
+
+source "$(dirname "${BASH_SOURCE[0]}")/home.bash"
 
 e2e_init() {
     E2E_BUILD="$(cd "$1" && pwd)"
     E2E_GLYTAB="$E2E_BUILD/glytab"
     E2E_SIM="$E2E_BUILD/glytab-metersim"
-    E2E_SOCK_BASE="glytab-e2e-${2:-test}-$$"
+    # the folders and sockets of this run alone, so that tests run side by side
+    E2E_ROOT="$(mktemp -d "${TMPDIR:-/tmp}/glytab-e2e-${2:-test}.XXXXXX")"
+    chmod 0755 "$E2E_ROOT" # a script may run the program as another user in E2E_DIR
+    E2E_DIR="$E2E_ROOT/w"
+    mkdir -m 0700 "$E2E_DIR"
+    E2E_SOCK_BASE="$E2E_ROOT/tmux"
     E2E_RUNS=0
     E2E_SOCK="$E2E_SOCK_BASE-0"
-    E2E_DIR="$(mktemp -d)"
     E2E_PTY=""
     E2E_SIMPID=""
     trap e2e_cleanup EXIT
     trap 'exit 1' INT TERM
-    export GLYTAB_HISTORY=off
+    own_home "$E2E_ROOT"
     unset NO_COLOR
 }
 
-e2e_tmux() { tmux -L "$E2E_SOCK" "$@"; }
+e2e_tmux() { tmux -S "$E2E_SOCK" "$@"; }
 
 e2e_cleanup() {
     e2e_tmux kill-server 2>/dev/null || true
     e2e_sim_stop
-    [ -n "${E2E_DIR:-}" ] && rm -rf "$E2E_DIR"
+    [ -n "${E2E_ROOT:-}" ] && rm -rf "$E2E_ROOT"
     return 0
 }
 

@@ -6,9 +6,10 @@ build=$(cd "$1" && pwd)
 fix=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../fixtures/config" && pwd)
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/home.bash"
+own_home "$tmp/own"
 cd "$tmp"
 ln -s "$build/glytab" glytab
-unset GLYTAB
 fail=0
 
 # check NAME STATUS EXPECTED-STDERR-FILE ARGS...
