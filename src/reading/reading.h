@@ -34,20 +34,24 @@ int64_t WallSeconds(const WallTime& t);
 WallTime WallFromSeconds(int64_t s);
 
 struct Reading {
-    int64_t id = 0;     // the history's record; 0 when read from a file
-    std::string serial; // the meter's serial number, blanks trimmed
+    int64_t id = 0;       // the history's record; 0 when read from a file
+    int64_t meterId = 0;  // the history's meter (meters.id); 0 when read from a file
+    int64_t download = 0; // the history's first download that held it; 0 from a file
+    std::string serial;   // the meter's serial number, blanks trimmed
     bool profile = false;
-    WallTime meter;     // the meter's own date and time
+    WallTime meter; // the meter's own date and time
     int kind = RdGlucose;
     int event = 0;        // 0-15; -1 for insulin records (their field is the type)
     int insulinType = -1; // 0-15 for insulin records, else -1
     // glucose kinds (and a meter error that shows a number): the value as
     // the meter showed it, in its units, and in mg/dL
     bool hasValue = false;
-    bool mmol = false;  // the meter showed mmol/L
-    double value = 0;   // as shown
-    double mgdl = 0;    // exact when shown in mg/dL, value * 18 rounded when in mmol/L
-    bool mgdlKnown = false; // shown in mg/dL (an mmol/L value stands for a range of them)
+    bool mmol = false; // the meter showed mmol/L
+    double value = 0;  // as shown
+    double mgdl = 0;   // exact when shown in mg/dL, value * 18 rounded when in mmol/L
+    // mgdl is exact: the line was in mg/dL, or (from the history) a download
+    // in mg/dL showed this reading; an mmol/L value alone stands for a range
+    bool mgdlKnown = false;
     // insulin and bolus units, carbohydrate grams
     bool hasAmount = false;
     double amount = 0;
