@@ -181,7 +181,7 @@ static int Export(int argc, char** argv, std::string* out, std::string* err)
         *out = std::move(text);
     } else {
         Output o;
-        if (!OutputOpen(&o, a.fileOut, false, &why) ||
+        if (!OutputOpen(&o, a.fileOut, stdout, false, &why) ||
             (OutputText(&o, text), !OutputClose(&o, &why))) {
             *err += std::string(Prog) + ": can't write " + a.fileOut + ": " + why + "\n";
             return ExitFailed;

@@ -6,7 +6,7 @@
 bool WriteSheet(const std::vector<Reading>& readings, const char* name, std::string* why)
 {
     Output o;
-    if (!OutputOpen(&o, name, true, why))
+    if (!OutputOpen(&o, name, stdout, true, why))
         return false;
     XlsxSheet x;
     bool ok = XlsxBegin(&x, OutputFile(&o), 0, why);

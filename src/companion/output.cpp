@@ -14,10 +14,11 @@ static bool Failed(const Output* o, int code, std::string* why)
     return false;
 }
 
-bool OutputOpen(Output* o, const char* name, bool byName, std::string* why)
+bool OutputOpen(Output* o, const char* name, FILE* standard, bool byName, std::string* why)
 {
-    o->name = name;
-    int e = OutOpen(&o->f, name, byName);
+    bool std = !name || !strcmp(name, "-");
+    o->name = std ? "-" : name;
+    int e = std ? OutOpenStream(&o->f, standard, byName) : OutOpen(&o->f, name, byName);
     return e ? Failed(o, e, why) : true;
 }
 

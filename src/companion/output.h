@@ -2,6 +2,7 @@
 // platform/outfile.h for what each kind of file gets. Every message names
 // the file as the user gave it, never the temporary.
 #pragma once
+#include <cstdio>
 #include <string>
 
 #include "platform/outfile.h"
@@ -11,11 +12,11 @@ struct Output {
     std::string name; // as given ("-": the standard output)
 };
 
-// Opens name for writing; byName: the writer writes the file OutputFile
+// Opens name for writing (nullptr or "-": the stream standard); byName: the writer writes the file OutputFile
 // names (a library that takes a file name). false, with why ("a folder",
 // "Permission denied"), when it cannot be written: the caller's message
 // names the file as the user gave it.
-bool OutputOpen(Output* o, const char* name, bool byName, std::string* why);
+bool OutputOpen(Output* o, const char* name, FILE* standard, bool byName, std::string* why);
 const char* OutputFile(const Output* o);
 // false once a write failed (said at OutputClose).
 bool OutputText(Output* o, const std::string& text);

@@ -2,6 +2,7 @@
 // direct destination is checked again once open, so that a name swapped in
 // between is never written as another kind.
 #include "platform/outfile.h"
+#include "platform/dosfile.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -60,12 +61,22 @@ static void Clear(OutFile* f)
     f->err = 0;
 }
 
+int OutOpenStream(OutFile* f, FILE* fp, bool byName)
+{
+    Clear(f);
+    f->fp = fp;
+    f->kind = OutStdout;
+    int e = byName ? OpenSpool(f) : 0;
+    if (e)
+        Clear(f);
+    return e;
+}
+
 int OutOpen(OutFile* f, const char* path, bool byName)
 {
     Clear(f);
     if (!strcmp(path, "-")) {
-        f->fp = stdout;
-        f->kind = OutStdout;
+        return OutOpenStream(f, stdout, byName);
     } else {
         struct stat st;
         bool exists = stat(path, &st) == 0;

@@ -31,6 +31,8 @@ struct OutFile {
 // writes a file by its name (OutName), in which it may seek. 0, an errno
 // value or a refusal; nothing is left open then.
 int OutOpen(OutFile* f, const char* path, bool byName);
+// The same for a stream already open (the standard output), left open.
+int OutOpenStream(OutFile* f, FILE* fp, bool byName);
 // The file a byName writer writes.
 const char* OutName(const OutFile* f);
 // Bytes for the destination (not with byName); 0 or -1, the error kept.
