@@ -1,9 +1,11 @@
 #include "history/add.h"
 
 #include "dump/dumpline.h"
+#include "dump/fields.h"
+#include "history/store.h"
 
 #include <cstring>
-#include <map>
+#include <optional>
 #include <sqlite3.h>
 
 static std::string Trimmed(const char* s)
@@ -28,49 +30,6 @@ std::string RecordKey(const std::string& line)
     std::string t = LineText(line);
     size_t sp = t.rfind(' ');
     return sp == std::string::npos ? t : t.substr(0, sp);
-}
-
-// A record's parsed fields, as the records table holds them.
-struct HistFields {
-    DumpRec rec{};
-    bool hasValue = false, hasAmount = false, hasInsulin = false, hasEvent = true;
-    double value = 0, amount = 0;
-    const char* units = nullptr;
-};
-
-static bool ParseFields(const std::string& line, HistFields* f)
-{
-    DumpRec& r = f->rec;
-    int res = ParseDumpLine(line.c_str(), {}, &r);
-    if (res == DlBad)
-        return false;
-    if (res == DlHigh || res == DlStripHigh)
-        return true;
-    if (res == DlMeterErr) {
-        // the number read before the '?', when there is one
-        const char* v = r.Reading + 2;
-        const char* q = strchr(v, '?');
-        for (const char* p = v; q && p < q; ++p)
-            f->hasValue = f->hasValue || (*p >= '0' && *p <= '9');
-        f->value = r.Value;
-        if (f->hasValue)
-            f->units = r.Reading[0] == 'M' || DecimalForm(v) ? "mmol/L" : "mg/dL";
-        return true;
-    }
-    if (r.Kind == KindInsulin || r.Kind == KindBolus || r.Kind == KindCarb) {
-        f->hasAmount = true;
-        f->amount = r.Value;
-        f->units = r.Kind == KindCarb ? "g" : "U";
-        if (r.Kind == KindInsulin) {
-            f->hasInsulin = true;
-            f->hasEvent = false; // the event field holds the insulin type
-        }
-        return true;
-    }
-    f->hasValue = true;
-    f->value = r.Value;
-    f->units = res == DlDecimal ? "mmol/L" : "mg/dL";
-    return true;
 }
 
 static DbResult Fail(const std::string& why) { return {SQLITE_ERROR, why}; }
@@ -114,94 +73,8 @@ static DbResult MeterId(Db& db, const DumpHdrRec& h, bool profile, int64_t* id)
     return r;
 }
 
-// The readings of one download: each line's text once, in the order met,
-// with how many times the download held it.
-struct HistLine {
-    std::string line;
-    int times = 0;
-};
-
-// A reading new to the meter is inserted at once; only when the line is
-// already held is its row looked up, to raise its count when this download
-// holds it more often.
-static DbResult StoreRecord(Db& db, Stmt& find, Stmt& ins, Stmt& raise, Stmt& link, int64_t meter,
-                            int64_t download, const std::string& key, const HistLine& l, int* fresh)
-{
-    HistFields f;
-    if (!ParseFields(l.line, &f))
-        return Fail("bad dump line: " + LineText(l.line));
-    const DumpRec& d = f.rec;
-    DbResult r = ins.Bind(1, meter);
-    if (r.ok())
-        r = ins.Bind(2, key);
-    if (r.ok())
-        r = ins.Bind(3, LineText(l.line));
-    if (r.ok())
-        r = ins.Bind(4, std::string(d.Date));
-    if (r.ok())
-        r = ins.Bind(5, std::string(d.Time));
-    if (r.ok())
-        r = ins.Bind(6, std::string(d.Reading));
-    if (r.ok())
-        r = ins.Bind(7, int64_t(d.Kind));
-    if (r.ok())
-        r = ins.Bind(8, int64_t(d.Status));
-    if (r.ok())
-        r = f.hasValue ? ins.Bind(9, f.value) : ins.BindNull(9);
-    if (r.ok())
-        r = f.units ? ins.Bind(10, std::string(f.units)) : ins.BindNull(10);
-    if (r.ok())
-        r = f.hasEvent ? ins.Bind(11, int64_t(d.Event)) : ins.BindNull(11);
-    if (r.ok())
-        r = f.hasInsulin ? ins.Bind(12, int64_t(d.Event)) : ins.BindNull(12);
-    if (r.ok())
-        r = f.hasAmount ? ins.Bind(13, f.amount) : ins.BindNull(13);
-    if (r.ok())
-        r = ins.Bind(14, int64_t(l.times));
-    if (r.ok())
-        r = Run(ins);
-    if (!r.ok())
-        return r;
-    int64_t id = 0;
-    if (db.Changes() == 1) {
-        id = db.LastRowId();
-        *fresh += l.times;
-    } else {
-        r = find.Bind(1, meter);
-        if (r.ok())
-            r = find.Bind(2, key);
-        if (r.ok())
-            r = find.Step();
-        if (r.ok() && r.code != SQLITE_ROW)
-            r = Fail("a stored reading could not be found again");
-        if (!r.ok()) {
-            find.Reset();
-            return r;
-        }
-        id = find.Int(0);
-        int64_t had = find.Int(1);
-        find.Reset();
-        if (l.times > had) {
-            *fresh += int(l.times - had);
-            r = raise.Bind(1, int64_t(l.times));
-            if (r.ok())
-                r = raise.Bind(2, id);
-            if (r.ok())
-                r = Run(raise);
-        }
-    }
-    if (r.ok())
-        r = link.Bind(1, download);
-    if (r.ok())
-        r = link.Bind(2, id);
-    if (r.ok())
-        r = link.Bind(3, int64_t(l.times));
-    if (r.ok())
-        r = Run(link);
-    return r;
-}
-
-static DbResult AddInTxn(Db& db, const HistDownload& d, const DumpHdrRec& h, HistAdded* out)
+static DbResult AddInTxn(Db& db, const HistDownload& d, const DumpHdrRec& h,
+                         const std::vector<StoreLine>& lines, HistAdded* out)
 {
     int64_t meter = 0;
     DbResult r = MeterId(db, h, d.profile, &meter);
@@ -223,7 +96,7 @@ static DbResult AddInTxn(Db& db, const HistDownload& d, const DumpHdrRec& h, His
     if (r.ok())
         r = d.sha256.empty() ? dl.BindNull(5) : dl.Bind(5, d.sha256);
     if (r.ok())
-        r = dl.Bind(6, LineText(d.header));
+        r = dl.Bind(6, StoredLine(d.header));
     if (r.ok())
         r = dl.Bind(7, int64_t(d.lines.size()));
     if (r.ok())
@@ -236,36 +109,13 @@ static DbResult AddInTxn(Db& db, const HistDownload& d, const DumpHdrRec& h, His
         return r;
     int64_t download = db.LastRowId();
 
-    std::map<std::string, HistLine> seen;
-    std::vector<const std::string*> order;
-    for (const std::string& line : d.lines) {
-        auto [it, added] = seen.try_emplace(RecordKey(line));
-        if (added) {
-            it->second.line = line;
-            order.push_back(&it->first);
-        }
-        ++it->second.times;
-    }
-
-    Stmt find, ins, raise, link;
-    r = find.Prepare(db, "SELECT id, times FROM records WHERE meter_id = ?1 AND key = ?2");
-    if (r.ok())
-        r = ins.Prepare(db,
-                        "INSERT INTO records(meter_id, key, line, meter_date, meter_time, reading,"
-                        " kind, status, value, units, event, insulin_type, amount, times)"
-                        " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)"
-                        " ON CONFLICT(meter_id, key) DO NOTHING");
-    if (r.ok())
-        r = raise.Prepare(db, "UPDATE records SET times = ?1 WHERE id = ?2");
-    if (r.ok())
-        r = link.Prepare(db, "INSERT INTO download_records(download_id, record_id, times)"
-                             " VALUES (?1, ?2, ?3)");
+    ReadingStore store;
     int fresh = 0;
-    for (const std::string* key : order) {
-        if (!r.ok())
-            return r;
-        r = StoreRecord(db, find, ins, raise, link, meter, download, *key, seen[*key], &fresh);
-    }
+    r = store.Prepare(db);
+    if (r.ok())
+        r = store.Add(meter, download,
+                      d.hasClock ? std::optional<int64_t>(TrueOffset(d.clockOffset)) : std::nullopt,
+                      lines, &fresh, nullptr);
     if (!r.ok())
         return r;
 
@@ -288,16 +138,29 @@ HistAdded AddDownload(Db& db, const HistDownload& d)
 {
     HistAdded out;
     DumpHdrRec h{};
-    std::string hdr = LineText(d.header);
+    std::string hdr = StoredLine(d.header);
     if (!ReadDumpHdr(hdr.c_str(), &h)) {
         out.result = Fail("bad dump header line");
         return out;
+    }
+    // every line read before anything is written
+    int order = HdrDateOrder(h.DateFmt);
+    std::vector<StoreLine> lines(d.lines.size());
+    for (size_t i = 0; i < d.lines.size(); ++i) {
+        std::string why;
+        StoreLine& l = lines[i];
+        if (!ReadingFromLine(StoredLine(d.lines[i]), order ? order : OrderMDY, &l.reading, &why)) {
+            out.result = Fail(why + ": " + StoredLine(d.lines[i]));
+            return out;
+        }
+        l.reading.serial = Trimmed(h.SerialNo);
+        l.seq = int(d.lines.size() - 1 - i);
     }
     Txn txn(db);
     DbResult r = txn.Begin();
     HistAdded got;
     if (r.ok())
-        r = AddInTxn(db, d, h, &got);
+        r = AddInTxn(db, d, h, lines, &got);
     if (r.ok())
         r = txn.Commit();
     if (r.ok())

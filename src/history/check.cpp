@@ -28,8 +28,9 @@ DbResult CheckHistory(Db& db, HistCheck* check)
             return "row " + st.Text(1) + " of " + st.Text(0) + " refers to a missing row of " +
                    st.Text(2);
         });
-    // a download's lines are its records' repeats; a reading is held as
-    // often as the one download that held it most
+    // a download's lines are its records' repeats; a record is held as
+    // often as the one download that counted most of it (the identity
+    // rule's counts come out so in its rows)
     if (r.ok())
         r = Rows(db,
                  "SELECT d.id, d.record_count, coalesce(sum(l.times), 0) FROM downloads d"

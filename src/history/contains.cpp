@@ -1,18 +1,17 @@
 #include "history/contains.h"
 
 #include "dump/dumpline.h"
-#include "history/add.h"
+#include "dump/fields.h"
+#include "history/bind.h"
+#include "history/store.h"
 
-#include <map>
 #include <sqlite3.h>
 
 DbResult HistoryMissing(Db& db, const std::string& header, const std::vector<std::string>& lines,
                         int* missing)
 {
     *missing = 0;
-    std::string hdr = header;
-    while (!hdr.empty() && (hdr.back() == '\r' || hdr.back() == '\n'))
-        hdr.pop_back();
+    std::string hdr = StoredLine(header);
     DumpHdrRec h{};
     if (!ReadDumpHdr(hdr.c_str(), &h))
         return {SQLITE_ERROR, "bad dump header line"};
@@ -20,28 +19,29 @@ DbResult HistoryMissing(Db& db, const std::string& header, const std::vector<std
     std::string serial = h.SerialNo;
     size_t b = serial.find_first_not_of(' ');
     serial = b == std::string::npos ? "" : serial.substr(b, serial.find_last_not_of(' ') - b + 1);
+    int order = HdrDateOrder(h.DateFmt);
 
-    std::map<std::string, int> times;
-    for (const std::string& line : lines)
-        ++times[RecordKey(line)];
-
-    Stmt find;
-    DbResult r = find.Prepare(db, "SELECT r.times FROM records r JOIN meters m ON m.id = r.meter_id"
-                                  " WHERE m.serial = ?1 AND r.key = ?2");
-    if (r.ok())
-        r = find.Bind(1, serial);
-    for (const auto& [key, n] : times) {
-        if (!r.ok())
-            return r;
-        r = find.Bind(2, key);
-        if (r.ok())
-            r = find.Step();
-        if (!r.ok())
-            return r;
-        int64_t held = r.code == SQLITE_ROW ? find.Int(0) : 0;
-        if (held < n)
-            *missing += int(n - held);
-        r = find.Reset();
+    std::vector<StoreLine> ls(lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        std::string why;
+        if (!ReadingFromLine(StoredLine(lines[i]), order ? order : OrderMDY, &ls[i].reading, &why))
+            return {SQLITE_ERROR, why + ": " + StoredLine(lines[i])};
     }
-    return r.ok() ? DbResult{} : r;
+    Stmt find;
+    DbResult r = find.Prepare(db, "SELECT id FROM meters WHERE serial = ?1");
+    if (r.ok())
+        r = BindAll(find, serial);
+    if (r.ok())
+        r = find.Step();
+    if (!r.ok())
+        return r;
+    if (r.code != SQLITE_ROW) {
+        *missing = int(lines.size());
+        return {};
+    }
+    ReadingStore store;
+    r = store.Prepare(db);
+    if (r.ok())
+        r = store.Lacking(find.Int(0), ls, missing);
+    return r;
 }

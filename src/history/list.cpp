@@ -1,6 +1,22 @@
 #include "history/list.h"
 
+#include "dump/fields.h"
+
+#include <cstdio>
 #include <sqlite3.h>
+
+// A day as the meter writes it in its date order ("03/30/96").
+static std::string DateText(int64_t day, int order)
+{
+    int y, mo, d;
+    CivilFromDays(day, &y, &mo, &d);
+    char t[16];
+    if (order == OrderDMY)
+        snprintf(t, sizeof t, "%02d/%02d/%02d", d, mo, y % 100);
+    else
+        snprintf(t, sizeof t, "%02d/%02d/%02d", mo, d, y % 100);
+    return t;
+}
 
 DbResult ListMeters(Db& db, std::vector<HistMeterRow>* rows)
 {
@@ -8,10 +24,13 @@ DbResult ListMeters(Db& db, std::vector<HistMeterRow>* rows)
     Stmt st, dates;
     DbResult r =
         st.Prepare(db, "SELECT m.id, m.serial, m.model, m.units, m.date_fmt, m.time_fmt,"
-                       " (SELECT coalesce(sum(times), 0) FROM records WHERE meter_id = m.id)"
+                       " (SELECT coalesce(sum(times), 0) FROM records WHERE meter_id = m.id),"
+                       " (SELECT min(meter_time) FROM records WHERE meter_id = m.id),"
+                       " (SELECT max(meter_time) FROM records WHERE meter_id = m.id)"
                        " FROM meters m ORDER BY m.id");
     if (r.ok())
-        r = dates.Prepare(db, "SELECT DISTINCT meter_date FROM records WHERE meter_id = ?1");
+        r = dates.Prepare(db,
+                          "SELECT DISTINCT meter_time / 86400 FROM records WHERE meter_id = ?1");
     while (r.ok() && (r = st.Step()).code == SQLITE_ROW) {
         HistMeterRow m;
         m.serial = st.Text(1);
@@ -20,9 +39,12 @@ DbResult ListMeters(Db& db, std::vector<HistMeterRow>* rows)
         m.dateFmt = st.Text(4);
         m.timeFmt = st.Text(5);
         m.readings = st.Int(6);
+        m.first = st.Int(7);
+        m.last = st.Int(8);
+        int order = HdrDateOrder(m.dateFmt.c_str());
         r = dates.Bind(1, st.Int(0));
         while (r.ok() && (r = dates.Step()).code == SQLITE_ROW)
-            m.dates.push_back(dates.Text(0));
+            m.dates.push_back(DateText(dates.Int(0), order));
         dates.Reset();
         rows->push_back(m);
     }

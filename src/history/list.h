@@ -11,7 +11,9 @@
 struct HistMeterRow {
     std::string serial, model, units, dateFmt, timeFmt;
     int64_t readings = 0;           // every repeat counted
-    std::vector<std::string> dates; // the meter's date texts, each once
+    std::vector<std::string> dates; // the meter's date texts, each once, in its date order
+    int64_t first = 0,
+            last = 0; // its earliest and latest own time (WallSeconds); 0 without readings
 };
 
 struct HistDownloadRow {

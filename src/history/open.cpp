@@ -3,6 +3,7 @@
 #include "history/schema.h"
 
 #include <filesystem>
+#include <fstream>
 #include <sqlite3.h>
 #include <system_error>
 
@@ -63,16 +64,37 @@ DbResult SchemaVersion(Db& db, int64_t* version)
     return {};
 }
 
-// Whether the database holds any table, index or view.
-static DbResult HasObjects(Db& db, bool* any)
+// Whether the database holds any table, index or view, and how many of
+// the history's own tables.
+static DbResult HasObjects(Db& db, bool* any, int64_t* ours)
 {
     Stmt st;
-    DbResult r = st.Prepare(db, "SELECT count(*) FROM sqlite_master");
+    DbResult r = st.Prepare(db, "SELECT count(*), count(CASE WHEN type = 'table' AND name IN"
+                                " ('meters', 'downloads', 'records', 'download_records', 'sent')"
+                                " THEN 1 END) FROM sqlite_master");
     if (r.ok())
         r = st.Step();
     if (!r.ok())
         return r;
     *any = st.Int(0) > 0;
+    *ours = st.Int(1);
+    return {};
+}
+
+// A new history is made empty for its owner alone before SQLite opens it:
+// its -wal and -shm files take the database file's mode.
+static DbResult MakeOwnersFile(const std::string& path)
+{
+    {
+        std::ofstream f(path, std::ios::binary | std::ios::app);
+        if (!f)
+            return {SQLITE_CANTOPEN, path + ": the history cannot be made"};
+    }
+    std::error_code ec;
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace,
+                    ec);
+    if (ec)
+        return {SQLITE_CANTOPEN, path + ": " + ec.message()};
     return {};
 }
 
@@ -80,9 +102,13 @@ DbResult OpenHistory(Db& db, const std::string& path)
 {
     std::error_code ec;
     bool exists = fs::exists(path, ec);
+    DbResult r;
+    if (!exists)
+        r = MakeOwnersFile(path);
+    if (!r.ok())
+        return r;
     // one connection is used by one thread: SQLite's own locking is not needed
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (exists ? 0 : SQLITE_OPEN_CREATE);
-    DbResult r = db.Open(path, flags);
+    r = db.Open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
     if (!r.ok())
         return r;
     auto refuse = [&db](DbResult why) {
@@ -95,8 +121,8 @@ DbResult OpenHistory(Db& db, const std::string& path)
     // reading the schema is the first access: a file that is not a
     // database fails here, before anything is written
     bool any = false;
-    int64_t version = 0;
-    r = HasObjects(db, &any);
+    int64_t version = 0, ours = 0;
+    r = HasObjects(db, &any, &ours);
     if (r.ok())
         r = SchemaVersion(db, &version);
     if (!r.ok())
@@ -106,7 +132,9 @@ DbResult OpenHistory(Db& db, const std::string& path)
                                          std::to_string(version) +
                                          " is newer than this program's (" +
                                          std::to_string(int(HistorySchema)) + ")"});
-    if (version == 0 && any)
+    // a history of any version holds all five of its tables; another
+    // database that happens to set user_version is not one
+    if ((version == 0 && any) || (version > 0 && ours != 5))
         return refuse({SQLITE_NOTADB, path + ": not a history database"});
     Stmt wal;
     r = wal.Prepare(db, "PRAGMA journal_mode=WAL");
@@ -115,10 +143,12 @@ DbResult OpenHistory(Db& db, const std::string& path)
     if (r.ok() && wal.Text(0) != "wal")
         r = {SQLITE_ERROR, path + ": the history cannot use a write-ahead log"};
     wal.Reset(); // done with it: a statement still running would stop the commits
-    if (r.ok())
-        r = db.Exec("PRAGMA foreign_keys=ON");
+    // the steps set tables aside and make them again: references are
+    // checked once they are done
     if (r.ok())
         r = MigrateHistory(db, version);
+    if (r.ok())
+        r = db.Exec("PRAGMA foreign_keys=ON");
     if (!r.ok())
         return refuse(r);
     return {};

@@ -7,7 +7,7 @@
 #include <string>
 
 // The schema version this program writes.
-enum { HistorySchema = 1 };
+enum { HistorySchema = 2 };
 
 struct HistPlace {
     bool off = false;   // GLYTAB_HISTORY=off: no archiving

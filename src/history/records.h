@@ -37,5 +37,8 @@ struct HistRecord {
 };
 
 // The records of a meter by their first download, then in the order that
-// download held them (a dump's order: newest first).
+// download held them (a dump's order: newest first). Each is a row of the
+// identity rule: a reading held in mg/dL and in mmol/L is one record, kept
+// with the line that first brought it. The whole meter at once: readers
+// that go through every reading use OpenReadings (history/readings.h).
 DbResult ReadRecords(Db& db, int64_t meter, std::vector<HistRecord>* records);

@@ -1,12 +1,18 @@
 #include "history/schema.h"
 
+#include "dump/dumpline.h"
+#include "dump/fields.h"
+#include "history/bind.h"
 #include "history/open.h"
+#include "history/store.h"
 
+#include <map>
+#include <sqlite3.h>
 #include <string>
 
-// Step i takes a database from version i to version i + 1.
-static const char* const Steps[] = {
-    // 0 -> 1: the meters, the downloads and imports, the readings
+// 0 -> 1: the meters, the downloads and imports, the readings keyed by
+// their line's text. Kept as it was: every history is made through it.
+static const char Version1[] =
     "CREATE TABLE meters ("
     " id INTEGER PRIMARY KEY,"
     " serial TEXT NOT NULL UNIQUE,"
@@ -64,25 +70,200 @@ static const char* const Steps[] = {
     " record_id INTEGER NOT NULL REFERENCES records(id),"
     " copy INTEGER NOT NULL CHECK (copy >= 0),"
     " kind TEXT NOT NULL CHECK (kind IN ('entry', 'treatment')),"
-    " PRIMARY KEY (url, record_id, copy)) WITHOUT ROWID;",
-};
+    " PRIMARY KEY (url, record_id, copy)) WITHOUT ROWID;";
+
+// 1 -> 2: the readings keyed by who they are (reading/identity.h), not by
+// their line's text. The version 1 tables are set aside under other names
+// (their references left as they read) and replayed download by download.
+static const char Version2Tables[] =
+    "DROP INDEX records_date;"
+    "DROP INDEX records_kind;"
+    "DROP INDEX records_event;"
+    "DROP INDEX download_records_record;"
+    "PRAGMA legacy_alter_table=ON;"
+    "ALTER TABLE records RENAME TO v1_records;"
+    "ALTER TABLE download_records RENAME TO v1_links;"
+    "PRAGMA legacy_alter_table=OFF;"
+    // One row per group of the identity rule and mg/dL value: times is how
+    // many readings it stands for. meter_time is the meter's own date and
+    // time as seconds since 1970-01-01 of its clock; mgdl NULL when only
+    // mmol/L is known of them (or they have no glucose); mmol_tenths the
+    // mmol/L the meter shows for the glucose, amount the units or grams;
+    // value and mmol what the stored line shows. first_download brought
+    // it, seq is its place there counted from the oldest line.
+    // true_offset: the TrueOffset of the first download holding it whose
+    // clock was read (NULL when none was); true_time the meter's time
+    // plus it (the meter's time when NULL).
+    "CREATE TABLE records ("
+    " id INTEGER PRIMARY KEY,"
+    " meter_id INTEGER NOT NULL REFERENCES meters(id),"
+    " meter_time INTEGER NOT NULL,"
+    " kind INTEGER NOT NULL,"
+    " event INTEGER NOT NULL,"        // -1 for insulin, whose field is the type
+    " insulin_type INTEGER NOT NULL," // -1 unless insulin
+    " mmol_tenths INTEGER,"
+    " amount REAL,"
+    " mgdl INTEGER,"
+    " value REAL,"
+    " mmol INTEGER,"
+    " line TEXT NOT NULL,"
+    " times INTEGER NOT NULL CHECK (times > 0),"
+    " first_download INTEGER NOT NULL REFERENCES downloads(id),"
+    " seq INTEGER NOT NULL,"
+    " true_offset INTEGER,"
+    " true_time INTEGER NOT NULL);"
+    "CREATE UNIQUE INDEX records_identity ON records(meter_id, meter_time, kind, event,"
+    " insulin_type, ifnull(mmol_tenths, -1), ifnull(amount, -1), ifnull(mgdl, -1));"
+    "CREATE INDEX records_true ON records(meter_id, true_time, first_download, seq);"
+    "CREATE INDEX records_true_all ON records(true_time, first_download, seq, meter_id);"
+    "CREATE TABLE download_records ("
+    " download_id INTEGER NOT NULL REFERENCES downloads(id),"
+    " record_id INTEGER NOT NULL REFERENCES records(id),"
+    " times INTEGER NOT NULL CHECK (times > 0),"
+    " PRIMARY KEY (download_id, record_id)) WITHOUT ROWID;"
+    "CREATE INDEX download_records_record ON download_records(record_id);";
+
+// Replays each version 1 download, oldest first, through the store: a row
+// keeps the id of the version 1 record that made it, so upload marks and
+// links stay; a record the new rule finds to be one already held (the
+// same reading in other units, date order or time form) has its marks
+// moved to that row. Each download's new count is the rule's.
+static DbResult ReplayVersion1(Db& db)
+{
+    Stmt downloads, lines, top, newCount, moveSent, dropSent;
+    DbResult r = downloads.Prepare(db, "SELECT id, meter_id, header, clock_offset FROM downloads"
+                                       " ORDER BY id");
+    if (r.ok())
+        r = lines.Prepare(db, "SELECT r.id, r.line, l.times FROM v1_links l"
+                              " JOIN v1_records r ON r.id = l.record_id"
+                              " WHERE l.download_id = ?1 ORDER BY r.id");
+    if (r.ok())
+        r = top.Prepare(db, "SELECT ifnull(max(id), 0) FROM v1_records");
+    if (r.ok())
+        r = newCount.Prepare(db, "UPDATE downloads SET new_count = ?2 WHERE id = ?1");
+    if (r.ok())
+        r = moveSent.Prepare(db, "UPDATE OR IGNORE sent SET record_id = ?2 WHERE record_id = ?1");
+    if (r.ok())
+        r = dropSent.Prepare(db, "DELETE FROM sent WHERE record_id = ?1");
+    if (r.ok())
+        r = top.Step();
+    if (!r.ok())
+        return r;
+    ReadingStore store;
+    r = store.Prepare(db);
+    store.nextId = top.Int(0) + 1;
+    std::map<int64_t, int64_t> rowOf; // version 1 record -> the row it went to
+    struct Done {
+        int64_t id;
+        int fresh;
+    };
+    std::vector<Done> counts;
+    while (r.ok() && (r = downloads.Step()).code == SQLITE_ROW) {
+        int64_t download = downloads.Int(0), meter = downloads.Int(1);
+        DumpHdrRec h{};
+        std::string hdr = downloads.Text(2);
+        if (!ReadDumpHdr(hdr.c_str(), &h))
+            return {SQLITE_ERROR,
+                    "download " + std::to_string(download) + ": bad dump header line"};
+        int order = HdrDateOrder(h.DateFmt);
+        std::optional<int64_t> offset;
+        if (!downloads.IsNull(3))
+            offset = TrueOffset(downloads.Int(3));
+        std::vector<StoreLine> ls;
+        r = BindAll(lines, download);
+        while (r.ok() && (r = lines.Step()).code == SQLITE_ROW) {
+            StoreLine l;
+            l.wantId = lines.Int(0);
+            std::string why;
+            if (!ReadingFromLine(lines.Text(1), order ? order : OrderMDY, &l.reading, &why)) {
+                lines.Reset();
+                return {SQLITE_ERROR,
+                        "record " + std::to_string(l.wantId) + " (" + lines.Text(1) + "): " + why};
+            }
+            for (int64_t t = lines.Int(2); t > 0; --t)
+                ls.push_back(l);
+        }
+        lines.Reset();
+        if (!r.ok())
+            return r;
+        for (size_t i = 0; i < ls.size(); ++i)
+            ls[i].seq = int(ls.size() - 1 - i);
+        int fresh = 0;
+        std::vector<int64_t> rows;
+        r = store.Add(meter, download, offset, ls, &fresh, &rows);
+        for (size_t i = 0; r.ok() && i < ls.size(); ++i)
+            rowOf.emplace(ls[i].wantId, rows[i]);
+        counts.push_back({download, fresh});
+    }
+    if (!r.ok())
+        return r;
+    for (const Done& d : counts) {
+        r = RunWith(newCount, d.id, d.fresh);
+        if (!r.ok())
+            return r;
+    }
+    for (const auto& [old, row] : rowOf) {
+        if (old == row)
+            continue;
+        r = RunWith(moveSent, old, row);
+        if (r.ok())
+            r = RunWith(dropSent, old);
+        if (!r.ok())
+            return r;
+    }
+    return {};
+}
+
+// Fails when a reference of the schema's points at no row.
+static DbResult NoBrokenReference(Db& db)
+{
+    Stmt st;
+    DbResult r = st.Prepare(db, "PRAGMA foreign_key_check");
+    if (r.ok())
+        r = st.Step();
+    if (r.ok() && r.code == SQLITE_ROW)
+        return {SQLITE_CONSTRAINT, "row " + st.Text(1) + " of " + st.Text(0) +
+                                       " would refer to a missing row of " + st.Text(2)};
+    return r;
+}
+
+static DbResult Step1(Db& db) { return db.Exec(Version1); }
+
+static DbResult Step2(Db& db)
+{
+    DbResult r = db.Exec(Version2Tables);
+    if (r.ok())
+        r = ReplayVersion1(db);
+    if (r.ok())
+        r = db.Exec("DROP TABLE v1_links; DROP TABLE v1_records;");
+    if (r.ok())
+        r = NoBrokenReference(db);
+    return r;
+}
+
+// Step i takes a database from version i to version i + 1.
+static DbResult (*const Steps[])(Db&) = {Step1, Step2};
 static_assert(sizeof Steps / sizeof Steps[0] == HistorySchema);
 
-DbResult MigrateHistory(Db& db, int64_t from)
+DbResult MigrateHistory(Db& db, int64_t from, int64_t to)
 {
-    for (int64_t v = from; v < HistorySchema; ++v) {
+    if (to < 0 || to > HistorySchema)
+        to = HistorySchema;
+    for (int64_t v = from; v < to; ++v) {
         Txn txn(db);
         DbResult r = txn.Begin();
         if (r.ok())
-            r = db.Exec(Steps[v]);
+            r = Steps[v](db);
         // the version is the program's own number, never outside input
         std::string set = "PRAGMA user_version=" + std::to_string(v + 1);
         if (r.ok())
             r = db.Exec(set.c_str());
         if (r.ok())
             r = txn.Commit();
-        if (!r.ok())
+        if (!r.ok()) {
+            db.Exec("PRAGMA legacy_alter_table=OFF");
             return r;
+        }
     }
     return {};
 }

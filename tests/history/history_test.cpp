@@ -173,11 +173,11 @@ TEST(OpenHistory, NewFileGetsTheSchemaAndSettings)
 TEST(OpenHistory, RefusesWithoutWriting)
 {
     TempDir t;
-    auto made = [&](const char* name, const char* sql) {
+    auto made = [&](const char* name, const std::string& sql) {
         fs::path p = t.path / name;
         sqlite3* raw = nullptr;
         EXPECT_EQ(sqlite3_open(p.c_str(), &raw), SQLITE_OK);
-        EXPECT_EQ(sqlite3_exec(raw, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_close(raw);
         return p;
     };
@@ -188,8 +188,17 @@ TEST(OpenHistory, RefusesWithoutWriting)
         int code;
     } cases[] = {
         {text, SQLITE_NOTADB},
-        {made("newer.sqlite", "CREATE TABLE meters(id); PRAGMA user_version=2;"), SQLITE_ERROR},
+        {made("newer.sqlite",
+              "CREATE TABLE meters(id); PRAGMA user_version=" + std::to_string(HistorySchema + 1)),
+         SQLITE_ERROR},
         {made("other.sqlite", "CREATE TABLE songs(title TEXT); INSERT INTO songs VALUES ('a');"),
+         SQLITE_NOTADB},
+        // another program's database that numbers its own versions
+        {made("versioned.sqlite", "CREATE TABLE songs(title TEXT); INSERT INTO songs VALUES ('a');"
+                                  " PRAGMA user_version=1;"),
+         SQLITE_NOTADB},
+        {made("halfway.sqlite", "CREATE TABLE meters(id); CREATE TABLE records(id);"
+                                " PRAGMA user_version=1;"),
          SQLITE_NOTADB},
     };
     for (const Case& c : cases) {
@@ -275,8 +284,8 @@ TEST(AddDownload, KeepsTheLargestRepeat)
     EXPECT_EQ(Count(db, "SELECT max(times) FROM download_records"), 3);
 }
 
-// The fields beside each line, as the dump parser reads them.
-TEST(AddDownload, StoresTheParsedFields)
+// The typed fields of each reading, as ReadingFromLine reads its line.
+TEST(AddDownload, StoresTheTypedFields)
 {
     TempDir t;
     Db db;
@@ -289,22 +298,24 @@ TEST(AddDownload, StoresTheParsedFields)
     prd.lines.push_back("\"SAT\",\"30/03/96\",\"07:00:00   \",\"I  12 \", 03 0000");
     ASSERT_TRUE(AddDownload(db, prd).result.ok());
     Stmt st;
-    ASSERT_TRUE(
-        st.Prepare(db, "SELECT meter_date, meter_time, kind || '/' || status, ifnull(value, '-'),"
-                       " ifnull(units, '-'), ifnull(event, '-'), ifnull(insulin_type, '-'),"
-                       " ifnull(amount, '-') FROM records ORDER BY id")
-            .ok());
+    ASSERT_TRUE(st.Prepare(db,
+                           "SELECT datetime(meter_time, 'unixepoch'), kind, event, insulin_type,"
+                           " ifnull(mmol_tenths, '-'), ifnull(amount, '-'), ifnull(mgdl, '-'),"
+                           " ifnull(value, '-'), ifnull(mmol, '-'), times,"
+                           " datetime(true_time, 'unixepoch'), ifnull(true_offset, '-')"
+                           " FROM records ORDER BY id")
+                    .ok());
     std::string got;
     while (st.Step().code == SQLITE_ROW) {
-        for (int c = 0; c < 8; ++c)
-            got += st.Text(c) + (c < 7 ? "|" : "\n");
+        for (int c = 0; c < 12; ++c)
+            got += st.Text(c) + (c < 11 ? "|" : "\n");
     }
-    EXPECT_EQ(got, "03/29/96| 6:53:00 PM|0/0|117.0|mg/dL|6|-|-\n"
-                   "03/27/96|11:05:00 PM|4/4|-|-|12|-|-\n"
-                   "30/03/96|08:25:00   |0/0|7.4|mmol/L|0|-|-\n"
-                   "30/03/96|00:30:00   |5/5|-|U|1|-|2.5\n"
-                   "29/03/96|22:10:00   |0/3|12.3|mmol/L|2|-|-\n"
-                   "30/03/96|07:00:00   |6/6|-|U|-|3|12.0\n");
+    EXPECT_EQ(got, "1996-03-29 18:53:00|0|6|-1|65|-|117|117.0|0|1|1996-03-29 18:53:00|-\n"
+                   "1996-03-27 23:05:00|5|12|-1|-|-|-|-|-|1|1996-03-27 23:05:00|-\n"
+                   "1996-03-30 08:25:00|0|0|-1|74|-|-|7.4|1|1|1996-03-30 08:25:00|-\n"
+                   "1996-03-30 00:30:00|7|1|-1|-|2.5|-|-|-|1|1996-03-30 00:30:00|-\n"
+                   "1996-03-29 22:10:00|4|2|-1|123|-|-|12.3|1|1|1996-03-29 22:10:00|-\n"
+                   "1996-03-30 07:00:00|6|-1|3|-|12.0|-|-|-|1|1996-03-30 07:00:00|-\n");
     EXPECT_EQ(Count(db, "SELECT count(*) FROM meters WHERE model = 'profile' AND units = 'MMOL/L'"),
               1);
 }
