@@ -24,12 +24,11 @@ namespace {
 
 struct Run {
     Db& db;
-    const HistQuery& q;
+    const ReadingQuery& q;
     Output& out;
     FILE* err;
     std::string text;
     int leftOut[RdCarb + 1] = {};
-    bool linesLeft = false; // lines the history could not read back
 };
 
 void Flush(Run* run, bool all)
@@ -40,27 +39,22 @@ void Flush(Run* run, bool all)
     }
 }
 
-// Each reading of the query to take; the reading errors said once.
-template <class Take> DbResult Each(Run* run, bool sayErrors, Take take)
+// Each reading of the query to take.
+template <class Take> DbResult Each(Run* run, Take take)
 {
-    HistReadings c;
-    DbResult r = OpenHistReadings(run->db, run->q, &c);
-    if (!r.ok())
-        return r;
-    if (sayErrors)
-        for (const std::string& e : c.errors)
-            fprintf(run->err, "%s%s\n", Prog, PrintableLines(e).c_str());
-    run->linesLeft = run->linesLeft || !c.errors.empty();
+    ReadingCursor c;
+    DbResult r = OpenReadings(run->db, run->q, &c);
     Reading rd;
-    while (NextHistReading(&c, &rd))
+    bool got = true;
+    while (r.ok() && (r = NextReading(&c, &rd, &got)).ok() && got)
         take(rd);
-    return {};
+    return r;
 }
 
 DbResult Csv(Run* run)
 {
     run->text = CsvHeader(CsvClock);
-    return Each(run, true, [&](const Reading& rd) {
+    return Each(run, [&](const Reading& rd) {
         ExportTime t = ExportTimeOf(rd, run->q.meterTime);
         for (int c = 0; c < rd.times; ++c)
             CsvRow(rd, t, CsvClock, &run->text);
@@ -84,7 +78,7 @@ DbResult Json(Run* run)
             ready.clear();
             Flush(run, false);
         };
-        r = Each(run, entries, [&](const Reading& rd) {
+        r = Each(run, [&](const Reading& rd) {
             int kind = NsKindOf(rd);
             if (entries) {
                 if (kind == NsLeftOut)
@@ -110,7 +104,7 @@ DbResult Sheet(Run* run, std::string* why, bool* written)
     *written = XlsxBegin(&x, OutputFile(&run->out), CsvClock, why);
     if (!*written)
         return {};
-    DbResult r = Each(run, true, [&](const Reading& rd) {
+    DbResult r = Each(run, [&](const Reading& rd) {
         ExportTime t = ExportTimeOf(rd, run->q.meterTime);
         for (int c = 0; c < rd.times; ++c)
             XlsxRow(&x, rd, t);
@@ -134,11 +128,9 @@ int CmdExport(Db& db, int argc, char** argv, FILE* out, FILE* err)
         fprintf(err, "%s%s\n", Prog, PrintableLines(why).c_str());
         return HistBadInput;
     }
-    HistQuery q;
-    q.days = a.days;
-    q.meterTime = a.meterTime;
+    std::vector<HistMeter> meters;
     bool found;
-    DbResult r = PickMeters(db, a.meter, &q.meters, &found);
+    DbResult r = PickMeters(db, a.meter, &meters, &found);
     if (r.ok() && !found) {
         fprintf(err, "%sno meter %s in the history\n", Prog, PrintableLines(a.meter).c_str());
         return HistBadInput;
@@ -147,6 +139,7 @@ int CmdExport(Db& db, int argc, char** argv, FILE* out, FILE* err)
         fprintf(err, "%s%s\n", Prog, r.message.c_str());
         return HistDbFailed;
     }
+    ReadingQuery q = HistQueryOf(a.meter ? &meters[0] : nullptr, a.days, a.meterTime);
     const char* name = a.xlsx ? a.xlsx : a.file;
     std::string shown = PrintableLines(name ? name : "-");
     Output o;
@@ -180,5 +173,5 @@ int CmdExport(Db& db, int argc, char** argv, FILE* out, FILE* err)
     std::string left = NsLeftText(run.leftOut);
     if (!left.empty())
         fprintf(err, "%snot in the JSON: %s\n", Prog, left.c_str());
-    return run.linesLeft ? HistLeftOut : HistDone;
+    return HistDone;
 }

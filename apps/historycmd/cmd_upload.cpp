@@ -10,6 +10,7 @@
 #include "companion/meters.h"
 #include "export/nightscout.h"
 #include "history/records.h"
+#include "historycmd/export_args.h"
 #include "historycmd/upload_items.h"
 #include "historycmd/upload_send.h"
 #include "historycmd/upload_site.h"
@@ -138,6 +139,12 @@ int CmdUpload(Db& db, int argc, char** argv, FILE* out, FILE* err)
         return HistBadInput;
     }
 
+    // the times in the zone of TZ (else the system's), as export's
+    ZoneInUse zone;
+    if (!zone.Use(nullptr, &why)) {
+        fprintf(err, "%s%s\n", Prog, PrintableLines(why).c_str());
+        return HistBadInput;
+    }
     std::vector<HistMeter> meters;
     bool found;
     DbResult r = PickMeters(db, a.meter, &meters, &found);

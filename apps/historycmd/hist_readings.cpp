@@ -1,26 +1,15 @@
 #include "historycmd/hist_readings.h"
 
-#include <algorithm>
 #include <map>
 #include <queue>
 
 #include "dump/dumpline.h"
 #include "dump/fields.h"
 
-namespace {
-
-struct Keyed {
-    int64_t wall, download;
-    size_t index; // in its download's order (newest first)
-    Reading r;
-};
-
-} // namespace
-
 // The meter's stored records as readings, in ReadRecords' order, with
 // the lines that do not convert said in *errors.
 static DbResult Convert(Db& db, const HistMeter& m, std::vector<Reading>* out,
-                        std::vector<std::string>* errors, std::vector<size_t>* skip)
+                        std::vector<std::string>* errors)
 {
     std::vector<HistDownloadHdr> downloads;
     std::vector<HistRecord> stored;
@@ -49,8 +38,6 @@ static DbResult Convert(Db& db, const HistMeter& m, std::vector<Reading>* out,
         if (order == OrderNone || !ReadingFromLine(s.line, order, &rd, &why)) {
             std::string pre = "meter " + m.serial + ": ";
             errors->push_back(pre + "\"" + s.line + "\": " + why);
-            if (skip)
-                skip->push_back(pre.size());
             continue;
         }
         rd.times = s.times;
@@ -67,7 +54,7 @@ DbResult ReadMeterOrder(Db& db, const HistMeter& meter, const DayRange& days,
     newestFirst->clear();
     errors->clear();
     std::vector<Reading> all;
-    DbResult r = Convert(db, meter, &all, errors, nullptr);
+    DbResult r = Convert(db, meter, &all, errors);
     if (!r.ok())
         return r;
     // the runs of one first download, each in its download's order
@@ -99,49 +86,14 @@ DbResult ReadMeterOrder(Db& db, const HistMeter& meter, const DayRange& days,
     return {};
 }
 
-DbResult OpenHistReadings(Db& db, const HistQuery& q, HistReadings* c)
+ReadingQuery HistQueryOf(const HistMeter* meter, const DayRange& days, bool meterTime)
 {
-    *c = HistReadings{};
-    std::vector<Keyed> keyed;
-    for (const HistMeter& m : q.meters) {
-        std::vector<Reading> all;
-        DbResult r = Convert(db, m, &all, &c->errors, &c->skip);
-        if (!r.ok())
-            return r;
-        for (size_t i = 0; i < all.size(); ++i) {
-            Keyed k;
-            k.download = all[i].download;
-            k.index = i;
-            WallTime t = ReadingTime(all[i], q.meterTime);
-            int64_t day = DaysFromCivil(t.y, t.mo, t.d);
-            if (day < q.days.since || day > q.days.until)
-                continue;
-            k.wall = WallSeconds(t);
-            k.r = std::move(all[i]);
-            keyed.push_back(std::move(k));
-        }
-    }
-    // time order; of one time the oldest first: the earlier download, and
-    // within a download the later in its list
-    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-        if (a.wall != b.wall)
-            return a.wall < b.wall;
-        if (a.r.meterId != b.r.meterId)
-            return a.r.serial < b.r.serial;
-        if (a.download != b.download)
-            return a.download < b.download;
-        return a.index > b.index;
-    });
-    c->all.reserve(keyed.size());
-    for (Keyed& k : keyed)
-        c->all.push_back(std::move(k.r));
-    return {};
-}
-
-bool NextHistReading(HistReadings* c, Reading* r)
-{
-    if (c->next >= c->all.size())
-        return false;
-    *r = c->all[c->next++];
-    return true;
+    ReadingQuery q;
+    q.meter = meter ? meter->id : 0;
+    q.meterTime = meterTime;
+    if (days.since != INT64_MIN)
+        q.since = days.since * 86400;
+    if (days.until != INT64_MAX)
+        q.until = days.until * 86400 + 86399;
+    return q;
 }

@@ -1,33 +1,20 @@
-// The history's readings of some meters in time order, as the commands take
-// them one at a time: the stored lines converted with ReadingFromLine under
-// their first download's header, each with its copies, record id and that
-// download's clock offset.
+// The history's readings as the commands ask for them: in time order from
+// the history's cursor, or one meter's in the meter's own order for a dump
+// file.
 #pragma once
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "history/db.h"
 #include "history/records.h"
 #include "historycmd/export_gather.h"
+#include "history/readings.h"
 #include "reading/reading.h"
 
-struct HistQuery {
-    std::vector<HistMeter> meters; // every one of them, interleaved by time
-    DayRange days;                 // of the chosen time's local date
-    bool meterTime = false;        // order and days by the meter's own time
-};
-
-struct HistReadings {
-    std::vector<Reading> all;
-    size_t next = 0;
-    // lines left out: "meter SERIAL: " in front of each (after skip)
-    std::vector<std::string> errors;
-    std::vector<size_t> skip; // the length of that prefix
-};
-
-DbResult OpenHistReadings(Db& db, const HistQuery& q, HistReadings* c);
-// The next reading; false after the last.
-bool NextHistReading(HistReadings* c, Reading* r);
+// The readings of one meter (meter not null) or of every one, interleaved
+// by time, of the days given by the chosen time's local date.
+ReadingQuery HistQueryOf(const HistMeter* meter, const DayRange& days, bool meterTime);
 
 // One meter's readings in the meter's own order, newest first, for a dump
 // file: each download's order kept (a meter lists its readings as it made

@@ -17,14 +17,14 @@ DbResult ForEachUpItem(Db& db, const std::vector<HistMeter>& meters, const std::
         if (!r.ok())
             return r;
     }
-    HistQuery q;
-    q.meters = meters;
-    HistReadings c;
-    DbResult r = OpenHistReadings(db, q, &c);
+    // every meter's readings when all are asked for, else the one's
+    ReadingCursor c;
+    ReadingQuery q = HistQueryOf(meters.size() == 1 ? &meters[0] : nullptr, DayRange{}, false);
+    DbResult r = meters.empty() ? DbResult{} : OpenReadings(db, q, &c);
     if (!r.ok())
         return r;
     if (errors)
-        *errors = c.errors;
+        errors->clear();
     NsStream s;
     std::vector<NsItem> ready;
     auto hand = [&] {
@@ -43,13 +43,18 @@ DbResult ForEachUpItem(Db& db, const std::vector<HistMeter>& meters, const std::
         ready.clear();
     };
     Reading rd;
-    while (NextHistReading(&c, &rd)) {
+    bool got = !meters.empty();
+    while (got && (r = NextReading(&c, &rd, &got)).ok() && got) {
+        if (!sent.count(rd.meterId))
+            continue;
         int kind = NsKindOf(rd);
         if (kind == NsLeftOut || !(which & (kind == NsEntry ? UpEntries : UpTreatments)))
             continue;
         NsFeed(&s, rd, ExportTimeOf(rd, false), 0, &ready);
         hand();
     }
+    if (!r.ok())
+        return r;
     NsFlush(&s, &ready);
     hand();
     return {};

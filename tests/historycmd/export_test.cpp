@@ -290,9 +290,11 @@ TEST(HistExport, EquivalentYearGivesTheTrueDates)
 
         std::string ms = std::to_string((c.day * 86400 + 7 * 3600 + 30 * 60) * 1000);
         for (const char* cmd : {"export", "upload"}) {
+            setenv("TZ", "UTC0", 1); // upload's zone
             RunOut json = std::string(cmd) == "export"
                               ? h.Run({"export", "--json", "--tz", "UTC0"})
                               : h.Run({"upload", "--url", "http://127.0.0.1:9", "--dry-run"});
+            unsetenv("TZ");
             SCOPED_TRACE(cmd);
             std::vector<std::string> e = Items(json.out, "entries"),
                                      t = Items(json.out, "treatments");
