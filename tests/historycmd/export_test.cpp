@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "dump/fields.h"
 #include "history/open.h"
@@ -342,6 +344,52 @@ TEST(HistExport, OverlapsAndRepeatsAddNothing)
         AddTestDownload(h.db, whole, "2026-03-07T09:02:00+01:00");
         EXPECT_EQ(h.Run({"export", "--csv", "--tz", "UTC0"}).out, want) << newerFirst;
     }
+}
+
+// -o and --xlsx go through the output writer: a file, the standard output,
+// /dev/null; a folder refused with the name the user gave.
+TEST(HistExport, OutputFiles)
+{
+    Hist h;
+    AddTestDownload(h.db, FiveDays("OT1"), "2026-03-06T09:00:00+01:00");
+    std::string csv = h.Run({"export", "--csv", "--tz", "UTC0"}).out;
+    std::string file = h.dir.path + "/r.csv", folder = h.dir.path + "/d";
+    mkdir(folder.c_str(), 0755);
+    struct {
+        std::vector<std::string> args;
+        int status;
+        std::string out, err, file; // what standard output, error and file get
+    } cases[] = {
+        {{"export", "--csv", "-o", file}, 0, "", "", csv},
+        {{"export", "--csv", "-o", "-"}, 0, csv, "", ""},
+        {{"export", "--csv", "-o", "/dev/null"}, 0, "", "", ""},
+        {{"export", "--json", "-o", folder}, 2, "", "glytab-history: export: can't write " + folder +
+                                                        ": a folder\n", ""},
+        {{"export", "--xlsx", folder}, 2, "", "glytab-history: export: can't write " + folder +
+                                                  ": a folder\n", ""},
+        {{"export", "--xlsx", file, "-o", file}, 2, "", "glytab-history: export: --xlsx names its "
+                                                        "own file: no -o with it\n", ""},
+        {{"dump", "--meter", "OT1", "-o", folder}, 2, "", "glytab-history: dump: can't write " +
+                                                              folder + ": a folder\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[1] + " " + c.args.back());
+        unlink(file.c_str());
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--tz", "UTC0"});
+        if (args[0] == "dump")
+            args.resize(args.size() - 2);
+        RunOut r = h.Run(args);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(ReadText(file), c.file);
+    }
+    // a dump on the standard output: the count goes to standard error
+    RunOut dump = h.Run({"dump", "--meter", "OT1", "-o", "-"});
+    EXPECT_EQ(dump.status, 0);
+    EXPECT_EQ(dump.out.rfind(" 006,\"OT1\"", 0), 0u) << dump.out;
+    EXPECT_EQ(dump.err, "-: 6 records\n");
 }
 
 TEST(HistExport, ZoneComesBackAsItWas)
