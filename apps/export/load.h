@@ -27,15 +27,15 @@ enum ExpKind {
 inline const char* ExpKindName(int kind) { return ReadingKindName(kind); }
 
 struct ExpRec {
-    int line; // line number in the file, from 1
-    int kind; // ExpKind
+    int line;               // line number in the file, from 1
+    int kind;               // ExpKind
     int y, mo, d, h, mi, s; // the meter's time
-    int64_t utc;       // seconds since 1970
-    int offset;        // seconds east of UTC
-    bool hasGlucose;   // mgdl and mmol hold the value
-    double mgdl, mmol; // the stored unit exact, the other converted (18 to 1)
-    int insulinType;   // insulin records, else -1
-    bool hasUnits;     // insulin and bolus units
+    int64_t utc;            // seconds since 1970
+    int offset;             // seconds east of UTC
+    bool hasGlucose;        // mgdl and mmol hold the value
+    double mgdl, mmol;      // the stored unit exact, the other converted (18 to 1)
+    int insulinType;        // insulin records, else -1
+    bool hasUnits;          // insulin and bolus units
     double units;
     bool hasGrams; // carbohydrate
     double grams;

@@ -40,7 +40,8 @@ void Flush(Run* run, bool all)
 }
 
 // Each reading of the query to take.
-template <class Take> DbResult Each(Run* run, Take take)
+template <class Take>
+DbResult Each(Run* run, Take take)
 {
     ReadingCursor c;
     DbResult r = OpenReadings(run->db, run->q, &c);
@@ -147,7 +148,7 @@ int CmdExport(Db& db, int argc, char** argv, FILE* out, FILE* err)
         fprintf(err, "%scan't write %s: %s\n", Prog, shown.c_str(), why.c_str());
         return HistBadInput;
     }
-    Run run{db, q, o, err};
+    Run run{db, q, o, err, {}};
     bool written = true;
     if (a.csv)
         r = Csv(&run);

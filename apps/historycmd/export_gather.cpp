@@ -52,4 +52,3 @@ bool ReadDay(const char* t, int64_t* day)
     *day = n;
     return true;
 }
-

@@ -67,7 +67,8 @@ DbResult ReadMeterOrder(Db& db, const HistMeter& meter, const DayRange& days,
         i = end;
     }
     auto later = [&](size_t a, size_t b) {
-        int64_t wa = WallSeconds(all[runs[a].first].meter), wb = WallSeconds(all[runs[b].first].meter);
+        int64_t wa = WallSeconds(all[runs[a].first].meter),
+                wb = WallSeconds(all[runs[b].first].meter);
         return wa != wb ? wa < wb : a > b;
     };
     std::priority_queue<size_t, std::vector<size_t>, decltype(later)> heads(later);

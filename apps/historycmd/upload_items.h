@@ -17,7 +17,8 @@ struct UpItem {
 
 struct UpItems {
     std::vector<UpItem> entries, treatments;
-    std::vector<std::string> errors; // lines the history could not read back, with the meter and why
+    std::vector<std::string>
+        errors; // lines the history could not read back, with the meter and why
 };
 
 // Which items ForEachUpItem gives.

@@ -12,10 +12,9 @@ struct Output {
     std::string name; // as given ("-": the standard output)
 };
 
-// Opens name for writing (nullptr or "-": the stream standard); byName: the writer writes the file OutputFile
-// names (a library that takes a file name). false, with why ("a folder",
-// "Permission denied"), when it cannot be written: the caller's message
-// names the file as the user gave it.
+// Opens name for writing (nullptr or "-": the stream standard); byName: the writer writes the file
+// OutputFile names (a library that takes a file name). false, with why ("a folder", "Permission
+// denied"), when it cannot be written: the caller's message names the file as the user gave it.
 bool OutputOpen(Output* o, const char* name, FILE* standard, bool byName, std::string* why);
 const char* OutputFile(const Output* o);
 // false once a write failed (said at OutputClose).

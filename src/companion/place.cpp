@@ -11,7 +11,8 @@ int HistoryFile(const char* dbOption, std::string* path, std::string* why)
         *path = dbOption;
         return CompDone;
     }
-    HistPlace place = HistoryPlace(getenv("GLYTAB_HISTORY"), getenv("XDG_DATA_HOME"), getenv("HOME"));
+    HistPlace place =
+        HistoryPlace(getenv("GLYTAB_HISTORY"), getenv("XDG_DATA_HOME"), getenv("HOME"));
     if (place.off) {
         *why = "GLYTAB_HISTORY is off; give the history with --db FILE";
         return CompBadInput;

@@ -4,10 +4,9 @@
 
 #include "export/fields.h"
 
-const char* const CsvHead[CsvCols + 1] = {"date_time", "local_time", "kind",  "mg_dl",
-                                          "mmol_l",    "insulin",    "units", "grams",
-                                          "event",     "event_name", "meter", "serial",
-                                          "clock"};
+const char* const CsvHead[CsvCols + 1] = {"date_time", "local_time", "kind",  "mg_dl", "mmol_l",
+                                          "insulin",   "units",      "grams", "event", "event_name",
+                                          "meter",     "serial",     "clock"};
 
 static std::string CsvField(const std::string& s)
 {
@@ -52,7 +51,8 @@ void CsvRow(const Reading& r, const ExportTime& t, int flags, std::string* out)
     }
     f[5] = CsvField(InsulinColumn(r));
     if (r.hasAmount)
-        (r.kind == RdCarb ? f[7] : f[6]) = Num(r.kind == RdCarb ? "%.0f" : AmountFormat(r), r.amount);
+        (r.kind == RdCarb ? f[7] : f[6]) =
+            Num(r.kind == RdCarb ? "%.0f" : AmountFormat(r), r.amount);
     if (r.event >= 0) {
         f[8] = std::to_string(r.event);
         f[9] = EventText(r.profile, r.event);

@@ -14,9 +14,9 @@ struct DumpErr {
 };
 
 struct DumpReadings {
-    bool profile = false; // "PROFILE:" line: a Profile's dump
-    std::string serial;   // header field 1, blanks trimmed
-    std::string header;   // the header line
+    bool profile = false;          // "PROFILE:" line: a Profile's dump
+    std::string serial;            // header field 1, blanks trimmed
+    std::string header;            // the header line
     std::vector<Reading> readings; // in the file's order (newest first)
     std::vector<int> lineNo;       // each reading's line, from 1
     std::vector<DumpErr> errors;   // each line left out, and a wrong count

@@ -28,10 +28,7 @@ std::string InsulinColumn(const Reading& r)
 
 double MmolOf(const Reading& r) { return r.mmol ? r.value : r.mgdl / 18; }
 
-const char* AmountFormat(const Reading& r)
-{
-    return r.kind == RdBolus ? "%.1f" : "%.0f";
-}
+const char* AmountFormat(const Reading& r) { return r.kind == RdBolus ? "%.1f" : "%.0f"; }
 
 std::string Printable(const std::string& s)
 {

@@ -52,7 +52,8 @@ std::string NsItemJson(const Reading& r, const ExportTime& t)
                ",\"date\":" + std::to_string(t.utc * 1000) + ",\"dateString\":" + when +
                ",\"device\":" + JsonStr(device) + "}";
     }
-    std::string o = std::string("{\"eventType\":\"") + NsEventType(kind) + "\",\"created_at\":" + when;
+    std::string o =
+        std::string("{\"eventType\":\"") + NsEventType(kind) + "\",\"created_at\":" + when;
     if (kind == NsCorrection)
         o += ",\"insulin\":" + Num("%.10g", r.amount);
     if (kind == NsCarbs)
@@ -83,7 +84,8 @@ static void Settle(NsGroup* g, std::vector<NsItem>* ready)
 }
 
 // Settles the groups that pass the test, the earliest minute first.
-template <class Test> static void SettleWhere(NsStream* s, Test test, std::vector<NsItem>* ready)
+template <class Test>
+static void SettleWhere(NsStream* s, Test test, std::vector<NsItem>* ready)
 {
     std::vector<NsGroup*> due;
     for (NsGroup& g : s->groups)
@@ -132,7 +134,8 @@ void NsFeed(NsStream* s, const Reading& r, const ExportTime& t, size_t tag,
 
 void NsFlush(NsStream* s, std::vector<NsItem>* ready)
 {
-    SettleWhere(s, [](const NsGroup&) { return true; }, ready);
+    SettleWhere(
+        s, [](const NsGroup&) { return true; }, ready);
 }
 
 std::string NsDocStart() { return "{\"entries\":["; }
@@ -163,7 +166,7 @@ std::string NsLeftText(const int* counts)
     std::string left;
     for (int k = 0; k <= RdCarb; ++k)
         if (counts[k])
-            left += (left.empty() ? "" : ", ") + std::to_string(counts[k]) + " " +
-                    ReadingKindName(k);
+            left +=
+                (left.empty() ? "" : ", ") + std::to_string(counts[k]) + " " + ReadingKindName(k);
     return left;
 }

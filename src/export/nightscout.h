@@ -32,9 +32,9 @@ std::string NsItemJson(const Reading& r, const ExportTime& t);
 // One reading (one of its copies) with the time it goes to Nightscout at.
 struct NsItem {
     Reading r;
-    int copy = 0;  // which of r.times, from 0, the oldest first
+    int copy = 0; // which of r.times, from 0, the oldest first
     int kind = NsLeftOut;
-    ExportTime at; // the seconds rule applied
+    ExportTime at;   // the seconds rule applied
     int64_t day = 0; // the local day of the reading's own time
     size_t tag = 0;  // the caller's
 };
@@ -48,7 +48,7 @@ struct NsItem {
 struct NsGroup {
     std::string serial;
     int kind = NsLeftOut;
-    int64_t minute = 0;     // the instant the minute begins
+    int64_t minute = 0;       // the instant the minute begins
     int64_t next = INT64_MIN; // the first instant of the kind still free
     std::vector<NsItem> items;
 };

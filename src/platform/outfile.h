@@ -19,8 +19,8 @@ enum OutKind { OutNone, OutReplace, OutDirect, OutStdout };
 
 struct OutFile {
     int kind = OutNone;
-    SafeFile safe{};     // OutReplace: the temporary
-    FILE* fp = nullptr;  // where the bytes go
+    SafeFile safe{};    // OutReplace: the temporary
+    FILE* fp = nullptr; // where the bytes go
     // byName with a direct destination: a temporary of TMPDIR that the
     // writer writes by its name, copied to the destination at OutCommit
     char spool[SafePathMax] = {};

@@ -62,10 +62,7 @@ struct Scratch {
 struct FifoReader {
     std::string got;
     std::thread t;
-    explicit FifoReader(const std::string& path)
-        : t([this, path] { got = Slurp(path); })
-    {
-    }
+    explicit FifoReader(const std::string& path) : t([this, path] { got = Slurp(path); }) {}
     std::string Wait()
     {
         t.join();
@@ -121,15 +118,17 @@ TEST(Output, ByTheKindOfFile)
         }
         // nothing shows until the close
         OutputText(&o, "new\n");
-        if (c.there == Regular)
+        if (c.there == Regular) {
             EXPECT_EQ(Slurp(name), "old");
+        }
         ASSERT_TRUE(OutputClose(&o, &why)) << why;
         struct stat st, lst;
         ASSERT_EQ(stat(name.c_str(), &st), 0);
         ASSERT_EQ(lstat(name.c_str(), &lst), 0);
         EXPECT_EQ(Slurp(name), "new\n");
-        if (c.there == Regular)
+        if (c.there == Regular) {
             EXPECT_EQ(st.st_mode & 0777, 0640u);
+        }
         if (c.there == Link) {
             EXPECT_TRUE(S_ISLNK(lst.st_mode));
             EXPECT_EQ(Slurp(target), "new\n");
@@ -164,8 +163,9 @@ TEST(Output, DirectDestinations)
         std::string spool = byName ? OutputFile(&o) : "";
         ASSERT_TRUE(OutputClose(&o, &why)) << why;
         EXPECT_EQ(reader.Wait(), "abcd");
-        if (byName)
+        if (byName) {
             EXPECT_NE(access(spool.c_str(), F_OK), 0); // the spool is gone
+        }
     }
     struct stat st;
     ASSERT_EQ(stat(fifo.c_str(), &st), 0);

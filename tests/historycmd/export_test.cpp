@@ -363,14 +363,27 @@ TEST(HistExport, OutputFiles)
         {{"export", "--csv", "-o", file}, 0, "", "", csv},
         {{"export", "--csv", "-o", "-"}, 0, csv, "", ""},
         {{"export", "--csv", "-o", "/dev/null"}, 0, "", "", ""},
-        {{"export", "--json", "-o", folder}, 2, "", "glytab-history: export: can't write " + folder +
-                                                        ": a folder\n", ""},
-        {{"export", "--xlsx", folder}, 2, "", "glytab-history: export: can't write " + folder +
-                                                  ": a folder\n", ""},
-        {{"export", "--xlsx", file, "-o", file}, 2, "", "glytab-history: export: --xlsx names its "
-                                                        "own file: no -o with it\n", ""},
-        {{"dump", "--meter", "OT1", "-o", folder}, 2, "", "glytab-history: dump: can't write " +
-                                                              folder + ": a folder\n", ""},
+        {{"export", "--json", "-o", folder},
+         2,
+         "",
+         "glytab-history: export: can't write " + folder + ": a folder\n",
+         ""},
+        {{"export", "--xlsx", folder},
+         2,
+         "",
+         "glytab-history: export: can't write " + folder + ": a folder\n",
+         ""},
+        {{"export", "--xlsx", file, "-o", file},
+         2,
+         "",
+         "glytab-history: export: --xlsx names its "
+         "own file: no -o with it\n",
+         ""},
+        {{"dump", "--meter", "OT1", "-o", folder},
+         2,
+         "",
+         "glytab-history: dump: can't write " + folder + ": a folder\n",
+         ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args[1] + " " + c.args.back());
