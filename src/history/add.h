@@ -29,11 +29,15 @@ struct HistAdded {
     int fresh = 0; // readings the history did not hold before
 };
 
-// Per meter, lines with the same text before the checksum are one reading;
-// the history keeps for each the largest number of times one download held
-// it. On any failure nothing has changed.
+// Each line read by ReadingFromLine (in the header's date order) and
+// counted by the identity rule (reading/identity.h): the same reading in
+// other units, date order, time form or language adds nothing, a reading
+// one download held k times is k readings. The readings take the TrueOffset
+// of clockOffset when the clock was read. A line that is not a reading of
+// the calendar fails the whole download. On any failure nothing has
+// changed.
 HistAdded AddDownload(Db& db, const HistDownload& d);
 
-// The part of a stored line that names its reading: the text before the
-// checksum, without the line end.
+// The part of a stored line before its checksum, without the line end:
+// what version 1 of the history keyed its readings by.
 std::string RecordKey(const std::string& line);

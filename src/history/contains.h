@@ -7,8 +7,9 @@
 #include <vector>
 
 // How many of the download's readings the history lacks: per meter (the
-// header's serial number), a line counts as held when the history keeps
-// its reading (RecordKey) at least as many times as the download holds
-// it. *missing is 0 when every reading is held.
+// header's serial number), the readings AddDownload would count as new by
+// the identity rule (reading/identity.h), whatever form printed them.
+// *missing is 0 when every reading is held; a line that is not a reading
+// is an error.
 DbResult HistoryMissing(Db& db, const std::string& header, const std::vector<std::string>& lines,
                         int* missing);

@@ -76,10 +76,10 @@ static const char Version1[] =
 // their line's text. The version 1 tables are set aside under other names
 // (their references left as they read) and replayed download by download.
 static const char Version2Tables[] =
-    "DROP INDEX records_date;"
-    "DROP INDEX records_kind;"
-    "DROP INDEX records_event;"
-    "DROP INDEX download_records_record;"
+    "DROP INDEX IF EXISTS records_date;"
+    "DROP INDEX IF EXISTS records_kind;"
+    "DROP INDEX IF EXISTS records_event;"
+    "DROP INDEX IF EXISTS download_records_record;"
     "PRAGMA legacy_alter_table=ON;"
     "ALTER TABLE records RENAME TO v1_records;"
     "ALTER TABLE download_records RENAME TO v1_links;"

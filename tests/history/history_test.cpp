@@ -169,6 +169,26 @@ TEST(OpenHistory, NewFileGetsTheSchemaAndSettings)
     }
 }
 
+// The history and its -wal and -shm files are the owner's alone, whatever
+// the umask would give.
+TEST(OpenHistory, NewFileForTheOwnerOnly)
+{
+    TempDir t;
+    std::string path = (t.path / "h.sqlite").string();
+    mode_t was = umask(022);
+    Db db;
+    DbResult r = OpenHistory(db, path);
+    umask(was);
+    ASSERT_TRUE(r.ok()) << r.message;
+    Fixture ot = LoadFixture("onetouch.dmp");
+    ASSERT_TRUE(AddDownload(db, Download(ot, {0, 1})).result.ok());
+    for (const char* end : {"", "-wal", "-shm"}) {
+        struct stat st {};
+        ASSERT_EQ(stat((path + end).c_str(), &st), 0) << end;
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << end;
+    }
+}
+
 // Files the history must not take, each left as it was.
 TEST(OpenHistory, RefusesWithoutWriting)
 {

@@ -1,0 +1,194 @@
+// A version 1 history, written as the program wrote it then, brought to
+// version 2.
+#include "histtest.h"
+
+#include "dump/dumpline.h"
+#include "history/add.h"
+#include "history/check.h"
+#include "history/open.h"
+#include "history/records.h"
+#include "history/schema.h"
+
+#include <gtest/gtest.h>
+#include <map>
+#include <sqlite3.h>
+
+namespace {
+
+// Runs sql with its text parameters.
+void Exec(Db& db, const char* sql, std::vector<std::string> args = {})
+{
+    Stmt st;
+    DbResult r = st.Prepare(db, sql);
+    ASSERT_TRUE(r.ok()) << sql << ": " << r.message;
+    for (size_t i = 0; i < args.size(); ++i)
+        ASSERT_TRUE(st.Bind(int(i + 1), args[i]).ok());
+    r = st.Step();
+    ASSERT_TRUE(r.ok()) << sql << ": " << r.message;
+}
+
+// Version 1's AddDownload: per meter, a reading is its line's text before
+// the checksum, kept as often as one download held it most.
+void AddAsVersion1(Db& db, const HistDownload& d)
+{
+    DumpHdrRec h{};
+    ASSERT_TRUE(ReadDumpHdr(d.header.c_str(), &h));
+    std::string serial = h.SerialNo;
+    Exec(db,
+         "INSERT INTO meters(serial, model, units, date_fmt, time_fmt) VALUES"
+         " (?1, 'onetouch', ?2, ?3, ?4) ON CONFLICT(serial) DO NOTHING",
+         {serial, h.Units, h.DateFmt, h.TimeFmt});
+    Exec(db,
+         "INSERT INTO downloads(meter_id, pc_time, source, header, record_count, new_count,"
+         " meter_clock, clock_offset) SELECT id, ?2, 'download', ?3, ?4, 0, ?5, ?6"
+         " FROM meters WHERE serial = ?1",
+         {serial, d.pcTime, d.header, std::to_string(d.lines.size()), d.meterClock,
+          std::to_string(d.clockOffset)});
+    if (!d.hasClock)
+        Exec(db, "UPDATE downloads SET meter_clock = NULL, clock_offset = NULL"
+                 " WHERE id = (SELECT max(id) FROM downloads)");
+    std::map<std::string, int> times;
+    std::vector<std::string> order;
+    for (const std::string& l : d.lines)
+        if (times[RecordKey(l)]++ == 0)
+            order.push_back(l);
+    int fresh = 0;
+    for (const std::string& l : order) {
+        std::string key = RecordKey(l);
+        DumpRec r{};
+        ASSERT_NE(ParseDumpLine(l.c_str(), {}, &r), DlBad) << l;
+        std::string n = std::to_string(times[key]);
+        int64_t before = QueryInt(db, "SELECT total_changes()");
+        Exec(db,
+             "INSERT INTO records(meter_id, key, line, meter_date, meter_time, reading, kind,"
+             " status, times) SELECT id, ?2, ?3, ?4, ?5, ?6, 0, 0, ?7 FROM meters"
+             " WHERE serial = ?1 ON CONFLICT(meter_id, key) DO NOTHING",
+             {serial, key, l, r.Date, r.Time, r.Reading, n});
+        bool made = QueryInt(db, "SELECT total_changes()") > before;
+        Stmt st;
+        ASSERT_TRUE(st.Prepare(db, "SELECT id, times FROM records WHERE key = ?1").ok());
+        ASSERT_TRUE(st.Bind(1, key).ok());
+        ASSERT_EQ(st.Step().code, SQLITE_ROW);
+        std::string id = std::to_string(st.Int(0));
+        int had = made ? 0 : int(st.Int(1));
+        if (times[key] > had) {
+            fresh += times[key] - had;
+            Exec(db, "UPDATE records SET times = ?1 WHERE id = ?2", {n, id});
+        }
+        Exec(db,
+             "INSERT INTO download_records(download_id, record_id, times)"
+             " SELECT max(id), ?1, ?2 FROM downloads",
+             {id, n});
+    }
+    Exec(db, "UPDATE downloads SET new_count = ?1 WHERE id = (SELECT max(id) FROM downloads)",
+         {std::to_string(fresh)});
+}
+
+std::string L(HistForm f, int d, int h, int mi, const char* reading, const char* event = "00")
+{
+    return FormLine(f, d, h, mi, reading, event);
+}
+
+// A version 1 history that counted readings twice: the same in mg/dL and
+// mmol/L, a HIGH in both date orders; with upload marks on both copies.
+void MakeVersion1(const std::string& path)
+{
+    Db db;
+    ASSERT_TRUE(db.Open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE).ok());
+    ASSERT_TRUE(db.Exec("PRAGMA journal_mode=WAL").ok());
+    ASSERT_TRUE(MigrateHistory(db, 0, 1).ok());
+    HistDownload d1 = FormDownload(MgUs, {L(MgUs, 29, 18, 53, "  117 ", "06"),
+                                          L(MgUs, 29, 18, 53, "  117 ", "06"),
+                                          L(MgUs, 27, 23, 5, " HIGH ", "12")});
+    d1.hasClock = true;
+    d1.meterClock = "F \"SAT\",\"03/30/96\",\"11:56:48 AM\"";
+    d1.clockOffset = 192;
+    AddAsVersion1(db, d1);
+    AddAsVersion1(db, FormDownload(MmolEu, {L(MmolEu, 29, 18, 53, "MM 6.5 ", "06"),
+                                            L(MmolEu, 27, 23, 5, " HIGH ", "12"),
+                                            L(MmolEu, 26, 7, 0, "MM 3.3 ")}));
+    AddAsVersion1(
+        db, FormDownload(MgUs, {L(MgUs, 26, 7, 0, "   59 "), L(MgUs, 29, 18, 53, "  117 ", "06")}));
+    Exec(db, "INSERT INTO sent(url, record_id, copy, kind) VALUES ('https://ns', 1, 0, 'entry'),"
+             " ('https://ns', 1, 1, 'entry'), ('https://ns', 3, 0, 'entry'),"
+             " ('https://ns', 5, 0, 'entry'), ('https://ns', 6, 0, 'entry')");
+    ASSERT_EQ(QueryInt(db, "SELECT sum(times) FROM records"), 7); // what version 1 counted
+}
+
+TEST(MigrateHistory, Version1CountedTwiceBecomesOne)
+{
+    HistTempDir t;
+    std::string path = (t.path / "h.sqlite").string();
+    MakeVersion1(path);
+    Db db;
+    DbResult r = OpenHistory(db, path);
+    ASSERT_TRUE(r.ok()) << r.message;
+    EXPECT_EQ(QueryInt(db, "PRAGMA user_version"), 2);
+    EXPECT_EQ(QueryInt(db, "PRAGMA foreign_keys"), 1);
+    // the rows keep the ids of the records that made them; 59 told the
+    // mmol/L reading's value
+    EXPECT_EQ(QueryRows(db, "SELECT id || ' ' || kind || ' ' || ifnull(mgdl, '-') || ' x' || times"
+                            " || ' ' || first_download || ' ' || ifnull(true_offset, '-')"
+                            " FROM records ORDER BY id"),
+              "1 0 117 x2 1 180\n"
+              "2 5 - x1 1 180\n"
+              "5 0 59 x1 2 -\n");
+    EXPECT_EQ(QueryRows(db, "SELECT download_id || ':' || record_id || 'x' || times"
+                            " FROM download_records ORDER BY 1"),
+              "1:1x2\n1:2x1\n2:1x1\n2:2x1\n2:5x1\n3:1x1\n3:5x1\n");
+    EXPECT_EQ(QueryRows(db, "SELECT id || ' ' || new_count FROM downloads ORDER BY id"),
+              "1 3\n2 1\n3 0\n");
+    // marks on the copies counted twice are one mark each
+    EXPECT_EQ(QueryRows(db, "SELECT record_id || '/' || copy FROM sent ORDER BY 1"),
+              "1/0\n1/1\n5/0\n");
+    HistCheck c;
+    ASSERT_TRUE(CheckHistory(db, &c).ok());
+    EXPECT_TRUE(c.problems.empty()) << c.problems.front();
+    EXPECT_EQ(QueryInt(db, "SELECT count(*) FROM sqlite_master WHERE name LIKE 'v1_%'"), 0);
+
+    // and it goes on as any version 2 history: the mmol/L form adds nothing
+    HistAdded a = AddDownload(db, FormDownload(MmolEu, {L(MmolEu, 26, 7, 0, "MM 3.3 "),
+                                                        L(MmolEu, 29, 18, 53, "MM 6.5 ", "06")}));
+    ASSERT_TRUE(a.result.ok()) << a.result.message;
+    EXPECT_EQ(a.fresh, 0);
+    std::vector<HistRecord> recs;
+    ASSERT_TRUE(ReadRecords(db, 1, &recs).ok());
+    ASSERT_EQ(recs.size(), 3u);
+    EXPECT_EQ(recs[0].line, L(MgUs, 29, 18, 53, "  117 ", "06"));
+    EXPECT_EQ(recs[2].line, L(MmolEu, 26, 7, 0, "MM 3.3 "));
+}
+
+// A move that fails part way leaves the file as it was, byte for byte, and
+// still at version 1.
+TEST(MigrateHistory, FailureLeavesTheFileAsItWas)
+{
+    HistTempDir t;
+    std::string path = (t.path / "h.sqlite").string();
+    MakeVersion1(path);
+    {
+        Db db;
+        ASSERT_TRUE(db.Open(path, SQLITE_OPEN_READWRITE).ok());
+        ASSERT_TRUE(db.Exec("CREATE TRIGGER stop BEFORE UPDATE OF new_count ON downloads"
+                            " BEGIN SELECT RAISE(ABORT, 'stopped here'); END")
+                        .ok());
+    }
+    std::string before = FileBytes(path);
+    {
+        Db db;
+        DbResult r = OpenHistory(db, path);
+        EXPECT_FALSE(r.ok());
+        EXPECT_NE(r.message.find("stopped here"), std::string::npos) << r.message;
+        EXPECT_EQ(db.Handle(), nullptr);
+    }
+    EXPECT_EQ(FileBytes(path), before);
+    Db db;
+    ASSERT_TRUE(db.Open(path, SQLITE_OPEN_READWRITE).ok());
+    EXPECT_EQ(QueryInt(db, "PRAGMA user_version"), 1);
+    ASSERT_TRUE(db.Exec("DROP TRIGGER stop").ok());
+    db.Close();
+    DbResult r = OpenHistory(db, path);
+    ASSERT_TRUE(r.ok()) << r.message;
+    EXPECT_EQ(QueryInt(db, "SELECT sum(times) FROM records"), 4);
+}
+
+} // namespace
