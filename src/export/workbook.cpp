@@ -53,6 +53,12 @@ bool XlsxBegin(XlsxSheet* x, const char* file, int flags, std::string* why)
     lxw_workbook_options opt = {};
     opt.constant_memory = LXW_TRUE;
     opt.use_zip64 = LXW_TRUE;
+    // the rows wait in the library's temporaries beside the file, on its
+    // disk, rather than in a /tmp that may be memory
+    std::string folder(file);
+    size_t slash = folder.rfind('/');
+    folder = slash == std::string::npos ? "." : slash == 0 ? "/" : folder.substr(0, slash);
+    opt.tmpdir = folder.data();
     x->wb = workbook_new_opt(file, &opt);
     if (!x->wb) {
         *why = strerror(ENOMEM);
