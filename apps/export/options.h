@@ -1,7 +1,3 @@
-// The companions' command lines: an option's value given either way.
+// Forwarding header: the option reader is the companions' own now.
 #pragma once
-
-// The value of "--name value" or "--name=value" at argv[*i] (*i moves past
-// a separate value); *matched tells whether argv[*i] is the option at all.
-// nullptr when it is but its value is missing.
-const char* OptValue(int argc, char** argv, int* i, const char* name, bool* matched);
+#include "companion/options.h"

@@ -1,29 +1,31 @@
 // The command line of glytab-export and the messages about the file.
 #include "export/run.h"
-#include "export/options.h"
-
-#include "platform/printable.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "companion/options.h"
+#include "companion/output.h"
 #include "dump/fields.h"
-#include "export/load.h"
-#include "export/write.h"
-#include "export/xlsx.h"
-#include "export/zone.h"
+#include "export/dumpfile.h"
+#include "export/filelist.h"
+#include "export/sheet.h"
+#include "platform/printable.h"
+#include "platform/zone.h"
 
 static const char Prog[] = "glytab-export";
 
 static const char Usage[] =
-    "usage: glytab-export [--csv|--json|--xlsx FILE] [--tz ZONE] [--date-order mdy|dmy] FILE.dmp\n"
+    "usage: glytab-export [--csv|--json|--xlsx FILE] [-o FILE] [--tz ZONE] [--date-order mdy|dmy]\n"
+    "                     FILE.dmp\n"
     "       glytab-export --help | --version\n"
     "  --csv            a CSV list for spreadsheets (the default)\n"
     "  --json           a JSON document for Nightscout: {\"entries\":[...],\"treatments\":[...]}\n"
     "  --xlsx FILE      the CSV's columns as a spreadsheet file, with date and number cells,\n"
-    "                   written to FILE instead of the standard output\n"
+    "                   written to FILE instead of the standard output (- for it)\n"
+    "  -o FILE          the CSV or JSON to FILE instead of the standard output\n"
     "  --tz ZONE        the meter's time zone (default: TZ, else the system's)\n"
     "  --date-order O   mdy or dmy: the order of the dates, over the header's\n"
     "  -h, --help       this text, on standard output\n"
@@ -34,6 +36,7 @@ struct Args {
     bool json = false;
     bool form = false; // --csv or --json given
     const char* xlsx = nullptr;
+    const char* fileOut = nullptr; // -o
     const char* zone = nullptr;
     int order = OrderNone;
     const char* file = nullptr;
@@ -73,6 +76,10 @@ static bool ParseArgs(int argc, char** argv, Args* a, int* ask, std::string* err
             if (!v || !*v)
                 return Bad(err, "--xlsx needs a file");
             a->xlsx = v;
+        } else if (opts && ((v = OptValue(argc, argv, &i, "-o", &m)), m)) {
+            if (!v || !*v)
+                return Bad(err, "-o needs a file");
+            a->fileOut = v;
         } else if (opts && !strcmp(s, "--")) {
             opts = false;
         } else if (opts && ((v = OptValue(argc, argv, &i, "--tz", &m)), m)) {
@@ -98,6 +105,8 @@ static bool ParseArgs(int argc, char** argv, Args* a, int* ask, std::string* err
         return Bad(err, "no dump file given");
     if (a->xlsx && a->form)
         return Bad(err, "give one of --csv, --json and --xlsx");
+    if (a->xlsx && a->fileOut)
+        return Bad(err, "--xlsx names its own file: no -o with it");
     return true;
 }
 
@@ -131,8 +140,8 @@ static int Export(int argc, char** argv, std::string* out, std::string* err)
         *err = std::string(Prog) + ": can't open " + name + ": " + strerror(errno) + "\n";
         return ExitFailed;
     }
-    ExpDump dump;
-    int res = LoadDump(in, a.order, &dump, &why);
+    DumpReadings dump;
+    int res = ReadDumpFile(in, a.order, &dump, &why);
     if (!stdinput)
         fclose(in);
     std::string pre = std::string(Prog) + ": " + name;
@@ -141,7 +150,7 @@ static int Export(int argc, char** argv, std::string* out, std::string* err)
         return ExitFailed;
     }
     int lines = 0;
-    for (const ExpErr& e : dump.errors) {
+    for (const DumpErr& e : dump.errors) {
         if (e.line) {
             *err += pre + ":" + std::to_string(e.line) + ": " + e.what + "\n";
             ++lines;
@@ -153,19 +162,30 @@ static int Export(int argc, char** argv, std::string* out, std::string* err)
         *err +=
             pre + ": " + std::to_string(lines) + (lines == 1 ? " line" : " lines") + " left out\n";
     if (a.xlsx) {
-        std::vector<ExpDump> dumps(1);
-        dumps[0] = std::move(dump);
-        if (!WriteXlsx(dumps, a.xlsx, &why)) {
+        if (!WriteSheet(dump.readings, a.xlsx, &why)) {
             *err += std::string(Prog) + ": can't write " + a.xlsx + ": " + why + "\n";
             return ExitFailed;
         }
-    } else if (a.json) {
+        return res == LoadOk ? ExitDone : ExitLeftOut;
+    }
+    std::string text;
+    if (a.json) {
         std::string left;
-        *out = JsonText(dump, &left);
+        text = JsonOfReadings(dump.readings, &left);
         if (!left.empty())
             *err += pre + ": not in the JSON: " + left + "\n";
     } else {
-        *out = CsvText(dump);
+        text = CsvOfReadings(dump.readings);
+    }
+    if (!a.fileOut) {
+        *out = std::move(text);
+    } else {
+        Output o;
+        if (!OutputOpen(&o, a.fileOut, stdout, false, &why) ||
+            (OutputText(&o, text), !OutputClose(&o, &why))) {
+            *err += std::string(Prog) + ": can't write " + a.fileOut + ": " + why + "\n";
+            return ExitFailed;
+        }
     }
     return res == LoadOk ? ExitDone : ExitLeftOut;
 }

@@ -8,8 +8,9 @@
 
 #include "dump/buffer.h"
 #include "historycmd/dump_file.h"
+#include "companion/meters.h"
 #include "historycmd/export_args.h"
-#include "platform/dosfile.h"
+#include "historycmd/hist_readings.h"
 #include "platform/printable.h"
 
 static const char Prog[] = "glytab-history: dump: ";
@@ -31,25 +32,31 @@ int CmdDump(Db& db, int argc, char** argv, FILE* out, FILE* err)
         return HistBadInput;
     }
     std::string meter = PrintableLines(a.meter);
-    HistMeter m;
-    bool found = false;
-    DbResult r = FindMeter(db, a.meter, &m, &found);
+    std::vector<HistMeter> meters;
+    bool found;
+    DbResult r = PickMeters(db, a.meter, &meters, &found);
     if (r.ok() && !found) {
         fprintf(err, "%sno meter %s in the history\n", Prog, meter.c_str());
         return HistBadInput;
     }
-    HistMeterDump md;
+    std::vector<HistDownloadHdr> downloads;
+    std::vector<Reading> list;
+    std::vector<std::string> errors;
     if (r.ok())
-        r = GatherMeter(db, m, false, &md);
+        r = ReadDownloadHdrs(db, meters[0].id, &downloads);
+    if (r.ok())
+        r = ReadMeterOrder(db, meters[0], a.days, &list, &errors);
     if (!r.ok()) {
         fprintf(err, "%s%s\n", Prog, r.message.c_str());
         return HistDbFailed;
     }
-    for (const std::string& e : md.errors)
-        fprintf(err, "%smeter %s: %s\n", Prog, meter.c_str(), PrintableLines(e).c_str());
-    KeepDays(&md, a.days);
-
-    int n = int(md.dump.recs.size());
+    for (const std::string& e : errors)
+        fprintf(err, "%s%s\n", Prog, PrintableLines(e).c_str());
+    std::vector<const std::string*> lines;
+    for (const Reading& rd : list)
+        for (int k = 0; k < rd.times; ++k)
+            lines.push_back(&rd.line);
+    int n = int(lines.size());
     if (n > MaxDumpRecords) {
         fprintf(err,
                 "%s%d readings of meter %s, more than a dump holds (%d): choose fewer with "
@@ -58,20 +65,17 @@ int CmdDump(Db& db, int argc, char** argv, FILE* out, FILE* err)
         return HistBadInput;
     }
     std::string hdr;
-    if (!DumpHeaderFor(md.header, n, m.profile ? 'I' : 'P', &hdr)) {
+    if (downloads.empty() ||
+        !DumpHeaderFor(downloads.back().header, n, meters[0].profile ? 'I' : 'P', &hdr)) {
         fprintf(err, "%smeter %s: no usable header\n", Prog, meter.c_str());
         return HistDbFailed;
     }
-    std::vector<const std::string*> lines;
-    lines.reserve(n);
-    for (int i : md.from)
-        lines.push_back(&md.stored[i].line);
-    int e = WriteDumpFile(a.file, m.profile, hdr, lines);
-    if (e) {
-        fprintf(err, "%scan't write %s: %s\n", Prog, PrintableLines(a.file).c_str(),
-                e == DosNotFile ? "not a regular file" : strerror(e));
+    std::string file = PrintableLines(a.file);
+    if (!WriteDumpFile(a.file, out, meters[0].profile, hdr, lines, &why)) {
+        fprintf(err, "%scan't write %s: %s\n", Prog, file.c_str(), why.c_str());
         return HistBadInput;
     }
-    fprintf(out, "%s: %d records\n", PrintableLines(a.file).c_str(), n);
-    return md.errors.empty() ? HistDone : HistLeftOut;
+    // a dump on the standard output leaves it to the dump alone
+    fprintf(strcmp(a.file, "-") ? out : err, "%s: %d records\n", file.c_str(), n);
+    return errors.empty() ? HistDone : HistLeftOut;
 }

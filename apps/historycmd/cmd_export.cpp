@@ -1,88 +1,178 @@
-// glytab-history export: the history's readings as glytab-export writes a
-// dump, every meter (or one) in one CSV list, one JSON document or one
-// .xlsx sheet.
+// glytab-history export: the history's readings in time order, every meter
+// (or one) in one CSV list, one JSON document or one .xlsx sheet, each
+// reading written as it is read.
 #include "historycmd/cmds.h"
 
 #include <string>
 #include <vector>
 
-#include "export/write.h"
-#include "export/xlsx.h"
+#include "companion/meters.h"
+#include "companion/output.h"
+#include "export/csv.h"
+#include "export/nightscout.h"
+#include "export/workbook.h"
 #include "historycmd/export_args.h"
+#include "historycmd/hist_readings.h"
 #include "platform/printable.h"
 
-static const char Prog[] = "glytab-history: ";
+static const char Prog[] = "glytab-history: export: ";
+
+// Text is handed to the output in pieces of about this size.
+enum { Piece = 1 << 16 };
+
+namespace {
+
+struct Run {
+    Db& db;
+    const ReadingQuery& q;
+    Output& out;
+    FILE* err;
+    std::string text;
+    int leftOut[RdCarb + 1] = {};
+};
+
+void Flush(Run* run, bool all)
+{
+    if (run->text.size() >= Piece || (all && !run->text.empty())) {
+        OutputText(&run->out, run->text);
+        run->text.clear();
+    }
+}
+
+// Each reading of the query to take.
+template <class Take>
+DbResult Each(Run* run, Take take)
+{
+    ReadingCursor c;
+    DbResult r = OpenReadings(run->db, run->q, &c);
+    Reading rd;
+    bool got = true;
+    while (r.ok() && (r = NextReading(&c, &rd, &got)).ok() && got)
+        take(rd);
+    return r;
+}
+
+DbResult Csv(Run* run)
+{
+    run->text = CsvHeader(CsvClock);
+    return Each(run, [&](const Reading& rd) {
+        ExportTime t = ExportTimeOf(rd, run->q.meterTime);
+        for (int c = 0; c < rd.times; ++c)
+            CsvRow(rd, t, CsvClock, &run->text);
+        Flush(run, false);
+    });
+}
+
+// Entries, then treatments: the readings read twice, so that neither list
+// is held.
+DbResult Json(Run* run)
+{
+    NsDoc doc;
+    run->text = NsDocStart();
+    DbResult r;
+    for (bool entries : {true, false}) {
+        NsStream s;
+        std::vector<NsItem> ready;
+        auto write = [&] {
+            for (const NsItem& it : ready)
+                run->text += NsDocItem(&doc, NsItemJson(it.r, it.at));
+            ready.clear();
+            Flush(run, false);
+        };
+        r = Each(run, [&](const Reading& rd) {
+            int kind = NsKindOf(rd);
+            if (entries) {
+                if (kind == NsLeftOut)
+                    run->leftOut[rd.kind] += rd.times;
+            }
+            if (kind == NsLeftOut || (kind == NsEntry) != entries)
+                return;
+            NsFeed(&s, rd, ExportTimeOf(rd, run->q.meterTime), 0, &ready);
+            write();
+        });
+        if (!r.ok())
+            return r;
+        NsFlush(&s, &ready);
+        write();
+        run->text += entries ? NsDocEntriesEnd(&doc) : NsDocEnd(&doc);
+    }
+    return r;
+}
+
+DbResult Sheet(Run* run, std::string* why, bool* written)
+{
+    XlsxSheet x;
+    *written = XlsxBegin(&x, OutputFile(&run->out), CsvClock, why);
+    if (!*written)
+        return {};
+    DbResult r = Each(run, [&](const Reading& rd) {
+        ExportTime t = ExportTimeOf(rd, run->q.meterTime);
+        for (int c = 0; c < rd.times; ++c)
+            XlsxRow(&x, rd, t);
+    });
+    *written = XlsxEnd(&x, why) && r.ok();
+    return r;
+}
+
+} // namespace
 
 int CmdExport(Db& db, int argc, char** argv, FILE* out, FILE* err)
 {
     HistArgs a;
     std::string why;
-    if (!ReadHistArgs(argc, argv, ArgForm | ArgZone | ArgClock, &a, &why)) {
-        fprintf(err, "%sexport: %s\n", Prog, PrintableLines(why).c_str());
+    if (!ReadHistArgs(argc, argv, ArgForm | ArgZone | ArgClock | ArgOut, &a, &why)) {
+        fprintf(err, "%s%s\n", Prog, PrintableLines(why).c_str());
         return HistBadInput;
     }
     ZoneInUse zone;
     if (!zone.Use(a.zone, &why)) {
-        fprintf(err, "%sexport: %s\n", Prog, PrintableLines(why).c_str());
+        fprintf(err, "%s%s\n", Prog, PrintableLines(why).c_str());
         return HistBadInput;
     }
     std::vector<HistMeter> meters;
-    DbResult r;
-    if (a.meter) {
-        HistMeter m;
-        bool found = false;
-        r = FindMeter(db, a.meter, &m, &found);
-        if (r.ok() && !found) {
-            fprintf(err, "%sexport: no meter %s in the history\n", Prog,
-                    PrintableLines(a.meter).c_str());
-            return HistBadInput;
-        }
-        meters.push_back(m);
-    } else {
-        r = ReadMeters(db, &meters);
-    }
-
-    std::string text = a.csv ? CsvHeader() : "";
-    JsonParts parts;
-    std::vector<ExpDump> sheet;
-    bool leftOut = false;
-    for (const HistMeter& m : meters) {
-        if (!r.ok())
-            break;
-        HistMeterDump md;
-        r = GatherMeter(db, m, a.clockCorrect, &md);
-        if (!r.ok())
-            break;
-        for (const std::string& e : md.errors)
-            fprintf(err, "%sexport: meter %s: %s\n", Prog, PrintableLines(m.serial).c_str(),
-                    PrintableLines(e).c_str());
-        leftOut = leftOut || !md.errors.empty();
-        KeepDays(&md, a.days);
-        if (a.csv)
-            CsvRows(md.dump, &text);
-        else if (a.json)
-            JsonAdd(md.dump, &parts);
-        else
-            sheet.push_back(std::move(md.dump));
+    bool found;
+    DbResult r = PickMeters(db, a.meter, &meters, &found);
+    if (r.ok() && !found) {
+        fprintf(err, "%sno meter %s in the history\n", Prog, PrintableLines(a.meter).c_str());
+        return HistBadInput;
     }
     if (!r.ok()) {
-        fprintf(err, "%sexport: %s\n", Prog, r.message.c_str());
+        fprintf(err, "%s%s\n", Prog, r.message.c_str());
         return HistDbFailed;
     }
-    if (a.xlsx) {
-        if (!WriteXlsx(sheet, a.xlsx, &why)) {
-            fprintf(err, "%sexport: can't write %s: %s\n", Prog, PrintableLines(a.xlsx).c_str(),
-                    why.c_str());
-            return HistBadInput;
-        }
-        return leftOut ? HistLeftOut : HistDone;
+    ReadingQuery q = HistQueryOf(a.meter ? &meters[0] : nullptr, a.days, a.meterTime);
+    const char* name = a.xlsx ? a.xlsx : a.file;
+    std::string shown = PrintableLines(name ? name : "-");
+    Output o;
+    if (!OutputOpen(&o, name, out, a.xlsx != nullptr, &why)) {
+        fprintf(err, "%scan't write %s: %s\n", Prog, shown.c_str(), why.c_str());
+        return HistBadInput;
     }
-    if (a.json) {
-        std::string left;
-        text = JsonDoc(parts, &left);
-        if (!left.empty())
-            fprintf(err, "%sexport: not in the JSON: %s\n", Prog, left.c_str());
+    Run run{db, q, o, err, {}};
+    bool written = true;
+    if (a.csv)
+        r = Csv(&run);
+    else if (a.json)
+        r = Json(&run);
+    else
+        r = Sheet(&run, &why, &written);
+    if (!r.ok()) {
+        OutputAbandon(&o);
+        fprintf(err, "%s%s\n", Prog, r.message.c_str());
+        return HistDbFailed;
     }
-    fwrite(text.data(), 1, text.size(), out);
-    return leftOut ? HistLeftOut : HistDone;
+    if (!written) {
+        OutputAbandon(&o);
+        fprintf(err, "%scan't write %s: %s\n", Prog, shown.c_str(), why.c_str());
+        return HistBadInput;
+    }
+    Flush(&run, true);
+    if (!OutputClose(&o, &why)) {
+        fprintf(err, "%scan't write %s: %s\n", Prog, shown.c_str(), why.c_str());
+        return HistBadInput;
+    }
+    std::string left = NsLeftText(run.leftOut);
+    if (!left.empty())
+        fprintf(err, "%snot in the JSON: %s\n", Prog, left.c_str());
+    return HistDone;
 }

@@ -7,7 +7,7 @@
 #include <ctime>
 #include <string>
 
-#include "export/zone.h"
+#include "platform/zone.h"
 #include "history/why.h"
 #include "historycmd/cmds.h"
 #include "historycmd/importfile.h"

@@ -9,7 +9,10 @@
 #include <unistd.h>
 #include <vector>
 
+#include "companion/meters.h"
+#include "export/nightscout.h"
 #include "history/records.h"
+#include "historycmd/export_args.h"
 #include "historycmd/upload_items.h"
 #include "historycmd/upload_send.h"
 #include "historycmd/upload_site.h"
@@ -98,6 +101,41 @@ static long FirstWait()
     return ms >= 0 && end && !*end && ms <= 60000 ? ms : 1000;
 }
 
+struct DryOut {
+    FILE* out;
+    NsDoc doc;
+};
+
+static void Print(UpItem& item, void* ctx)
+{
+    DryOut* d = static_cast<DryOut*>(ctx);
+    std::string t = NsDocItem(&d->doc, item.json);
+    fwrite(t.data(), 1, t.size(), d->out);
+}
+
+// What would go, as export --json writes it, each item printed as it comes:
+// the entries, then the readings read again for the treatments.
+static int DryRun(Db& db, const std::vector<HistMeter>& meters, const std::string& base,
+                  const DayRange& days, FILE* out, FILE* err)
+{
+    DryOut d{out, {}};
+    std::vector<std::string> errors;
+    fputs(NsDocStart().c_str(), out);
+    DbResult r = ForEachUpItem(db, meters, base, days, UpEntries, Print, &d, &errors);
+    if (r.ok()) {
+        fputs(NsDocEntriesEnd(&d.doc).c_str(), out);
+        r = ForEachUpItem(db, meters, base, days, UpTreatments, Print, &d, nullptr);
+    }
+    if (!r.ok()) {
+        fprintf(err, "%s%s\n", Prog, r.message.c_str());
+        return HistDbFailed;
+    }
+    fputs(NsDocEnd(&d.doc).c_str(), out);
+    for (const std::string& e : errors)
+        fprintf(err, "%s%s\n", Prog, PrintableLines(e).c_str());
+    return errors.empty() ? HistDone : HistLeftOut;
+}
+
 int CmdUpload(Db& db, int argc, char** argv, FILE* out, FILE* err)
 {
     UpArgs a;
@@ -113,23 +151,27 @@ int CmdUpload(Db& db, int argc, char** argv, FILE* out, FILE* err)
         return HistBadInput;
     }
 
-    std::vector<HistMeter> meters;
-    DbResult r;
-    if (a.meter) {
-        HistMeter m;
-        bool found = false;
-        r = FindMeter(db, a.meter, &m, &found);
-        if (r.ok() && !found) {
-            fprintf(err, "%sno meter %s in the history\n", Prog, PrintableLines(a.meter).c_str());
-            return HistBadInput;
-        }
-        meters.push_back(m);
-    } else {
-        r = ReadMeters(db, &meters);
+    // the times in the zone of TZ (else the system's), as export's
+    ZoneInUse zone;
+    if (!zone.Use(nullptr, &why)) {
+        fprintf(err, "%s%s\n", Prog, PrintableLines(why).c_str());
+        return HistBadInput;
     }
+    std::vector<HistMeter> meters;
+    bool found;
+    DbResult r = PickMeters(db, a.meter, &meters, &found);
+    if (r.ok() && !found) {
+        fprintf(err, "%sno meter %s in the history\n", Prog, PrintableLines(a.meter).c_str());
+        return HistBadInput;
+    }
+    if (!r.ok()) {
+        fprintf(err, "%s%s\n", Prog, r.message.c_str());
+        return HistDbFailed;
+    }
+    if (a.dryRun)
+        return DryRun(db, meters, base, a.days, out, err);
     UpItems items;
-    if (r.ok())
-        r = GatherUpload(db, meters, base, a.days, &items);
+    r = GatherUpload(db, meters, base, a.days, &items);
     if (!r.ok()) {
         fprintf(err, "%s%s\n", Prog, r.message.c_str());
         return HistDbFailed;
@@ -137,12 +179,6 @@ int CmdUpload(Db& db, int argc, char** argv, FILE* out, FILE* err)
     for (const std::string& e : items.errors)
         fprintf(err, "%s%s\n", Prog, PrintableLines(e).c_str());
     int done = items.errors.empty() ? HistDone : HistLeftOut;
-
-    if (a.dryRun) {
-        std::string text = UpItemsJson(items);
-        fwrite(text.data(), 1, text.size(), out);
-        return done;
-    }
     std::string site = PrintableLines(base);
     if (items.entries.empty() && items.treatments.empty()) {
         fprintf(out, "%s: nothing to send\n", site.c_str());

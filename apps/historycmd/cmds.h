@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdio>
 
+#include "companion/exits.h"
 #include "history/db.h"
 
 // The exit statuses: done; some lines were left out; a file could not be
@@ -11,12 +12,12 @@
 // nothing in it has changed); upload only: the site refused the secret;
 // the site could not be reached or failed after the retries.
 enum {
-    HistDone = 0,
-    HistLeftOut = 1,
-    HistBadInput = 2,
-    HistDbFailed = 3,
-    HistRefused = 4,
-    HistSendFailed = 5
+    HistDone = CompDone,
+    HistLeftOut = CompLeftOut,
+    HistBadInput = CompBadInput,
+    HistDbFailed = CompDbFailed,
+    HistRefused = CompRefused,
+    HistSendFailed = CompSendFailed
 };
 
 int CmdImport(Db& db, int argc, char** argv, FILE* out, FILE* err);

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "dump/dumpline.h"
-#include "platform/safefile.h"
+#include "companion/output.h"
 
 bool DumpHeaderFor(const std::string& hdr, int count, char letter, std::string* out)
 {
@@ -38,24 +38,16 @@ bool DumpHeaderFor(const std::string& hdr, int count, char letter, std::string* 
     return true;
 }
 
-int WriteDumpFile(const std::string& path, bool profile, const std::string& hdr,
-                  const std::vector<const std::string*>& lines)
+bool WriteDumpFile(const char* path, FILE* standard, bool profile, const std::string& hdr,
+                   const std::vector<const std::string*>& lines, std::string* why)
 {
-    SafeFile f{};
-    if (path.size() >= SafePathMax)
-        return ENAMETOOLONG;
-    int e = SafeOpen(&f, path.c_str());
-    if (e)
-        return e;
-    if (profile)
-        SafePuts(&f, "PROFILE:\n");
-    SafePrintf(&f, "%s\n", hdr.c_str());
+    Output o;
+    if (!OutputOpen(&o, path, standard, false, why))
+        return false;
+    std::string text = profile ? "PROFILE:\r\n" : "";
+    text += hdr + "\r\n";
     for (const std::string* l : lines)
-        SafePrintf(&f, "%s\n", l->c_str());
-    if (f.err) {
-        e = f.err;
-        SafeAbandon(&f);
-        return e;
-    }
-    return SafeCommit(&f);
+        text += *l + "\r\n";
+    OutputText(&o, text);
+    return OutputClose(&o, why);
 }

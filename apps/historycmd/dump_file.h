@@ -1,6 +1,7 @@
 // A raw dump file of readings from the history, in the form glytab writes
 // with F of the dump menu and reads back with R.
 #pragma once
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,8 @@
 bool DumpHeaderFor(const std::string& hdr, int count, char letter, std::string* out);
 
 // Writes "PROFILE:" for a Profile, the header and the lines (CR LF each)
-// to a temporary file that replaces path only when complete. 0, or the
-// errno of the failure (path then untouched).
-int WriteDumpFile(const std::string& path, bool profile, const std::string& hdr,
-                  const std::vector<const std::string*>& lines);
+// to path through the companions' output writer ("-": the stream standard).
+// false, with why, when it could not be written (a file there is then as it
+// was).
+bool WriteDumpFile(const char* path, FILE* standard, bool profile, const std::string& hdr,
+                   const std::vector<const std::string*>& lines, std::string* why);

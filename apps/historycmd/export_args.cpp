@@ -1,11 +1,11 @@
 #include "historycmd/export_args.h"
-#include "export/options.h"
+#include "companion/options.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 
-#include "export/zone.h"
+#include "platform/zone.h"
 
 static bool Bad(std::string* why, const std::string& text)
 {
@@ -27,8 +27,10 @@ bool ReadHistArgs(int argc, char** argv, int takes, HistArgs* a, std::string* wh
             if (!v || !*v)
                 return Bad(why, "--xlsx needs a file");
             a->xlsx = v;
+        } else if ((takes & ArgClock) && !strcmp(s, "--meter-time")) {
+            a->meterTime = true;
         } else if ((takes & ArgClock) && !strcmp(s, "--clock-correct")) {
-            a->clockCorrect = true;
+            // the true time is the default now
         } else if ((v = OptValue(argc, argv, &i, "--meter", &m)), m) {
             if (!v || !*v)
                 return Bad(why, "--meter needs a serial number");
@@ -55,26 +57,15 @@ bool ReadHistArgs(int argc, char** argv, int takes, HistArgs* a, std::string* wh
     }
     if ((takes & ArgForm) && int(a->csv) + int(a->json) + int(a->xlsx != nullptr) != 1)
         return Bad(why, "give one of --csv, --json and --xlsx");
+    if (a->xlsx && a->file)
+        return Bad(why, "--xlsx names its own file: no -o with it");
     if (a->days.since > a->days.until)
         return Bad(why, "--since is after --until");
     return true;
 }
 
-ZoneInUse::ZoneInUse()
-{
-    const char* tz = getenv("TZ");
-    had_ = tz != nullptr;
-    if (tz)
-        old_ = tz;
-}
+ZoneInUse::ZoneInUse() : saved_(SaveZone()) {}
 
-ZoneInUse::~ZoneInUse()
-{
-    if (had_)
-        setenv("TZ", old_.c_str(), 1);
-    else
-        unsetenv("TZ");
-    tzset();
-}
+ZoneInUse::~ZoneInUse() { RestoreZone(saved_); }
 
 bool ZoneInUse::Use(const char* zone, std::string* why) { return UseZone(zone, why); }

@@ -4,9 +4,11 @@
 #include <string>
 
 #include "historycmd/export_gather.h"
+#include "platform/zone.h"
 
 struct HistArgs {
-    bool csv = false, json = false, clockCorrect = false;
+    bool csv = false, json = false;
+    bool meterTime = false; // --meter-time: the meter's own times, not the true ones
     const char* meter = nullptr;
     const char* zone = nullptr;
     const char* file = nullptr; // -o
@@ -15,7 +17,8 @@ struct HistArgs {
 };
 
 // Which options a command takes besides --meter, --since and --until.
-// ArgForm: one of --csv, --json and --xlsx FILE.
+// ArgForm: one of --csv, --json and --xlsx FILE. ArgClock: --meter-time
+// (and --clock-correct, the former name of the default, taken and ignored).
 enum { ArgForm = 1, ArgZone = 2, ArgClock = 4, ArgOut = 8 };
 
 // false, with why, for a command line that is not right.
@@ -32,6 +35,5 @@ class ZoneInUse {
     bool Use(const char* zone, std::string* why);
 
   private:
-    bool had_ = false;
-    std::string old_;
+    ZoneSaved saved_;
 };

@@ -2,10 +2,11 @@
 // history opened, the command run over it.
 #include "historycmd/run.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "companion/exits.h"
+#include "companion/place.h"
 #include "history/open.h"
 #include "history/why.h"
 #include "historycmd/cmds.h"
@@ -17,8 +18,10 @@ static const char Usage[] =
     "commands:\n"
     "  import [--tz ZONE] FILE...      add raw dump files to the history\n"
     "  export --csv|--json|--xlsx FILE [--since DATE] [--until DATE] [--meter SERIAL]\n"
-    "         [--tz ZONE] [--clock-correct]\n"
-    "                                  the readings as glytab-export writes them\n"
+    "         [--tz ZONE] [--meter-time] [-o FILE]\n"
+    "                                  the readings in time order, at their true\n"
+    "                                  time unless --meter-time, as glytab-export\n"
+    "                                  writes them\n"
     "  meters                          one line per meter\n"
     "  downloads [--meter SERIAL]      one line per download or import\n"
     "  dump --meter SERIAL [--since DATE] [--until DATE] -o FILE\n"
@@ -75,32 +78,18 @@ int RunHistory(int argc, char** argv, FILE* out, FILE* err)
         return HistBadInput;
     }
 
-    std::string path;
-    if (dbFile) {
-        path = dbFile;
-    } else {
-        HistPlace place =
-            HistoryPlace(getenv("GLYTAB_HISTORY"), getenv("XDG_DATA_HOME"), getenv("HOME"));
-        if (place.off) {
-            fputs("glytab-history: GLYTAB_HISTORY is off; give the history with --db FILE\n", err);
-            return HistBadInput;
-        }
-        if (place.path.empty()) {
-            fprintf(err, "glytab-history: %s\n", place.error.c_str());
-            return HistDbFailed;
-        }
-        DbResult r = MakeHistoryFolder(place);
-        if (!r.ok()) {
-            fprintf(err, "glytab-history: %s\n", r.message.c_str());
-            return HistDbFailed;
-        }
-        path = place.path;
+    std::string path, why;
+    int placed = HistoryFile(dbFile, &path, &why);
+    if (placed != CompDone) {
+        fprintf(err, "glytab-history: %s\n", why.c_str());
+        return placed;
     }
     Db db;
     DbResult r = OpenHistory(db, path);
     if (!r.ok()) {
         // some reasons already name the file
-        std::string why = HistoryWhy(r), named = path + ": ";
+        std::string named = path + ": ";
+        why = HistoryWhy(r);
         if (why.compare(0, named.size(), named) == 0)
             why.erase(0, named.size());
         fputs(PrintableLines("glytab-history: " + named + why + "\n").c_str(), err);

@@ -4,71 +4,83 @@
 #include <set>
 #include <utility>
 
-#include "dump/fields.h"
 #include "export/nightscout.h"
-#include "export/write.h"
+#include "historycmd/hist_readings.h"
 
-// The item of one record at the time NsTimes gave it: JsonAdd of a dump
-// of that record alone keeps its time.
-static std::string ItemOf(const ExpDump& dump, const ExpRec& rec, bool entry)
+DbResult ForEachUpItem(Db& db, const std::vector<HistMeter>& meters, const std::string& url,
+                       const DayRange& days, int which, void (*take)(UpItem& item, void* ctx),
+                       void* ctx, std::vector<std::string>* errors)
 {
-    ExpDump one;
-    one.profile = dump.profile;
-    one.serial = dump.serial;
-    one.recs.push_back(rec);
-    JsonParts parts;
-    JsonAdd(one, &parts);
-    std::string& item = entry ? parts.entries : parts.treatments;
-    return item.substr(item.find('\n') + 1);
+    std::map<int64_t, std::set<std::pair<int64_t, int>>> sent; // by meter
+    for (const HistMeter& m : meters) {
+        DbResult r = ReadSent(db, url, m.id, &sent[m.id]);
+        if (!r.ok())
+            return r;
+    }
+    // every meter's readings when all are asked for, else the one's
+    ReadingCursor c;
+    ReadingQuery q = HistQueryOf(meters.size() == 1 ? &meters[0] : nullptr, DayRange{}, false);
+    DbResult r = meters.empty() ? DbResult{} : OpenReadings(db, q, &c);
+    if (!r.ok())
+        return r;
+    if (errors)
+        errors->clear();
+    NsStream s;
+    std::vector<NsItem> ready;
+    auto hand = [&] {
+        for (const NsItem& it : ready) {
+            if (it.day < days.since || it.day > days.until)
+                continue;
+            if (sent[it.r.meterId].count({it.r.id, it.copy}))
+                continue;
+            UpItem item;
+            item.from.record = it.r.id;
+            item.from.copy = it.copy;
+            item.from.entry = it.kind == NsEntry;
+            item.json = NsItemJson(it.r, it.at);
+            take(item, ctx);
+        }
+        ready.clear();
+    };
+    Reading rd;
+    bool got = !meters.empty();
+    while (got && (r = NextReading(&c, &rd, &got)).ok() && got) {
+        if (!sent.count(rd.meterId))
+            continue;
+        int kind = NsKindOf(rd);
+        if (kind == NsLeftOut || !(which & (kind == NsEntry ? UpEntries : UpTreatments)))
+            continue;
+        NsFeed(&s, rd, ExportTimeOf(rd, false), 0, &ready);
+        hand();
+    }
+    if (!r.ok())
+        return r;
+    NsFlush(&s, &ready);
+    hand();
+    return {};
+}
+
+static void Keep(UpItem& item, void* ctx)
+{
+    UpItems* out = static_cast<UpItems*>(ctx);
+    (item.from.entry ? out->entries : out->treatments).push_back(std::move(item));
 }
 
 DbResult GatherUpload(Db& db, const std::vector<HistMeter>& meters, const std::string& url,
                       const DayRange& days, UpItems* out)
 {
     *out = UpItems{};
-    for (const HistMeter& m : meters) {
-        HistMeterDump md;
-        std::set<std::pair<int64_t, int>> sent;
-        DbResult r = GatherMeter(db, m, false, &md);
-        if (r.ok())
-            r = ReadSent(db, url, m.id, &sent);
-        if (!r.ok())
-            return r;
-        for (const std::string& e : md.errors)
-            out->errors.push_back("meter " + m.serial + ": " + e);
-        std::vector<ExpRec> timed = NsTimes(md.dump);
-        // A record's copies come together, newest first: the oldest is copy
-        // 0, so that one more copy in a later download is the next number
-        // and gets the next second, those sent keeping theirs.
-        std::map<int, int> copies; // copies met so far of each stored record
-        for (size_t i = 0; i < timed.size(); ++i) {
-            const HistRecord& stored = md.stored[size_t(md.from[i])];
-            int copy = stored.times - 1 - copies[md.from[i]]++;
-            const ExpRec& orig = md.dump.recs[i];
-            int64_t day = DaysFromCivil(orig.y, orig.mo, orig.d);
-            int kind = NsKindOf(timed[i]);
-            if (kind == NsLeftOut || day < days.since || day > days.until)
-                continue;
-            UpItem item;
-            item.from.record = stored.id;
-            item.from.copy = copy;
-            item.from.entry = kind == NsEntry;
-            if (sent.count({item.from.record, copy}))
-                continue;
-            item.json = ItemOf(md.dump, timed[i], item.from.entry);
-            (item.from.entry ? out->entries : out->treatments).push_back(std::move(item));
-        }
-    }
-    return {};
+    return ForEachUpItem(db, meters, url, days, UpEntries | UpTreatments, Keep, out, &out->errors);
 }
 
 std::string UpItemsJson(const UpItems& items)
 {
-    JsonParts parts;
+    NsDoc d;
+    std::string o = NsDocStart();
     for (const UpItem& e : items.entries)
-        parts.entries += (parts.entries.empty() ? "\n" : ",\n") + e.json;
+        o += NsDocItem(&d, e.json);
+    o += NsDocEntriesEnd(&d);
     for (const UpItem& t : items.treatments)
-        parts.treatments += (parts.treatments.empty() ? "\n" : ",\n") + t.json;
-    std::string left;
-    return JsonDoc(parts, &left);
+        o += NsDocItem(&d, t.json);
+    return o + NsDocEnd(&d);
 }

@@ -1,4 +1,4 @@
-// What upload sends a site: the history's records as glytab-history
+// What upload sends a site: the history's readings as glytab-history
 // export --json writes them, each JSON item with the record and copy it
 // comes from, those the site has acknowledged left out.
 #pragma once
@@ -17,13 +17,24 @@ struct UpItem {
 
 struct UpItems {
     std::vector<UpItem> entries, treatments;
-    std::vector<std::string> errors; // lines the loader left out, with the meter and why
+    std::vector<std::string>
+        errors; // lines the history could not read back, with the meter and why
 };
 
-// The meters' records not yet acknowledged by url, within days. The
-// seconds that keep records of one minute apart are given over all of a
-// meter's records before the days are chosen, so that a record keeps its
-// time in Nightscout whatever range an upload takes.
+// Which items ForEachUpItem gives.
+enum { UpEntries = 1, UpTreatments = 2 };
+
+// The items of the meters' readings not yet acknowledged by url, within
+// days, in time order, each handed to take(item, ctx) as soon as its time
+// is settled. The seconds that keep readings of one minute apart are given
+// over all of a meter's readings before the days are chosen, so that a
+// reading keeps its time in Nightscout whatever range an upload takes.
+// errors (may be null): the lines left out.
+DbResult ForEachUpItem(Db& db, const std::vector<HistMeter>& meters, const std::string& url,
+                       const DayRange& days, int which, void (*take)(UpItem& item, void* ctx),
+                       void* ctx, std::vector<std::string>* errors);
+
+// ForEachUpItem of both kinds, gathered.
 DbResult GatherUpload(Db& db, const std::vector<HistMeter>& meters, const std::string& url,
                       const DayRange& days, UpItems* out);
 

@@ -1,6 +1,8 @@
-// The history's export: 100,000 readings (400 downloads of 250) read back,
-// parsed and written as CSV, from a history filled once in a temporary
-// folder.
+// The history's export: 100,000 readings (400 downloads of 250) streamed
+// from the history and written as CSV, JSON and .xlsx, from a history filled
+// once in a temporary folder. GLYTAB_BENCH_HISTORY=FILE fills FILE instead
+// and keeps it (GLYTAB_BENCH_DOWNLOADS of 250 readings, 400 by default), for
+// measuring the programs' peak memory on it.
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +34,11 @@ struct Filled {
         std::string t = (std::filesystem::temp_directory_path() / "glytab-bench-XXXXXX").string();
         dir = mkdtemp(t.data());
         path = dir + "/h.sqlite";
+        const char* keep = getenv("GLYTAB_BENCH_HISTORY");
+        const char* many = getenv("GLYTAB_BENCH_DOWNLOADS");
+        int downloads = many && atoi(many) > 0 ? atoi(many) : int(Downloads);
+        if (keep && *keep)
+            path = keep;
         Db db;
         if (!OpenHistory(db, path).ok())
             return;
@@ -39,7 +46,7 @@ struct Filled {
         // 25 days, newest first
         int y = 2000, mo = 1, d = 1;
         static const int mdays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-        for (int k = 0; k < Downloads; ++k) {
+        for (int k = 0; k < downloads; ++k) {
             std::vector<std::string> lines;
             for (int day = 0; day < PerDownload / 10; ++day) {
                 for (int n = 0; n < 10; ++n) {
@@ -73,6 +80,9 @@ struct Filled {
     }
 };
 
+// The forms of export, by the benchmark's argument.
+const char* const Forms[] = {"--csv", "--json", "--xlsx"};
+
 void BM_Export100k(benchmark::State& state)
 {
     static Filled h;
@@ -81,7 +91,11 @@ void BM_Export100k(benchmark::State& state)
         return;
     }
     std::string db = h.path;
-    std::vector<std::string> args{"glytab-history", "--db", db, "export", "--csv", "--tz", "UTC0"};
+    std::string form = Forms[state.range(0)];
+    state.SetLabel(form);
+    std::vector<std::string> args{"glytab-history", "--db", db, "export", form, "--tz", "UTC0"};
+    if (form == "--xlsx")
+        args.insert(args.begin() + 5, h.dir + "/out.xlsx");
     std::vector<char*> argv;
     for (std::string& a : args)
         argv.push_back(a.data());
@@ -95,12 +109,12 @@ void BM_Export100k(benchmark::State& state)
         fclose(out);
         fclose(err);
         free(buf);
-        bytes = n;
+        bytes = form == "--xlsx" ? size_t(std::filesystem::file_size(h.dir + "/out.xlsx")) : n;
         if (status != 0)
             state.SkipWithError("the export failed");
     }
     state.counters["bytes"] = double(bytes);
 }
-BENCHMARK(BM_Export100k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Export100k)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -14,10 +15,10 @@
 #include "base/settings.h"
 #include "dump/buffer.h"
 #include "dump/fields.h"
-#include "export/load.h"
+#include "export/dumpfile.h"
+#include "export/filelist.h"
 #include "export/run.h"
-#include "export/write.h"
-#include "export/zone.h"
+#include "platform/zone.h"
 #include "meter/status.h"
 
 namespace {
@@ -273,19 +274,17 @@ std::string Field(const std::string& obj, const std::string& name)
     return v;
 }
 
-ExpRec InsulinRec(int kind, int type, double units)
+Reading InsulinRec(int kind, int type, double units)
 {
-    ExpRec r{};
-    r.line = 3;
+    Reading r;
+    r.profile = true;
+    r.serial = "PR1";
     r.kind = kind;
-    r.y = 1996, r.mo = 3, r.d = 30, r.h = 8, r.mi = 25, r.s = 0;
-    r.utc = DaysFromCivil(1996, 3, 30) * 86400 + 8 * 3600 + 25 * 60;
-    r.insulinType = kind == ExpInsulin ? type : -1;
-    r.hasUnits = kind != ExpCarb;
-    r.units = units;
-    r.hasGrams = kind == ExpCarb;
-    r.grams = units;
-    r.event = kind == ExpInsulin ? -1 : 1;
+    r.meter = {1996, 3, 30, 8, 25, 0};
+    r.insulinType = kind == RdInsulin ? type : -1;
+    r.hasAmount = true;
+    r.amount = units;
+    r.event = kind == RdInsulin ? -1 : 1;
     return r;
 }
 
@@ -336,18 +335,16 @@ TEST(Export, NightscoutKeepsEveryRecordOfTheJson)
     }
     // More than a minute holds: 61 boluses at 08:25, then one at 08:26 and
     // one at 08:27:30; the seconds run on and push the next one only.
-    ExpDump dump;
-    dump.profile = true;
-    ExpRec next = InsulinRec(ExpBolus, 0, 1);
-    next.mi = 26;
-    next.utc += 60;
-    ExpRec later = next;
-    later.mi = 27;
-    later.s = 30;
-    later.utc += 90;
-    dump.recs = {later, next};
-    dump.recs.insert(dump.recs.end(), 61, InsulinRec(ExpBolus, 0, 2.5));
-    std::string left, json = JsonText(dump, &left);
+    setenv("TZ", "UTC0", 1);
+    tzset();
+    Reading next = InsulinRec(RdBolus, 0, 1);
+    next.meter.mi = 26;
+    Reading later = next;
+    later.meter.mi = 27;
+    later.meter.s = 30;
+    std::vector<Reading> dump = {later, next};
+    dump.insert(dump.end(), 61, InsulinRec(RdBolus, 0, 2.5));
+    std::string left, json = JsonOfReadings(dump, &left);
     int sent;
     EXPECT_EQ(Kept(json, &sent), 63);
     EXPECT_EQ(sent, 63);
@@ -367,36 +364,34 @@ TEST(Export, InsulinTypesAsNightscoutTreatments)
         const char* insulin; // "" for none
         const char* notes;   // "" for none
     } cases[] = {
-        {ExpInsulin, 0, 8, "Correction Bolus", "8", "Reg."},
-        {ExpInsulin, 1, 12, "Note", "", "NPH 12 U"},
-        {ExpInsulin, 2, 14, "Note", "", "Lente 14 U"},
-        {ExpInsulin, 3, 20, "Note", "", "ULen. 20 U"},
-        {ExpInsulin, 4, 10, "Note", "", "70/30 10 U"},
-        {ExpInsulin, 5, 16, "Note", "", "50/50 16 U"},
-        {ExpInsulin, 6, 22, "Note", "", "Mix 22 U"},
-        {ExpInsulin, 7, 30, "Note", "", "Other 30 U"},
-        {ExpInsulin, 8, 6, "Correction Bolus", "6", "Bolus"},
-        {ExpInsulin, 9, 40, "Note", "", "Carb. 40 U"},
-        {ExpInsulin, 10, 18, "Note", "", "80/20 18 U"},
-        {ExpInsulin, 11, 24, "Note", "", "60/40 24 U"},
-        {ExpInsulin, 13, 20, "Note", "", "type 13 20 U"},
-        {ExpBolus, 0, 2.5, "Correction Bolus", "2.5", "Bolus"},
-        {ExpCarb, 0, 45, "Carb Correction", "", ""},
+        {RdInsulin, 0, 8, "Correction Bolus", "8", "Reg."},
+        {RdInsulin, 1, 12, "Note", "", "NPH 12 U"},
+        {RdInsulin, 2, 14, "Note", "", "Lente 14 U"},
+        {RdInsulin, 3, 20, "Note", "", "ULen. 20 U"},
+        {RdInsulin, 4, 10, "Note", "", "70/30 10 U"},
+        {RdInsulin, 5, 16, "Note", "", "50/50 16 U"},
+        {RdInsulin, 6, 22, "Note", "", "Mix 22 U"},
+        {RdInsulin, 7, 30, "Note", "", "Other 30 U"},
+        {RdInsulin, 8, 6, "Correction Bolus", "6", "Bolus"},
+        {RdInsulin, 9, 40, "Note", "", "Carb. 40 U"},
+        {RdInsulin, 10, 18, "Note", "", "80/20 18 U"},
+        {RdInsulin, 11, 24, "Note", "", "60/40 24 U"},
+        {RdInsulin, 13, 20, "Note", "", "type 13 20 U"},
+        {RdBolus, 0, 2.5, "Correction Bolus", "2.5", "Bolus"},
+        {RdCarb, 0, 45, "Carb Correction", "", ""},
     };
     for (const auto& c : cases) {
-        ExpDump dump;
-        dump.profile = true;
-        dump.serial = "PR1";
-        dump.recs = {InsulinRec(c.kind, c.type, c.units)};
+        setenv("TZ", "UTC0", 1);
+        tzset();
         std::string left;
-        std::string json = JsonText(dump, &left);
+        std::string json = JsonOfReadings({InsulinRec(c.kind, c.type, c.units)}, &left);
         std::string obj = json.substr(json.find("\n{") + 1);
         obj.erase(obj.find('\n'));
         SCOPED_TRACE(obj);
         EXPECT_EQ(Field(obj, "eventType"), c.eventType);
         EXPECT_EQ(Field(obj, "insulin"), c.insulin);
         EXPECT_EQ(Field(obj, "notes"), c.notes);
-        EXPECT_EQ(Field(obj, "carbs"), c.kind == ExpCarb ? "45" : "");
+        EXPECT_EQ(Field(obj, "carbs"), c.kind == RdCarb ? "45" : "");
         EXPECT_EQ(Field(obj, "created_at"), "1996-03-30T08:25:00+00:00");
         EXPECT_EQ(left, "");
     }
@@ -433,9 +428,9 @@ TEST(Export, LoadingLeavesTheProgramsStateAlone)
         SCOPED_TRACE(name);
         FILE* in = fopen((FixDir() + name).c_str(), "rb");
         ASSERT_NE(in, nullptr);
-        ExpDump dump;
+        DumpReadings dump;
         std::string why;
-        LoadDump(in, OrderNone, &dump, &why);
+        ReadDumpFile(in, OrderNone, &dump, &why);
         fclose(in);
         EXPECT_EQ(Settings.checksum, 0);
         EXPECT_EQ(Settings.meter, MeterUnknown);
@@ -536,9 +531,9 @@ TEST(ExportZone, OffsetsAroundClockChanges)
         ASSERT_TRUE(UseZone(c.zone, &why)) << why;
         int64_t utc;
         int off;
-        LocalToUtc(c.y, c.mo, c.d, c.h, c.mi, 0, &utc, &off);
-        EXPECT_EQ(off, c.offsetMin * 60) << c.zone << " " << c.mo << "/" << c.d << " " << c.h;
         int64_t wall = DaysFromCivil(c.y, c.mo, c.d) * 86400 + c.h * 3600 + c.mi * 60;
+        LocalToUtc(wall, &utc, &off);
+        EXPECT_EQ(off, c.offsetMin * 60) << c.zone << " " << c.mo << "/" << c.d << " " << c.h;
         EXPECT_EQ(utc, wall - off);
     }
     EXPECT_EQ(DaysFromCivil(1970, 1, 1), 0);

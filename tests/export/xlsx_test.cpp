@@ -12,15 +12,16 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "export/load.h"
+#include "export/dumpfile.h"
 #include "export/run.h"
-#include "export/xlsx.h"
+#include "export/sheet.h"
 
 namespace {
 
@@ -68,18 +69,19 @@ struct Scratch {
     }
 };
 
-std::vector<ExpDump> Load(const char* name)
+std::vector<Reading> Load(const char* name)
 {
     setenv("TZ", "UTC0", 1);
-    std::vector<ExpDump> dumps(1);
+    tzset();
+    DumpReadings dump;
     std::string why;
     FILE* f = fopen(Fixture(name).c_str(), "rb");
     EXPECT_TRUE(f) << name;
     if (f) {
-        EXPECT_EQ(LoadDump(f, 0, &dumps[0], &why), LoadOk) << why;
+        EXPECT_EQ(ReadDumpFile(f, 0, &dump, &why), LoadOk) << why;
         fclose(f);
     }
-    return dumps;
+    return dump.readings;
 }
 
 bool IsZip(const std::string& bytes) { return bytes.rfind("PK\x03\x04", 0) == 0; }
@@ -106,7 +108,7 @@ struct SizeLimit {
 
 TEST(Xlsx, WrittenWholeOrNotAtAll)
 {
-    std::vector<ExpDump> dumps = Load("pr_dmy_24_mmol.dmp");
+    std::vector<Reading> readings = Load("pr_dmy_24_mmol.dmp");
     const std::string before = "the file that was there\n";
     enum { Missing, Present, Folder };
     struct {
@@ -119,7 +121,7 @@ TEST(Xlsx, WrittenWholeOrNotAtAll)
     } cases[] = {
         {"a new file", "new.xlsx", Missing, false, true, ""},
         {"an existing file replaced", "old.xlsx", Present, false, true, ""},
-        {"a folder not replaced", "dir.xlsx", Folder, false, false, "not a regular file"},
+        {"a folder not replaced", "dir.xlsx", Folder, false, false, "a folder"},
         {"no such folder", "none/x.xlsx", Missing, false, false, "No such file or directory"},
         {"a write failing midway", "old.xlsx", Present, true, false, "File too large"},
         {"a new file failing midway", "new.xlsx", Missing, true, false, "File too large"},
@@ -136,7 +138,7 @@ TEST(Xlsx, WrittenWholeOrNotAtAll)
         bool ok;
         {
             SizeLimit* limit = c.limit ? new SizeLimit : nullptr;
-            ok = WriteXlsx(dumps, path.c_str(), &why);
+            ok = WriteSheet(readings, path.c_str(), &why);
             delete limit;
         }
         EXPECT_EQ(ok, c.ok) << c.what << ": " << why;

@@ -1,9 +1,14 @@
-// glytab-history export: the same CSV and JSON as glytab-export writes for
-// the dumps the history was filled from, chosen by date and meter, the
-// clock offset applied, and the same again after everything is added twice.
+// glytab-history export: the same rows and JSON items as glytab-export
+// writes for the dumps the history was filled from, in time order, chosen
+// by date and meter, at the true time unless asked for the meter's, and
+// the same again after everything is added twice.
+#include <algorithm>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "dump/fields.h"
 #include "history/open.h"
@@ -21,6 +26,62 @@ struct Hist {
 
 const char Zone[] = "America/New_York";
 
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> v;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);)
+        v.push_back(l);
+    return v;
+}
+
+std::string Field(const std::string& row, int n)
+{
+    size_t a = 0;
+    for (int i = 0; i < n; ++i)
+        a = row.find(',', a) + 1;
+    return row.substr(a, row.find(',', a) - a);
+}
+
+// glytab-export's CSV of dump files (newest first, the meter's times) as
+// the history lists the same readings: the clock column added, every row
+// in time order, the oldest of one time first.
+std::string InTimeOrder(const std::vector<std::string>& csvs, const char* clock = "meter")
+{
+    std::vector<std::string> rows;
+    for (const std::string& csv : csvs) {
+        std::vector<std::string> l = Lines(csv);
+        for (size_t i = l.size(); i-- > 1;)
+            rows.push_back(l[i].substr(0, l[i].size() - 1) + "," + clock + "\r");
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const std::string& a, const std::string& b) {
+        return Field(a, 1) < Field(b, 1);
+    });
+    std::string out = Lines(csvs[0])[0];
+    out.insert(out.size() - 1, ",clock");
+    out += "\n";
+    for (const std::string& r : rows)
+        out += r + "\n";
+    return out;
+}
+
+// A JSON document's items, sorted: the same items whatever their order.
+std::vector<std::string> Items(const std::string& json, const char* list)
+{
+    std::vector<std::string> v;
+    bool in = false;
+    for (const std::string& l : Lines(json)) {
+        if (l.find(std::string("\"") + list + "\":[") != std::string::npos)
+            in = true;
+        else if (l.find("\"treatments\":[") != std::string::npos)
+            in = false;
+        if (in && l[0] == '{' && l.rfind("{\"entries\"", 0) != 0)
+            v.push_back(l.back() == ',' ? l.substr(0, l.size() - 1) : l);
+    }
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
 TEST(HistExport, SameAsGlytabExportOfTheFixture)
 {
     for (const char* name :
@@ -34,7 +95,12 @@ TEST(HistExport, SameAsGlytabExportOfTheFixture)
             ASSERT_EQ(want.status, 0) << want.err;
             RunOut got = h.Run({"export", form, "--tz", Zone});
             EXPECT_EQ(got.status, 0) << got.err;
-            EXPECT_EQ(got.out, want.out) << form;
+            if (form[2] == 'c') {
+                EXPECT_EQ(got.out, InTimeOrder({want.out}));
+            } else {
+                EXPECT_EQ(Items(got.out, "entries"), Items(want.out, "entries"));
+                EXPECT_EQ(Items(got.out, "treatments"), Items(want.out, "treatments"));
+            }
         }
     }
 }
@@ -108,32 +174,40 @@ TEST(HistExport, MetersOneOrAll)
 
     RunOut one = h.Run({"export", "--csv", "--tz", Zone, "--meter", "OT20341157"});
     EXPECT_EQ(one.status, 0);
-    EXPECT_EQ(one.out, otCsv);
-    // by serial number: one header row, then each meter's rows
+    EXPECT_EQ(one.out, InTimeOrder({otCsv}));
+    // one header row, then the rows of both meters in time order
     RunOut all = h.Run({"export", "--csv", "--tz", Zone});
-    EXPECT_EQ(all.out, otCsv + prCsv.substr(prCsv.find('\n') + 1));
+    EXPECT_EQ(all.out, InTimeOrder({otCsv, prCsv}));
 
-    // one JSON document: each meter's entries, then each one's treatments
+    // one JSON document: the entries of both meters, then the treatments
     std::string otJson = RunExp({"--json", "--tz", Zone, ot}).out;
     std::string prJson = RunExp({"--json", "--tz", Zone, pr}).out;
-    auto part = [](const std::string& j, const char* key) {
-        size_t a = j.find(std::string("\"") + key + "\":[") + strlen(key) + 4;
-        size_t b = j.find("\n]", a);
-        return b == std::string::npos ? std::string() : j.substr(a, b - a);
-    };
-    std::string want = "{\"entries\":[" + part(otJson, "entries") + "," + part(prJson, "entries") +
-                       "\n],\"treatments\":[" + part(prJson, "treatments") + "\n]}\n";
-    ASSERT_EQ(part(otJson, "treatments"), "");
-    EXPECT_EQ(h.Run({"export", "--json", "--tz", Zone}).out, want);
+    std::string got = h.Run({"export", "--json", "--tz", Zone}).out;
+    std::vector<std::string> entries = Items(otJson, "entries"), e2 = Items(prJson, "entries");
+    entries.insert(entries.end(), e2.begin(), e2.end());
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(Items(got, "entries"), entries);
+    EXPECT_EQ(Items(got, "treatments"), Items(prJson, "treatments"));
+    ASSERT_TRUE(Items(otJson, "treatments").empty());
+    EXPECT_EQ(got.rfind("{\"entries\":[\n{", 0), 0u);
 
     RunOut none = h.Run({"export", "--csv", "--meter", "NOSUCH"});
     EXPECT_EQ(none.status, 2);
     EXPECT_NE(none.err.find("no meter NOSUCH"), std::string::npos) << none.err;
 }
 
+std::string Times(const std::string& csv, int field = 0)
+{
+    std::string s;
+    std::vector<std::string> l = Lines(csv);
+    for (size_t i = 1; i < l.size(); ++i)
+        s += Field(l[i].substr(0, l[i].size() - 1), field) + " ";
+    return s;
+}
+
 // A meter whose clock stood at 2009 while the PC said 2026 (the same
 // calendar: 1 January a Thursday both years), 2 minutes behind besides.
-TEST(HistExport, ClockCorrectShiftsByTheFirstDownloadsOffset)
+TEST(HistExport, TrueTimeByTheFirstDownloadsOffset)
 {
     Hist h;
     int64_t offset = (DaysFromCivil(2026, 3, 5) - DaysFromCivil(2009, 3, 5)) * 86400 + 120;
@@ -148,24 +222,102 @@ TEST(HistExport, ClockCorrectShiftsByTheFirstDownloadsOffset)
                                "\"THU\",\"03/05/09\",\"10:00:00   \",\"  120 \", 00"});
     AddTestDownload(h.db, later, "2026-03-06T08:02:00+00:00");
 
-    RunOut plain = h.Run({"export", "--csv", "--tz", "UTC0"});
-    RunOut fixed = h.Run({"export", "--csv", "--tz", "UTC0", "--clock-correct"});
+    RunOut meter = h.Run({"export", "--csv", "--tz", "UTC0", "--meter-time"});
+    RunOut fixed = h.Run({"export", "--csv", "--tz", "UTC0"});
     EXPECT_EQ(fixed.status, 0) << fixed.err;
-    auto times = [](const std::string& csv) {
-        std::string s;
-        for (size_t p = csv.find('\n'); p + 1 < csv.size(); p = csv.find('\n', p + 1))
-            s += csv.substr(p + 1, csv.find(',', p) - p - 1) + " ";
-        return s;
-    };
-    EXPECT_EQ(times(plain.out), "2009-03-06T08:00:00+00:00 2009-03-05T10:00:00+00:00 "
-                                "2009-03-04T22:59:00+00:00 ");
-    EXPECT_EQ(times(fixed.out), "2026-03-05T10:02:00+00:00 2026-03-04T23:01:00+00:00 "
+    EXPECT_EQ(Times(meter.out), "2009-03-04T22:59:00+00:00 2009-03-05T10:00:00+00:00 "
                                 "2009-03-06T08:00:00+00:00 ");
+    EXPECT_EQ(Times(meter.out, 12), "meter meter meter ");
+    EXPECT_EQ(Times(fixed.out), "2009-03-06T08:00:00+00:00 2026-03-04T23:01:00+00:00 "
+                                "2026-03-05T10:02:00+00:00 ");
+    EXPECT_EQ(Times(fixed.out, 12), "meter corrected corrected ");
     EXPECT_EQ((DaysFromCivil(2026, 3, 5) + 4) % 7, (DaysFromCivil(2009, 3, 5) + 4) % 7);
-    // the dates are chosen after the shift
-    RunOut since =
-        h.Run({"export", "--csv", "--tz", "UTC0", "--clock-correct", "--since", "2026-03-05"});
-    EXPECT_EQ(times(since.out), "2026-03-05T10:02:00+00:00 ");
+    // --clock-correct, the default's former name, changes nothing
+    EXPECT_EQ(h.Run({"export", "--csv", "--tz", "UTC0", "--clock-correct"}).out, fixed.out);
+    // the dates are chosen by the time written
+    RunOut since = h.Run({"export", "--csv", "--tz", "UTC0", "--since", "2026-03-05"});
+    EXPECT_EQ(Times(since.out), "2026-03-05T10:02:00+00:00 ");
+    since = h.Run({"export", "--csv", "--tz", "UTC0", "--meter-time", "--since", "2009-03-06"});
+    EXPECT_EQ(Times(since.out), "2009-03-06T08:00:00+00:00 ");
+}
+
+// The sheet's XML of an .xlsx file.
+std::string SheetXml(const std::string& xlsx)
+{
+    std::string cmd = "unzip -p '" + xlsx + "' xl/worksheets/sheet1.xml";
+    std::string xml;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+            xml.append(buf, n);
+        pclose(p);
+    }
+    return xml;
+}
+
+// A Profile set to 2010 in 2027 (these meters hold 1984-2014 only; 2010
+// has 2027's calendar), its clock a second behind: every form shows 2027,
+// and the second is the clock read's latency, not a time of the reading.
+TEST(HistExport, EquivalentYearGivesTheTrueDates)
+{
+    TestDump d;
+    d.profile = true;
+    d.header = WithSum(
+        'I', "   2,\"PR2010\",\"ENGL.  \",\" M.D.Y.  \",\"24:00 \",\"MG/DL \",\"001\",\"0002\"", 0);
+    for (const char* t : {"\"Fri\",\" 3/05/10\",\" 7:30:00   \",\"  133 \",  1",
+                          "\"Fri\",\" 3/05/10\",\" 7:30:00   \",\"I  10 \",  0"})
+        d.lines.push_back(WithSum('I', t, 1));
+    int64_t years = (DaysFromCivil(2027, 3, 5) - DaysFromCivil(2010, 3, 5)) * 86400;
+    struct {
+        int64_t offset;
+        const char* pc;
+        const char* when; // every time written
+        int64_t day;      // its day, for the sheet's date cell
+    } cases[] = {
+        {years + 1, "2027-03-05T07:30:01+00:00", "2027-03-05T07:30:00+00:00",
+         DaysFromCivil(2027, 3, 5)},
+        {1, "2010-03-05T07:30:01+00:00", "2010-03-05T07:30:00+00:00", DaysFromCivil(2010, 3, 5)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.when);
+        Hist h;
+        AddTestDownload(h.db, d, c.pc, &c.offset);
+        std::string when = c.when;
+        RunOut csv = h.Run({"export", "--csv", "--tz", "UTC0"});
+        EXPECT_EQ(Times(csv.out), when + " " + when + " ");
+        EXPECT_EQ(Times(csv.out, 1), when.substr(0, 10) + " " + when.substr(11, 8) + " " +
+                                         when.substr(0, 10) + " " + when.substr(11, 8) + " ");
+        EXPECT_EQ(Times(csv.out, 12), "corrected corrected ");
+
+        std::string ms = std::to_string((c.day * 86400 + 7 * 3600 + 30 * 60) * 1000);
+        for (const char* cmd : {"export", "upload"}) {
+            setenv("TZ", "UTC0", 1); // upload's zone
+            RunOut json = std::string(cmd) == "export"
+                              ? h.Run({"export", "--json", "--tz", "UTC0"})
+                              : h.Run({"upload", "--url", "http://127.0.0.1:9", "--dry-run"});
+            unsetenv("TZ");
+            SCOPED_TRACE(cmd);
+            std::vector<std::string> e = Items(json.out, "entries"),
+                                     t = Items(json.out, "treatments");
+            ASSERT_EQ(e.size(), 1u) << json.out << json.err;
+            ASSERT_EQ(t.size(), 1u) << json.out;
+            EXPECT_NE(e[0].find("\"date\":" + ms + ","), std::string::npos) << e[0];
+            EXPECT_NE(e[0].find("\"dateString\":\"" + when + "\""), std::string::npos) << e[0];
+            EXPECT_NE(t[0].find("\"created_at\":\"" + when + "\""), std::string::npos) << t[0];
+        }
+
+        std::string file = h.dir.path + "/r.xlsx";
+        RunOut sheet = h.Run({"export", "--xlsx", file, "--tz", "UTC0"});
+        EXPECT_EQ(sheet.status, 0) << sheet.err;
+        std::string xml = SheetXml(file);
+        // the date cell: days since 1899-12-30 and the day's part
+        std::string serial = std::to_string(c.day - DaysFromCivil(1899, 12, 30)) + ".3125";
+        EXPECT_NE(xml.find("<v>" + serial + "</v>"), std::string::npos) << xml.substr(0, 2000);
+        EXPECT_NE(xml.find(when), std::string::npos);
+        EXPECT_EQ(xml.find(when.substr(0, 17) + "01"), std::string::npos);
+        EXPECT_NE(xml.find(">corrected<"), std::string::npos);
+    }
 }
 
 // Overlapping downloads, added in either order and then all again, export
@@ -178,7 +330,7 @@ TEST(HistExport, OverlapsAndRepeatsAddNothing)
     newer.lines.assign(whole.lines.begin(), whole.lines.begin() + 3); // 5 to 3 Mar (once)
     ScratchDir d;
     WriteText(d.path + "/whole.dmp", DumpFileText(whole));
-    std::string want = RunExp({"--csv", "--tz", "UTC0", d.path + "/whole.dmp"}).out;
+    std::string want = InTimeOrder({RunExp({"--csv", "--tz", "UTC0", d.path + "/whole.dmp"}).out});
     for (bool newerFirst : {false, true}) {
         Hist h;
         const TestDump& a = newerFirst ? newer : older;
@@ -192,6 +344,65 @@ TEST(HistExport, OverlapsAndRepeatsAddNothing)
         AddTestDownload(h.db, whole, "2026-03-07T09:02:00+01:00");
         EXPECT_EQ(h.Run({"export", "--csv", "--tz", "UTC0"}).out, want) << newerFirst;
     }
+}
+
+// -o and --xlsx go through the output writer: a file, the standard output,
+// /dev/null; a folder refused with the name the user gave.
+TEST(HistExport, OutputFiles)
+{
+    Hist h;
+    AddTestDownload(h.db, FiveDays("OT1"), "2026-03-06T09:00:00+01:00");
+    std::string csv = h.Run({"export", "--csv", "--tz", "UTC0"}).out;
+    std::string file = h.dir.path + "/r.csv", folder = h.dir.path + "/d";
+    mkdir(folder.c_str(), 0755);
+    struct {
+        std::vector<std::string> args;
+        int status;
+        std::string out, err, file; // what standard output, error and file get
+    } cases[] = {
+        {{"export", "--csv", "-o", file}, 0, "", "", csv},
+        {{"export", "--csv", "-o", "-"}, 0, csv, "", ""},
+        {{"export", "--csv", "-o", "/dev/null"}, 0, "", "", ""},
+        {{"export", "--json", "-o", folder},
+         2,
+         "",
+         "glytab-history: export: can't write " + folder + ": a folder\n",
+         ""},
+        {{"export", "--xlsx", folder},
+         2,
+         "",
+         "glytab-history: export: can't write " + folder + ": a folder\n",
+         ""},
+        {{"export", "--xlsx", file, "-o", file},
+         2,
+         "",
+         "glytab-history: export: --xlsx names its "
+         "own file: no -o with it\n",
+         ""},
+        {{"dump", "--meter", "OT1", "-o", folder},
+         2,
+         "",
+         "glytab-history: dump: can't write " + folder + ": a folder\n",
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[1] + " " + c.args.back());
+        unlink(file.c_str());
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--tz", "UTC0"});
+        if (args[0] == "dump")
+            args.resize(args.size() - 2);
+        RunOut r = h.Run(args);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(ReadText(file), c.file);
+    }
+    // a dump on the standard output: the count goes to standard error
+    RunOut dump = h.Run({"dump", "--meter", "OT1", "-o", "-"});
+    EXPECT_EQ(dump.status, 0);
+    EXPECT_EQ(dump.out.rfind(" 006,\"OT1\"", 0), 0u) << dump.out;
+    EXPECT_EQ(dump.err, "-: 6 records\n");
 }
 
 TEST(HistExport, ZoneComesBackAsItWas)

@@ -253,7 +253,7 @@ TEST(HistoryImport, FixturesAgainstTheCountsAndTheLists)
     std::string t = "1996-12-25T16:15:09+00:00\tPR00000003\t";
     EXPECT_EQ(d.out,
               t + tmp / "pr_dmy.dmp" + "\t3\t3\t-\n" + t + tmp / "pr_no_mark.dmp" + "\t1\t0\t-\n");
-    EXPECT_EQ(History({"--db", db, "check"}).out, "ok, schema version 1\n");
+    EXPECT_EQ(History({"--db", db, "check"}).out, "ok, schema version 2\n");
 
     // everything again, at once: the history does not change
     std::string before = Tables(db);
@@ -390,7 +390,7 @@ TEST(HistoryCheck, SoundAndUnsound)
     ASSERT_EQ(History({"--db", db, "import", tmp / "a.dmp"}).status, 0);
     Ran ok = History({"--db", db, "check"});
     EXPECT_EQ(ok.status, 0);
-    EXPECT_EQ(ok.out, "ok, schema version 1\n");
+    EXPECT_EQ(ok.out, "ok, schema version 2\n");
     struct Case {
         const char* damage;
         const char* problem;
@@ -406,7 +406,7 @@ TEST(HistoryCheck, SoundAndUnsound)
         Ran r = History({"--db", copy, "check"});
         EXPECT_EQ(r.status, 3) << c.damage;
         EXPECT_NE(r.out.find(c.problem), std::string::npos) << r.out;
-        EXPECT_NE(r.out.find(", schema version 1\n"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find(", schema version 2\n"), std::string::npos) << r.out;
     }
 }
 
@@ -424,7 +424,7 @@ TEST(HistoryOpen, DatabasesThatCannotBeUsedStayAsTheyWere)
         const char* why;
     } cases[] = {
         {text, "notes.txt: not a history database\n"},
-        {newer, "newer.sqlite: the history's schema version 99 is newer than this program's (1)\n"},
+        {newer, "newer.sqlite: the history's schema version 99 is newer than this program's (2)\n"},
     };
     for (const Case& c : cases) {
         std::string bytes = Bytes(c.file);

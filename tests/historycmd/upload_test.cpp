@@ -218,18 +218,18 @@ TEST(Upload, EachCopyOfARecordApart)
 
     AddTestDownload(h.db, MakeDump("OT1", " M.D.Y.  ", {later, same, same, same}),
                     "2026-03-04T09:00:00+01:00");
-    UpItems next = h.Gather();
+    UpItems next = h.Gather(); // in time order
     ASSERT_EQ(next.entries.size(), 2u);
-    EXPECT_NE(next.entries[0].json.find("\"mbg\":110"), std::string::npos);
-    EXPECT_EQ(next.entries[1].from.copy, 2);
+    EXPECT_NE(next.entries[1].json.find("\"mbg\":110"), std::string::npos);
+    EXPECT_EQ(next.entries[0].from.copy, 2);
     for (const UpItem& old : first.entries)
-        EXPECT_NE(next.entries[1].json, old.json);
+        EXPECT_NE(next.entries[0].json, old.json);
 
     DayRange fromThe4th;
     ASSERT_TRUE(ReadDay("2026-03-04", &fromThe4th.since));
     UpItems chosen = h.Gather(fromThe4th);
     ASSERT_EQ(chosen.entries.size(), 1u);
-    EXPECT_EQ(chosen.entries[0].json, next.entries[0].json);
+    EXPECT_EQ(chosen.entries[0].json, next.entries[1].json);
 }
 
 TEST(Upload, SiteAddress)

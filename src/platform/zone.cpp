@@ -1,9 +1,7 @@
 // Time zones through the C library's zone database: the zone is chosen by
 // TZ, and offsets are read back with localtime_r, never guessed by mktime,
 // so that times around a clock change come out the same on every system.
-#include "export/zone.h"
-
-#include "dump/fields.h"
+#include "platform/zone.h"
 
 #include <sys/stat.h>
 
@@ -61,9 +59,8 @@ static int OffsetAt(int64_t t)
     return int(tm.tm_gmtoff);
 }
 
-void LocalToUtc(int y, int mo, int d, int h, int mi, int s, int64_t* utc, int* offset)
+void LocalToUtc(int64_t wall, int64_t* utc, int* offset)
 {
-    int64_t wall = DaysFromCivil(y, mo, d) * 86400 + h * 3600 + mi * 60 + s;
     // The offsets a day either side bracket any change on this day; a
     // candidate is right when the instant it gives has that offset.
     int before = OffsetAt(wall - 86400 - OffsetAt(wall - 86400));
@@ -81,4 +78,23 @@ void LocalToUtc(int y, int mo, int d, int h, int mi, int s, int64_t* utc, int* o
         off = before; // skipped by the change
     *utc = wall - off;
     *offset = off;
+}
+
+ZoneSaved SaveZone()
+{
+    ZoneSaved s;
+    const char* tz = getenv("TZ");
+    s.had = tz != nullptr;
+    if (tz)
+        s.value = tz;
+    return s;
+}
+
+void RestoreZone(const ZoneSaved& saved)
+{
+    if (saved.had)
+        setenv("TZ", saved.value.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
 }

@@ -1,4 +1,4 @@
-#include "export/options.h"
+#include "companion/options.h"
 
 #include <cstring>
 

@@ -1,0 +1,25 @@
+// The history's readings as the commands ask for them: in time order from
+// the history's cursor, or one meter's in the meter's own order for a dump
+// file.
+#pragma once
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "history/db.h"
+#include "history/records.h"
+#include "historycmd/export_gather.h"
+#include "history/readings.h"
+#include "reading/reading.h"
+
+// The readings of one meter (meter not null) or of every one, interleaved
+// by time, of the days given by the chosen time's local date.
+ReadingQuery HistQueryOf(const HistMeter* meter, const DayRange& days, bool meterTime);
+
+// One meter's readings in the meter's own order, newest first, for a dump
+// file: each download's order kept (a meter lists its readings as it made
+// them, whatever its clock said), the downloads merged by the meter's time
+// (the earlier download first on a tie); those of days by the meter's date.
+// Each reading once, with its copies in times.
+DbResult ReadMeterOrder(Db& db, const HistMeter& meter, const DayRange& days,
+                        std::vector<Reading>* newestFirst, std::vector<std::string>* errors);
