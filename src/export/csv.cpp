@@ -58,7 +58,7 @@ void CsvRow(const Reading& r, const ExportTime& t, int flags, std::string* out)
         f[9] = EventText(r.profile, r.event);
     }
     f[10] = MeterName(r.profile);
-    f[11] = CsvField(SheetText(Printable(r.serial)));
+    f[11] = CsvField(SheetText(AsciiOnly(r.serial)));
     f[12] = ClockText(t);
     int n = CsvCols + (flags & CsvClock ? 1 : 0);
     for (int i = 0; i < n; ++i)

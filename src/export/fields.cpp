@@ -30,7 +30,7 @@ double MmolOf(const Reading& r) { return r.mmol ? r.value : r.mgdl / 18; }
 
 const char* AmountFormat(const Reading& r) { return r.kind == RdBolus ? "%.1f" : "%.0f"; }
 
-std::string Printable(const std::string& s)
+std::string AsciiOnly(const std::string& s)
 {
     std::string o;
     for (char c : s)

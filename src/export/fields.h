@@ -21,6 +21,6 @@ double MmolOf(const Reading& r);
 const char* AmountFormat(const Reading& r);
 // Anything but printable ASCII becomes '?': header fields come from a file
 // and every output stays valid UTF-8 (and XML).
-std::string Printable(const std::string& s);
+std::string AsciiOnly(const std::string& s);
 // v by a printf format for one number.
 std::string Num(const char* fmt, double v);

@@ -32,7 +32,7 @@ std::string NsNotes(const Reading& r)
 static std::string JsonStr(const std::string& s)
 {
     std::string o = "\"";
-    for (char c : Printable(s)) {
+    for (char c : AsciiOnly(s)) {
         if (c == '"' || c == '\\')
             o += '\\';
         o += c;

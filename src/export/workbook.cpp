@@ -108,7 +108,7 @@ void XlsxRow(XlsxSheet* x, const Reading& r, const ExportTime& t)
         Text(x, 9, EventText(r.profile, r.event));
     }
     Text(x, 10, MeterName(r.profile));
-    Text(x, 11, Printable(r.serial));
+    Text(x, 11, AsciiOnly(r.serial));
     if (x->flags & CsvClock)
         Text(x, 12, ClockText(t));
 }
