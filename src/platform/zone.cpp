@@ -59,8 +59,53 @@ static int OffsetAt(int64_t t)
     return int(tm.tm_gmtoff);
 }
 
+// The offset of the last day looked up whose offset held all day, with the
+// TZ it was read under: most readings share their day with the one before.
+struct DayOffset {
+    bool valid = false; // off held all of day
+    int64_t day = 0;
+    int off = 0;
+    bool hadTz = false;
+    std::string tz;
+};
+static DayOffset LastDay;
+
+static bool SameZone(const DayOffset& c)
+{
+    const char* tz = getenv("TZ");
+    return c.valid && c.hadTz == (tz != nullptr) && (!tz || c.tz == tz);
+}
+
+// The one offset in force through the whole of a wall-clock day, when the
+// zone changed none the day before, on it or the day after.
+static bool WholeDayOffset(int64_t day, int* off)
+{
+    int64_t s = day * 86400;
+    int b = OffsetAt(s - 86400 - OffsetAt(s - 86400));
+    int a = OffsetAt(s + 2 * 86400 - OffsetAt(s + 2 * 86400));
+    if (a != b || OffsetAt(s - b) != b || OffsetAt(s + 86399 - b) != b)
+        return false;
+    *off = b;
+    return true;
+}
+
 void LocalToUtc(int64_t wall, int64_t* utc, int* offset)
 {
+    int64_t day = wall >= 0 ? wall / 86400 : -((-wall + 86399) / 86400);
+    if (!SameZone(LastDay) || LastDay.day != day) {
+        int off = 0;
+        LastDay.valid = WholeDayOffset(day, &off);
+        LastDay.day = day;
+        LastDay.off = off;
+        const char* tz = getenv("TZ");
+        LastDay.hadTz = tz != nullptr;
+        LastDay.tz = tz ? tz : "";
+    }
+    if (LastDay.valid) {
+        *utc = wall - LastDay.off;
+        *offset = LastDay.off;
+        return;
+    }
     // The offsets a day either side bracket any change on this day; a
     // candidate is right when the instant it gives has that offset.
     int before = OffsetAt(wall - 86400 - OffsetAt(wall - 86400));

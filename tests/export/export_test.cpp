@@ -525,6 +525,9 @@ TEST(ExportZone, OffsetsAroundClockChanges)
         {"America/New_York", 2007, 3, 12, 12, 0, -240},
         {"Australia/Sydney", 1996, 1, 15, 12, 0, 660},
         {"Asia/Kolkata", 1996, 1, 15, 12, 0, 330},
+        // One day in another zone right after: the day's offset is the zone's.
+        {"Europe/Berlin", 1996, 1, 15, 13, 0, 60},
+        {"America/New_York", 1996, 1, 15, 13, 0, -300},
     };
     for (const auto& c : cases) {
         std::string why;
