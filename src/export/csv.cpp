@@ -1,5 +1,8 @@
 #include "export/csv.h"
 
+#include <charconv>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "export/fields.h"
@@ -39,29 +42,58 @@ std::string CsvHeader(int flags)
 
 const char* ClockText(const ExportTime& t) { return t.trueTime ? "corrected" : "meter"; }
 
+// A number by a printf format; a whole number of the "%.0f" form as its
+// digits, which is what printf makes of it, at a fraction of the cost.
+static void AddNum(std::string* out, const char* fmt, double v)
+{
+    char buf[32];
+    if (fmt[1] == '.' && fmt[2] == '0' && v == std::floor(v) && std::fabs(v) < 1e15) {
+        auto res = std::to_chars(buf, buf + sizeof buf, int64_t(v));
+        out->append(buf, res.ptr);
+        return;
+    }
+    int n = snprintf(buf, sizeof buf, fmt, v);
+    out->append(buf, size_t(n));
+}
+
 void CsvRow(const Reading& r, const ExportTime& t, int flags, std::string* out)
 {
-    std::string f[CsvCols + 1];
-    f[0] = IsoTime(t);
-    f[1] = SheetTime(t);
-    f[2] = ReadingKindName(r.kind);
-    if (r.hasValue) {
-        f[3] = Num("%.0f", r.mgdl);
-        f[4] = Num("%.1f", MmolOf(r));
-    }
-    f[5] = CsvField(InsulinColumn(r));
-    if (r.hasAmount)
-        (r.kind == RdCarb ? f[7] : f[6]) =
-            Num(r.kind == RdCarb ? "%.0f" : AmountFormat(r), r.amount);
+    std::string& o = *out;
+    o += IsoTime(t);
+    o += ',';
+    o += SheetTime(t);
+    o += ',';
+    o += ReadingKindName(r.kind);
+    o += ',';
+    if (r.hasValue)
+        AddNum(&o, "%.0f", r.mgdl);
+    o += ',';
+    if (r.hasValue)
+        AddNum(&o, "%.1f", MmolOf(r));
+    o += ',';
+    if (r.kind == RdInsulin || r.kind == RdBolus)
+        o += CsvField(InsulinColumn(r));
+    o += ',';
+    if (r.hasAmount && r.kind != RdCarb)
+        AddNum(&o, AmountFormat(r), r.amount);
+    o += ',';
+    if (r.hasAmount && r.kind == RdCarb)
+        AddNum(&o, "%.0f", r.amount);
+    o += ',';
     if (r.event >= 0) {
-        f[8] = std::to_string(r.event);
-        f[9] = EventText(r.profile, r.event);
+        o += std::to_string(r.event);
+        o += ',';
+        o += EventText(r.profile, r.event);
+    } else {
+        o += ',';
     }
-    f[10] = MeterName(r.profile);
-    f[11] = CsvField(SheetText(AsciiOnly(r.serial)));
-    f[12] = ClockText(t);
-    int n = CsvCols + (flags & CsvClock ? 1 : 0);
-    for (int i = 0; i < n; ++i)
-        *out += (i ? "," : "") + f[i];
-    *out += "\r\n";
+    o += ',';
+    o += MeterName(r.profile);
+    o += ',';
+    o += CsvField(SheetText(AsciiOnly(r.serial)));
+    if (flags & CsvClock) {
+        o += ',';
+        o += ClockText(t);
+    }
+    o += "\r\n";
 }
