@@ -123,7 +123,9 @@ bool Converted(MeterSession& s, const std::vector<std::string>& lines, int forma
     if (r != LoadOk) {
         // a verified download always reads; say what did not
         Say(s, "the dump could not be converted: %s",
-            r == LoadFailed ? why.c_str() : dump.errors[0].what.c_str());
+            r == LoadFailed       ? why.c_str()
+            : dump.errors.empty() ? "a line was left out"
+                                  : dump.errors[0].what.c_str());
         return false;
     }
     // the writers write the meter's own times: each is moved to its true one
