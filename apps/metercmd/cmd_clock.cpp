@@ -1,5 +1,6 @@
-// clock: the meter's clock read (ISO 8601) or set with the clock menu's
-// checks; a year the meter cannot hold is refused, or with
+// clock: the meter's clock read (ISO 8601) or set (in that form or the
+// clock menu's) with the clock menu's checks; a year the meter cannot hold
+// is refused, or with
 // --equivalent-year replaced by the latest one it can hold with the same
 // calendar.
 #include "clocktext.h"
@@ -32,8 +33,9 @@ bool ParseClock(const Args& a, ClockOpts* o, std::string* why)
         } else if (a[i] == "--equivalent-year") {
             o->equivalentYear = true;
         } else {
-            *why = a[i] == "--set" ? "--set needs now or \"mm/dd/yy hh:mm[:ss]\""
-                                   : "clock: unknown argument: " + a[i];
+            *why = a[i] == "--set"
+                       ? "--set needs now, YYYY-MM-DDThh:mm[:ss] or \"mm/dd/yy hh:mm[:ss]\""
+                       : "clock: unknown argument: " + a[i];
             return false;
         }
     }
@@ -64,6 +66,7 @@ int ShowClock(MeterSession& s, FILE* out)
         return MeterRefused;
     }
     fprintf(out, "%04d-%02d-%02dT%02d:%02d:%02d\n", y, mo, d, h, mi, sec);
+    Summary(s, "clock: read from %s", SessionPort(s).c_str());
     return MeterDone;
 }
 
@@ -90,6 +93,8 @@ int RunClock(MeterSession& s, const ClockOpts& o, FILE* out)
     if (!o.set)
         return ShowClock(s, out);
     std::string text = o.when;
+    int isoYear = 0;
+    bool iso = IsoClock(o.when, &text, &isoYear);
     if (text == "now") {
         struct tm tm {};
         ClkLocal(ClkTime(), &tm);
@@ -106,6 +111,8 @@ int RunClock(MeterSession& s, const ClockOpts& o, FILE* out)
             struct tm tm {};
             ClkLocal(ClkTime(), &tm);
             year = tm.tm_year + 1900;
+        } else if (iso) {
+            year = isoYear;
         }
         if (year < FirstYear || year > LastYear) {
             int eq = EquivalentYear(year);
@@ -127,11 +134,15 @@ int RunClock(MeterSession& s, const ClockOpts& o, FILE* out)
     }
     char cmd[40];
     if (!ChkDateTime(text.c_str(), cmd)) {
-        Say(s, "not a date and time for the meter's clock: %s (mm/dd/yy hh:mm[:ss])", text.c_str());
+        Say(s,
+            "not a date and time for the meter's clock: %s"
+            " (YYYY-MM-DDThh:mm[:ss] or mm/dd/yy hh:mm[:ss])",
+            o.when.c_str());
         return MeterUsage;
     }
     // a refusal is told as the clock menu's error screen words it
     if (int r = SetClock(SessionAsk(s), cmd))
         return s.timedOut ? OpFailed(s, r, cmd) : MeterRefused;
+    Summary(s, "clock: %s set on %s", cmd + 3, SessionPort(s).c_str());
     return MeterDone;
 }

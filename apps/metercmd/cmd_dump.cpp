@@ -1,64 +1,55 @@
 // dump: the meter's memory downloaded and verified, written as glytab's F
-// writes it (or as glytab-export's CSV or JSON) from the buffer's lines,
-// and added to the history by the dump menu's own archiving.
+// writes it (or as glytab-export's CSV or JSON, at the readings' true
+// time) from the buffer's lines, and added to the history as the dump
+// menu's archiving adds it.
 #include "cmds.h"
 #include "run.h"
 #include "session.h"
 
 #include "base/settings.h"
+#include "companion/options.h"
+#include "companion/output.h"
 #include "dump/buffer.h"
+#include "dump/dumpline.h"
 #include "dump/fields.h"
-#include "export/load.h"
-#include "export/write.h"
+#include "export/dumpfile.h"
+#include "export/filelist.h"
 #include "history/add.h"
-#include "history/open.h"
+#include "history/pctime.h"
 #include "menus/archive.h"
-#include "platform/dosfile.h"
-#include "platform/safefile.h"
-
-#include <cerrno>
-#include <cstring>
+#include "meter/exchange.h"
+#include "meter/ops.h"
+#include "platform/clock.h"
 
 bool ParseDump(const Args& a, DumpOpts* o, std::string* why)
 {
-    for (size_t i = 0; i < a.size(); ++i) {
-        std::string s = a[i];
-        std::string v;
-        bool hasV = false;
-        std::string name = s;
-        if (s.rfind("--format=", 0) == 0) {
-            name = "--format";
-            v = s.substr(9);
-            hasV = true;
-        }
-        if (name == "-o" || name == "--format") {
-            if (!hasV) {
-                if (i + 1 >= a.size()) {
-                    *why = name + " needs a value";
-                    return false;
-                }
-                v = a[++i];
-            }
-            if (name == "-o") {
-                if (v.empty()) {
-                    *why = "-o needs a file name";
-                    return false;
-                }
-                o->file = v;
-            } else if (v == "raw") {
-                o->format = DumpOpts::Raw;
-            } else if (v == "csv") {
-                o->format = DumpOpts::Csv;
-            } else if (v == "json") {
-                o->format = DumpOpts::Json;
-            } else {
-                *why = "--format takes raw, csv or json, not " + v;
+    std::vector<char*> argv = ArgvOf(a);
+    int argc = int(argv.size());
+    for (int i = 0; i < argc; ++i) {
+        bool m;
+        const char* v;
+        if ((v = OptValue(argc, argv.data(), &i, "-o", &m)), m) {
+            if (!v || !*v) {
+                *why = "-o needs a file name";
                 return false;
             }
-        } else if (s == "--no-history") {
+            o->file = v;
+        } else if ((v = OptValue(argc, argv.data(), &i, "--format", &m)), m) {
+            std::string f = v ? v : "";
+            if (f == "raw")
+                o->format = DumpOpts::Raw;
+            else if (f == "csv")
+                o->format = DumpOpts::Csv;
+            else if (f == "json")
+                o->format = DumpOpts::Json;
+            else {
+                *why = v ? "--format takes raw, csv or json, not " + f : "--format needs a value";
+                return false;
+            }
+        } else if (a[i] == "--no-history") {
             o->noHistory = true;
         } else {
-            *why = "dump: unknown argument: " + s;
+            *why = "dump: unknown argument: " + a[i];
             return false;
         }
     }
@@ -82,44 +73,94 @@ std::vector<std::string> RawLines()
     return lines;
 }
 
-// The lines as the export writes them.
-bool Converted(MeterSession& s, const std::vector<std::string>& lines, int format,
-               std::string* text)
+// The clock is asked right after the dump, as the archiving asks it: the
+// meter is awake, and its failure is no question (no offset then).
+bool ClockStop(void* ctx)
 {
-    ExpDump dump;
+    const MeterAsk& a = *static_cast<const MeterAsk*>(ctx);
+    return a.stop(a.ctx);
+}
+bool ClockReady(void*, int) { return true; }
+bool ClockSay(void* ctx, const MeterMsg& m)
+{
+    const MeterAsk& a = *static_cast<const MeterAsk*>(ctx);
+    return m.id != MsgClockFailed && a.say(a.ctx, m);
+}
+
+// The verified download as the history takes it, with the meter's clock
+// read after it when readClock.
+HistDownload Record(MeterSession& s, bool readClock)
+{
+    HistDownload d;
+    d.header = DumpBuffer.Lines[0];
+    for (int i = 1; i < DumpBuffer.Count; ++i)
+        d.lines.emplace_back(DumpBuffer.Lines[i]);
+    d.profile = DumpBuffer.LineLetter == 'I';
+    d.source = HistFromDownload;
+    char reply[ReplySize + 1] = "";
+    MeterAsk a = SessionAsk(s);
+    const MeterAsk clock = {&a, ClockStop, ClockReady, ClockSay, nullptr};
+    bool answered = readClock && ReadClock(clock, reply, sizeof reply) == OpOk && reply[0];
+    time_t now = ClkTime();
+    d.pcTime = PcTimeText(now);
+    DumpHdrRec h{};
+    if (answered && ReadDumpHdr(DumpBuffer.Lines[0], &h) &&
+        ClockOffset(reply, HdrDateOrder(h.DateFmt), now, &d.clockOffset)) {
+        d.hasClock = true;
+        d.meterClock = reply;
+    }
+    return d;
+}
+
+// The lines as the export writes them, each reading at its true time (the
+// meter's plus the offset of the clock read after this download).
+bool Converted(MeterSession& s, const std::vector<std::string>& lines, int format,
+               const HistDownload& d, std::string* text)
+{
+    DumpReadings dump;
     std::string why;
-    int r = LoadDumpLines(lines, OrderNone, true, &dump, &why);
+    int r = ReadDumpLines(lines, OrderNone, true, &dump, &why);
     if (r != LoadOk) {
-        // a verified download always loads; say what did not
+        // a verified download always reads; say what did not
         Say(s, "the dump could not be converted: %s",
-            r == LoadFailed ? why.c_str() : "a line was left out");
+            r == LoadFailed       ? why.c_str()
+            : dump.errors.empty() ? "a line was left out"
+                                  : dump.errors[0].what.c_str());
         return false;
     }
+    // the writers write the meter's own times: each is moved to its true one
+    int64_t offset = d.hasClock ? TrueOffset(d.clockOffset) : 0;
+    for (Reading& rd : dump.readings) {
+        rd.hasOffset = offset != 0;
+        rd.offset = offset;
+        rd.meter = ReadingTime(rd, false);
+        rd.hasOffset = false;
+        rd.offset = 0;
+    }
     if (format == DumpOpts::Csv) {
-        *text = CsvText(dump);
+        *text = CsvOfReadings(dump.readings);
     } else {
         std::string left;
-        *text = JsonText(dump, &left);
+        *text = JsonOfReadings(dump.readings, &left);
         if (!left.empty())
             Say(s, "not in the JSON: %s", left.c_str());
     }
     return true;
 }
 
-// The file replaced only when it is whole.
-bool WriteFile(MeterSession& s, const std::string& name, const std::string& text)
+// The file (or the standard output) written whole, or left as it was.
+bool Write(MeterSession& s, const std::string& name, FILE* out, const std::string& text)
 {
-    SafeFile f{};
-    int err = SafeOpen(&f, name.c_str());
-    if (err == 0 && SafeWrite(&f, text.data(), int(text.size())) != 0)
-        err = f.err ? f.err : EIO;
-    if (err == 0)
-        err = SafeCommit(&f);
-    else
-        SafeAbandon(&f);
-    if (err) {
-        Say(s, "can't write %s: %s", name.c_str(),
-            err == DosNotFile ? "not a file" : strerror(err));
+    Output o;
+    std::string why;
+    const char* shown = name.empty() ? "the standard output" : name.c_str();
+    if (!OutputOpen(&o, name.empty() ? "-" : name.c_str(), out, false, &why)) {
+        Say(s, "can't write %s: %s", shown, why.c_str());
+        return false;
+    }
+    if (!OutputText(&o, text) || !OutputClose(&o, &why)) {
+        OutputAbandon(&o);
+        Say(s, "can't write %s: %s", shown, why.empty() ? "write error" : why.c_str());
         return false;
     }
     return true;
@@ -132,35 +173,39 @@ int RunDump(MeterSession& s, const DumpOpts& o, FILE* out)
     int st = Download(s);
     if (st != MeterDone)
         return st;
+    std::string path, why;
+    int place = o.noHistory ? MeterDone : HistoryOn(&path, &why);
+    bool history = !o.noHistory && place != HistoryIsOff;
+    // the true time needs the clock as much as the history does
+    HistDownload d = Record(s, history || o.format != DumpOpts::Raw);
     std::vector<std::string> lines = RawLines();
     std::string text;
     if (o.format == DumpOpts::Raw) {
         for (const std::string& l : lines)
             text += l + "\r\n";
-    } else if (!Converted(s, lines, o.format, &text)) {
+    } else if (!Converted(s, lines, o.format, d, &text)) {
         return MeterBadDump;
     }
-    if (o.file.empty()) {
-        if (fwrite(text.data(), 1, text.size(), out) != text.size() || fflush(out) != 0) {
-            Say(s, "error writing the output");
-            return MeterBadDump;
-        }
-    } else if (!WriteFile(s, o.file, text)) {
+    if (!Write(s, o.file, out, text))
         return MeterBadDump;
-    }
-
-    HistPlace place = HistoryFromEnv();
-    if (o.noHistory || place.off)
+    std::string where = o.file.empty() ? "" : " to " + o.file;
+    int records = int(d.lines.size());
+    if (!history) {
+        Summary(s, "dump: %d records from %s%s", records, SessionPort(s).c_str(), where.c_str());
         return MeterDone;
-    if (!place.error.empty()) {
-        Say(s, "history: %s", place.error.c_str());
+    }
+    if (place != MeterDone) {
+        Say(s, "history: %s", why.c_str());
         return MeterBadDump;
     }
-    // the archiving of the dump menu's downloads, with the meter's clock
-    HistAdded added = ArchiveDownload(SessionAsk(s), place);
+    HistPlace p;
+    p.path = path;
+    HistAdded added = ArchiveTo(p, d);
     if (!added.result.ok()) {
-        Say(s, "history %s: %s", place.path.c_str(), added.result.message.c_str());
+        Say(s, "history %s: %s", path.c_str(), added.result.message.c_str());
         return MeterBadDump;
     }
+    Summary(s, "dump: %d records from %s%s, %d new in the history %s", records,
+            SessionPort(s).c_str(), where.c_str(), added.fresh, path.c_str());
     return MeterDone;
 }

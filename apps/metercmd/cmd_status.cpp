@@ -16,26 +16,27 @@
 namespace {
 
 // A setting: its name here, the Inspect key that reads it, the field it
-// shows, whether only a Profile has it.
+// shows, whether only a Profile has it, whether it is a number.
 struct Item {
     const char* name;
     char key;
     char* field;
     bool profileOnly;
+    bool number = false;
 };
 
 const Item Items[] = {
     {"beeper", 'B', MeterStatus.Beeper, false},
-    {"calibration", 'C', MeterStatus.CalCode, false},
+    {"calibration", 'C', MeterStatus.CalCode, false, true},
     {"date_format", 'D', MeterStatus.DateFmt, false},
     {"event_averages", 'E', MeterStatus.EvtAverages, true},
     {"insulin_prompt", 'I', MeterStatus.InsulinPrompt, true},
-    {"data_marker", 'K', MeterStatus.DataMarker, true},
+    {"data_marker", 'K', MeterStatus.DataMarker, true, true},
     {"language", 'L', MeterStatus.Language, false},
     {"translation", 'A', MeterStatus.XlatLang, true},
     {"comm_mode", 'M', MeterStatus.CommMode, false},
     {"punctuation", 'P', MeterStatus.Punct, false},
-    {"baud_rate", 'R', MeterStatus.MeterBaud, false},
+    {"baud_rate", 'R', MeterStatus.MeterBaud, false, true},
     {"serial", 'S', MeterStatus.SerialNo, true},
     {"time_format", 'T', MeterStatus.TimeFmt, false},
     {"units", 'U', MeterStatus.Units, false},
@@ -88,6 +89,51 @@ int Model(MeterSession& s)
     return a.ready(a.ctx, 1) ? MeterDone : OpFailed(s, OpStopped, "");
 }
 
+const ChangeQuestion* QuestionFor(char key)
+{
+    for (const ChangeQuestion& q : ChangeQuestions)
+        if (q.key == key)
+            return &q;
+    return nullptr;
+}
+
+// The value character ChangeSetting takes for the Change screen's answer
+// v on a meter of the model (prof), or -1 with why when it is no answer
+// there.
+int ValueFor(const Item& i, const std::string& v, bool prof, std::string* why)
+{
+    if (const ChangeQuestion* q = QuestionFor(i.key)) {
+        int value = AsciiEq(v.c_str(), q->ans0) ? '0' : AsciiEq(v.c_str(), q->ans1) ? '1' : -1;
+        if (value < 0)
+            *why = std::string(i.name) + ": " + q->prompt + " (" + q->ans0 + " or " + q->ans1 +
+                   "), not " + v;
+        return value;
+    }
+    if (i.key == 'C' || i.key == 'K') {
+        bool cal = i.key == 'C';
+        int n = AnswerNum(v.c_str());
+        int lo = cal ? 1 : 0, hi = cal ? 16 : 250;
+        if (n < lo || n > hi || v.find_first_of("0123456789") == std::string::npos) {
+            *why = std::string(i.name) + ": " +
+                   (cal ? "1 through 16?" : "New-data-marker (0 through 250)?") + ", not " + v;
+            return -1;
+        }
+        return cal ? "0123456789ABCDEF"[n - 1] : n;
+    }
+    // the language: its key on the language screen, or its name
+    int ch = 0;
+    for (const LangEntry& e : LangTab)
+        if (AsciiEq(v.c_str(), e.name) || (v.size() == 1 && (v[0] & ~0x20) == (e.cmd & ~0x20)))
+            ch = e.cmd;
+    if (!prof && !(ch >= '0' && ch <= '8'))
+        ch = 0;
+    if (!ch) {
+        *why = "language: " + v + " is not one of the meter's";
+        return -1;
+    }
+    return ch;
+}
+
 } // namespace
 
 bool ParseStatus(const Args& a, StatusOpts* o, std::string* why)
@@ -118,14 +164,18 @@ int RunStatus(MeterSession& s, const StatusOpts& o, FILE* out)
         if (i.key != 'A')
             if (int r = ReadSetting(a, i.key))
                 return OpFailed(s, r, i.name);
+        std::string v = Shown(i);
+        bool digits = !v.empty() && v.find_first_not_of("0123456789") == std::string::npos;
         if (o.json)
-            text += (text.size() > 1 ? "," : "") + Json(i.name) + ":" + Json(Shown(i));
+            text += (text.size() > 1 ? "," : "") + Json(i.name) + ":" +
+                    (i.number && digits ? std::to_string(std::stol(v)) : Json(v));
         else
             text += std::string(i.name) + "=" + Shown(i) + "\n";
     }
     if (o.json)
         text += "}\n";
     fputs(text.c_str(), out);
+    Summary(s, "status: read from %s", SessionPort(s).c_str());
     return MeterDone;
 }
 
@@ -156,52 +206,15 @@ bool ParseSet(const Args& a, SetOpts* o, std::string* why)
             *why = name + " cannot be changed";
             return false;
         }
+        // what no model would take is refused before the line is opened
+        if (ValueFor(*i, s.substr(eq + 1), true, why) < 0)
+            return false;
         o->items.emplace_back(name, s.substr(eq + 1));
     }
     return true;
 }
 
 namespace {
-
-const ChangeQuestion* QuestionFor(char key)
-{
-    for (const ChangeQuestion& q : ChangeQuestions)
-        if (q.key == key)
-            return &q;
-    return nullptr;
-}
-
-// The value character ChangeSetting takes for the Change screen's answer
-// v, or 0 (the question told) when it is no answer there.
-int ValueFor(MeterSession& s, const Item& i, const std::string& v, bool prof)
-{
-    if (const ChangeQuestion* q = QuestionFor(i.key)) {
-        int value = AsciiEq(v.c_str(), q->ans0) ? '0' : AsciiEq(v.c_str(), q->ans1) ? '1' : 0;
-        if (!value)
-            Say(s, "%s: %s (%s or %s)", i.name, q->prompt, q->ans0, q->ans1);
-        return value;
-    }
-    if (i.key == 'C' || i.key == 'K') {
-        bool cal = i.key == 'C';
-        int n = AnswerNum(v.c_str());
-        int lo = cal ? 1 : 0, hi = cal ? 16 : 250;
-        if (n < lo || n > hi || v.find_first_of("0123456789") == std::string::npos) {
-            Say(s, "%s: %s", i.name, cal ? "1 through 16?" : "New-data-marker (0 through 250)?");
-            return -1;
-        }
-        return cal ? "0123456789ABCDEF"[n - 1] : n;
-    }
-    // the language: its key on the language screen, or its name
-    int ch = 0;
-    for (const LangEntry& e : LangTab)
-        if (AsciiEq(v.c_str(), e.name) || (v.size() == 1 && (v[0] & ~0x20) == (e.cmd & ~0x20)))
-            ch = e.cmd;
-    if (!prof && !(ch >= '0' && ch <= '8'))
-        ch = 0;
-    if (!ch)
-        Say(s, "language: %s is not one of the meter's", v.c_str());
-    return ch;
-}
 
 // One setting changed as the Change screen changes it; 0 done.
 int SetOne(MeterSession& s, const Item& i, const std::string& v, bool prof)
@@ -210,9 +223,12 @@ int SetOne(MeterSession& s, const Item& i, const std::string& v, bool prof)
         Say(s, "%s: a One Touch II has no such setting", i.name);
         return MeterUsage;
     }
-    int value = ValueFor(s, i, v, prof);
-    if (value < 0 || (value == 0 && i.key != 'K'))
+    std::string why;
+    int value = ValueFor(i, v, prof, &why);
+    if (value < 0) {
+        Say(s, "%s", why.c_str());
         return MeterUsage;
+    }
     std::string what = std::string(i.name) + "=" + v;
     if (int r = ChangeSetting(SessionAsk(s), i.key, value))
         return OpFailed(s, r, what.c_str());
@@ -232,5 +248,7 @@ int RunSet(MeterSession& s, const SetOpts& o, FILE* out)
             return st;
         fprintf(out, "%s=%s\n", i.name, Shown(i).c_str());
     }
+    Summary(s, "set: %zu setting%s changed on %s", o.items.size(), o.items.size() == 1 ? "" : "s",
+            SessionPort(s).c_str());
     return MeterDone;
 }

@@ -35,8 +35,9 @@ namespace {
 // MeterDone when the history holds every reading the meter has.
 int Archived(MeterSession& s)
 {
-    HistPlace place = HistoryFromEnv();
-    if (place.off)
+    std::string path, why;
+    int place = HistoryOn(&path, &why);
+    if (place == HistoryIsOff)
         return MeterDone;
     if (int st = Download(s))
         return st;
@@ -45,19 +46,17 @@ int Archived(MeterSession& s)
         lines.push_back(DumpBuffer.Lines[i]);
     std::string header = DumpBuffer.Lines[0];
     EraseDump();
-    if (!place.error.empty()) {
-        Say(s, "history: %s", place.error.c_str());
+    if (place != MeterDone) {
+        Say(s, "history: %s", why.c_str());
         return MeterUsage;
     }
     Db db;
     int missing = 0;
-    DbResult r = MakeHistoryFolder(place);
-    if (r.ok())
-        r = OpenHistory(db, place.path);
+    DbResult r = OpenHistory(db, path);
     if (r.ok())
         r = HistoryMissing(db, header, lines, &missing);
     if (!r.ok()) {
-        Say(s, "history %s: %s", place.path.c_str(), r.message.c_str());
+        Say(s, "history %s: %s", path.c_str(), r.message.c_str());
         return MeterUsage;
     }
     if (missing) {
@@ -79,8 +78,10 @@ int RunZero(MeterSession& s, const ZeroOpts& o, FILE*)
             return st;
     ReplyBuf[0] = '\0';
     int r = ZeroMeter(SessionAsk(s));
-    if (r == OpOk)
+    if (r == OpOk) {
+        Summary(s, "zero: the readings cleared on %s", SessionPort(s).c_str());
         return MeterDone;
+    }
     if (s.timedOut || !ReplyBuf[0])
         return OpFailed(s, r, "DMZ");
     Say(s, "Command response: Z%s", Printable(ReplyBuf).c_str());

@@ -44,15 +44,20 @@ bool ParseZero(const Args& a, ZeroOpts* o, std::string* why);
 int RunZero(MeterSession& s, const ZeroOpts& o, FILE* out);
 
 // Shared by the commands.
+// The arguments as an argv for OptValue (pointing into a).
+std::vector<char*> ArgvOf(const Args& a);
 // A message of glytab-meter's own on the session's stderr.
 void Say(const MeterSession& s, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+// The one line -v prints on stderr when the command succeeds.
+void Summary(MeterSession& s, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 // After an operation that did not succeed: status 4 and "no meter
 // answered" when the time ran out, else status 5 with the meter's reply or
 // the port's error (what names the request), or status 4 when neither came.
 int OpFailed(MeterSession& s, int result, const char* what);
-// The history's place from the environment (off, or its path or error).
-struct HistPlace;
-HistPlace HistoryFromEnv();
+// The history's file from the environment, its folder made: MeterDone
+// with *path, HistoryIsOff (GLYTAB_HISTORY=off), or another value with why.
+enum { HistoryIsOff = -1 };
+int HistoryOn(std::string* path, std::string* why);
 // The download of the meter's memory into the DumpBuffer: its status
 // (MeterDone when complete; the messages told).
 int Download(MeterSession& s);

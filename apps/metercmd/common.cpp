@@ -5,15 +5,23 @@
 #include "session.h"
 
 #include "base/exitprog.h"
+#include "companion/exits.h"
+#include "companion/place.h"
 #include "dump/buffer.h"
 #include "dump/files.h"
 #include "dump/getdump.h"
-#include "history/open.h"
 #include "meter/exchange.h"
 #include "platform/printable.h"
 
 #include <cstdarg>
-#include <cstdlib>
+
+std::vector<char*> ArgvOf(const Args& a)
+{
+    std::vector<char*> v;
+    for (const std::string& s : a)
+        v.push_back(const_cast<char*>(s.c_str()));
+    return v;
+}
 
 void Say(const MeterSession& s, const char* fmt, ...)
 {
@@ -25,25 +33,42 @@ void Say(const MeterSession& s, const char* fmt, ...)
     va_end(ap);
 }
 
+void Summary(MeterSession& s, const char* fmt, ...)
+{
+    char buf[1024];
+    va_list ap;
+    va_start(ap, fmt);
+    vsnprintf(buf, sizeof buf, fmt, ap);
+    va_end(ap);
+    s.summary = Printable(buf);
+}
+
 int OpFailed(MeterSession& s, int result, const char* what)
 {
     if (s.timedOut) {
         Say(s, "no meter answered within %g seconds on %s", double(s.timeoutUs) / 1e6,
-            SessionDevice().c_str());
+            SessionPort(s).c_str());
+        // which device is which COM port, when the user named none
+        if (!s.portGiven)
+            Say(s, "%s", SessionPortMap().c_str());
         return MeterSilent;
     }
     (void)result; // a command not taken leaves its error text in ReplyBuf too
     if (ReplyBuf[0]) {
-        Say(s, "the meter on %s refused %s: %s", SessionDevice().c_str(), what,
+        Say(s, "the meter on %s refused %s: %s", SessionPort(s).c_str(), what,
             Printable(ReplyBuf).c_str());
         return MeterRefused;
     }
     return MeterSilent;
 }
 
-HistPlace HistoryFromEnv()
+int HistoryOn(std::string* path, std::string* why)
 {
-    return HistoryPlace(getenv("GLYTAB_HISTORY"), getenv("XDG_DATA_HOME"), getenv("HOME"));
+    int r = HistoryFile(nullptr, path, why);
+    // with no --db of glytab-meter's own, "bad input" is the history off
+    if (r == CompBadInput)
+        return HistoryIsOff;
+    return r == CompDone ? int(MeterDone) : int(MeterBadDump);
 }
 
 int Download(MeterSession& s)

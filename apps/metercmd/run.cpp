@@ -9,7 +9,9 @@
 #include "base/exitprog.h"
 #include "base/progname.h"
 #include "base/settings.h"
+#include "companion/options.h"
 #include "platform/idle.h"
+#include "platform/printable.h"
 #include "platform/process.h"
 #include "shell/startup.h"
 
@@ -20,15 +22,16 @@
 #include <unistd.h>
 
 static const char Usage[] =
-    "usage: glytab-meter [--port COMn|DEVICE] [--timeout SECONDS] COMMAND\n"
+    "usage: glytab-meter [--port COMn|DEVICE] [--timeout SECONDS] [-v] COMMAND\n"
     "commands:\n"
     "  dump [-o FILE] [--format raw|csv|json] [--no-history]\n"
-    "  clock [--set now|\"mm/dd/yy hh:mm[:ss]\" [--equivalent-year]]\n"
+    "  clock [--set now|YYYY-MM-DDThh:mm[:ss]|\"mm/dd/yy hh:mm[:ss]\" [--equivalent-year]]\n"
     "  status [--json]\n"
     "  set NAME=VALUE...\n"
     "  zero --yes [--force]\n"
     "  --port P       COM1 to COM4 (as glytab maps them) or a device path; default COM1\n"
     "  --timeout S    how long to wait for a silent meter (default 30)\n"
+    "  -v, --verbose  a line on standard error saying what was done\n"
     "  -h, --help     this text, on standard output\n"
     "  --version      the version of glytab-meter\n";
 
@@ -37,19 +40,29 @@ namespace {
 struct Global {
     int com = 0;
     std::string device;
+    bool portGiven = false;
     double timeout = 30;
+    bool verbose = false;
 };
 
-bool ParsePort(const char* v, Global* g)
+// COMn, where only COM1 to COM4 are ports; anything else is a device path.
+bool ParsePort(const char* v, Global* g, std::string* why)
 {
-    if (!*v)
+    g->portGiven = true;
+    g->com = 0;
+    g->device.clear();
+    if (!*v) {
+        *why = "--port needs COM1 to COM4 or a device path";
         return false;
-    if (strlen(v) == 4 && strncasecmp(v, "COM", 3) == 0 && v[3] >= '1' && v[3] <= '4') {
+    }
+    if (strncasecmp(v, "COM", 3) == 0 && v[3] && strspn(v + 3, "0123456789") == strlen(v + 3)) {
+        if (strlen(v) != 4 || v[3] < '1' || v[3] > '4') {
+            *why = std::string("no port ") + v + ": the ports are COM1 to COM4, or a device path";
+            return false;
+        }
         g->com = v[3] - '1';
-        g->device.clear();
         return true;
     }
-    g->com = 0;
     g->device = v;
     return true;
 }
@@ -64,9 +77,10 @@ bool ParseTimeout(const char* v, double* t)
     return true;
 }
 
+// A usage error: the problem on one line and where the usage is.
 int Usage2(FILE* err, const std::string& why)
 {
-    fprintf(err, "glytab-meter: %s\n%s", why.c_str(), Usage);
+    fprintf(err, "glytab-meter: %s\nTry 'glytab-meter --help'\n", Printable(why).c_str());
     return MeterUsage;
 }
 
@@ -125,20 +139,26 @@ int RunMeterCmd(int argc, char** argv, FILE* out, FILE* err)
             fprintf(out, "glytab-meter %s%s\n", VersionNum, VersionSuffix);
             return MeterDone;
         }
-        std::string name = a.substr(0, a.find('='));
-        if (name != "--port" && name != "--timeout")
+        if (a == "-v" || a == "--verbose") {
+            g.verbose = true;
+            continue;
+        }
+        bool m;
+        const char* v;
+        std::string why;
+        if ((v = OptValue(argc, argv, &i, "--port", &m)), m) {
+            if (!v)
+                return Usage2(err, "--port needs a value");
+            if (!ParsePort(v, &g, &why))
+                return Usage2(err, why);
+        } else if ((v = OptValue(argc, argv, &i, "--timeout", &m)), m) {
+            if (!v)
+                return Usage2(err, "--timeout needs a value");
+            if (!ParseTimeout(v, &g.timeout))
+                return Usage2(err, "not a number of seconds: " + std::string(v));
+        } else {
             return Usage2(err, "unknown option: " + a);
-        const char* v = nullptr;
-        if (a.size() > name.size())
-            v = argv[i] + name.size() + 1;
-        else if (i + 1 < argc)
-            v = argv[++i];
-        if (!v)
-            return Usage2(err, name + " needs a value");
-        if (name == "--port" && !ParsePort(v, &g))
-            return Usage2(err, "not a port: " + std::string(v));
-        if (name == "--timeout" && !ParseTimeout(v, &g.timeout))
-            return Usage2(err, "not a number of seconds: " + std::string(v));
+        }
     }
     if (i >= argc)
         return Usage2(err, "no command given");
@@ -155,6 +175,8 @@ int RunMeterCmd(int argc, char** argv, FILE* out, FILE* err)
 
     MeterSession s;
     s.err = err;
+    s.portGiven = g.portGiven;
+    s.portPath = g.device;
     s.timeoutUs = int64_t(g.timeout * 1e6);
     s.progress = isatty(fileno(err));
     SessionBegin(s);
@@ -168,5 +190,7 @@ int RunMeterCmd(int argc, char** argv, FILE* out, FILE* err)
         status = s.openFailed ? MeterNoPort : e.status;
     }
     SessionEnd(s);
+    if (g.verbose && status == MeterDone && !s.summary.empty())
+        fprintf(err, "glytab-meter: %s\n", s.summary.c_str());
     return status;
 }

@@ -3,10 +3,13 @@
 #pragma once
 #include <cstdio>
 
+#include "companion/exits.h"
+
+// The companions' statuses where glytab-meter's agree with them.
 enum {
-    MeterDone = 0,
+    MeterDone = CompDone,
     MeterBadDump = 1, // the download did not verify (or was cut off)
-    MeterUsage = 2,
+    MeterUsage = CompBadInput,
     MeterNoPort = 3,  // the port is not available
     MeterSilent = 4,  // no meter answered within the time limit
     MeterRefused = 5, // the meter refused a command

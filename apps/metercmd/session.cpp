@@ -20,6 +20,8 @@
 #include "serial/port.h"
 #include "ui/screen.h"
 
+#include <vector>
+
 namespace {
 
 void EndProgress(MeterSession& s)
@@ -57,12 +59,12 @@ void OpenOrEnd(MeterSession& s)
     }
     s.openFailed = true;
     if (st == ComNoPort) {
-        Say(s, "COM%d is not available.", Settings.comport + 1);
+        Say(s, "%s is not available.", SessionPort(s).c_str());
         // the device's reason, as the screen gives it under that line
         if (*HostRefusal(Settings.comport) && !*HostErrorText())
             Say(s, "%s", Printable(HostRefusal(Settings.comport)).c_str());
     } else
-        Say(s, "Can't open COM%d port: error %d", Settings.comport + 1, st);
+        Say(s, "Can't open %s: error %d", SessionPort(s).c_str(), st);
     ExitProg(MeterNoPort);
 }
 
@@ -87,7 +89,7 @@ bool Tell(void* ctx, const MeterMsg& m)
                   m.id == MsgDumpCmdFailed;
     if (!(failed && s.timedOut)) {
         if (m.id == MsgPort)
-            Say(s, "%s (%s)", Printable(m.text).c_str(), SessionDevice().c_str());
+            Say(s, "%s (%s)", Printable(m.text).c_str(), SessionPort(s).c_str());
         else if (*m.text)
             Say(s, "%s", Printable(m.text).c_str());
         if (m.line && m.id == MsgClockFailed)
@@ -125,10 +127,35 @@ void SessionTouch(MeterSession& s)
     PlatIdleWakeBy(s.deadline);
 }
 
-std::string SessionDevice()
+std::string SessionPort(const MeterSession& s)
 {
+    if (!s.portPath.empty())
+        return Printable(s.portPath); // as the user typed it
+    std::string com = "COM" + std::to_string(Settings.comport + 1);
     std::string dev = HostDevicePath(Settings.comport);
-    return Printable(dev.empty() ? "COM" + std::to_string(Settings.comport + 1) : dev);
+    return Printable(dev.empty() ? com : com + " (" + dev + ")");
+}
+
+std::string SessionPortMap()
+{
+    std::string text;
+    std::vector<std::string> none;
+    for (int i = 0; i < 4; ++i) {
+        std::string com = "COM" + std::to_string(i + 1);
+        std::string dev = HostDevicePath(i);
+        if (dev.empty())
+            none.push_back(com);
+        else
+            text += (text.empty() ? "" : ", ") + com + " is " + dev;
+    }
+    for (size_t i = 0; i < none.size(); ++i)
+        text += (i == 0                 ? (text.empty() ? "" : ", ")
+                 : i + 1 == none.size() ? " and "
+                                        : ", ") +
+                none[i];
+    if (!none.empty())
+        text += none.size() == 1 ? " has no device" : " have no device";
+    return Printable(text + " (--port picks another)");
 }
 
 void SessionBegin(MeterSession& s)

@@ -10,6 +10,8 @@
 #include "meter/ask.h"
 
 struct MeterSession {
+    bool portGiven = false; // --port was given
+    std::string portPath;   // the device path given with --port ("" a COM port)
     int64_t timeoutUs = 30000000;
     FILE* err = stderr;
     bool progress = false; // "Record n of m" on one line (stderr a terminal)
@@ -18,7 +20,8 @@ struct MeterSession {
     bool openFailed = false; // the port could not be opened
     bool synced = false;     // the meter's idle text was seen on this run
     int64_t deadline = 0;
-    int shown = 0; // the record count the progress line shows
+    int shown = 0;       // the record count the progress line shows
+    std::string summary; // the command's one line for -v
 };
 
 // The PC built (when it is not yet) with the in-memory console.
@@ -35,6 +38,10 @@ void SessionTouch(MeterSession& s);
 // the port's errors, the reformatting's); progress on stderr.
 MeterAsk SessionAsk(MeterSession& s);
 
-// The device behind the port ("/dev/ttyUSB0"), or the port's name when
-// it has none, for the messages.
-std::string SessionDevice();
+// The port for the messages: the device path given, else the COM port
+// and its device ("COM2 (/dev/ttyUSB0)"), or the COM port alone when it
+// has none.
+std::string SessionPort(const MeterSession& s);
+// "COM1 is /dev/ttyS0, COM2 is /dev/ttyUSB0, COM3 and COM4 have no
+// device": which device each COM port is, on one line.
+std::string SessionPortMap();

@@ -5,7 +5,9 @@
 
 #include "dump/buffer.h"
 #include "platform/clock.h"
+#include "platform/uart/hostfactory.h"
 #include "serial/port.h"
+#include "support/fakehost.h"
 #include "support/scen.h"
 #include "support/simline.h"
 #include "support/testcon.h"
@@ -95,18 +97,41 @@ TEST_F(MeterCmd, BadUsageIsStatus2AndSendsNothing)
         {"set", "comm_mode=ttl"},
         {"zero"},
         {"zero", "--force"},
+        {"--port", "COM9", "clock"},
+        {"--port", "com0", "clock"},
+        {"--port=", "clock"},
+        {"--verbose", "--frob", "clock"},
+        // values no meter takes: refused before the line is opened
+        {"set", "beeper=loud"},
+        {"set", "calibration=17"},
+        {"set", "data_marker=251"},
+        {"set", "language=Klingon"},
+        {"set", "units=mg/dl", "punctuation=colon"},
     };
     Attach(SimOneTouch);
-    for (const auto& c : cases) {
-        std::string line;
-        for (const std::string& a : c)
-            line += a + " ";
-        Result r = Run(c);
-        EXPECT_EQ(r.status, MeterUsage) << line;
-        EXPECT_EQ(r.out, "") << line;
-        EXPECT_EQ(r.err.rfind("glytab-meter: ", 0), 0u) << line << r.err;
+    for (bool silent : {false, true}) {
+        // a silent meter would keep a command that opened the line waiting
+        sim->faults.silent = silent;
+        for (const auto& c : cases) {
+            std::string line;
+            for (const std::string& a : c)
+                line += a + " ";
+            int64_t t0 = ClkNowUs();
+            Result r = Run(c);
+            EXPECT_EQ(r.status, MeterUsage) << line;
+            EXPECT_EQ(r.out, "") << line;
+            // the problem on one line, then where the usage is
+            EXPECT_EQ(r.err.rfind("glytab-meter: ", 0), 0u) << line << r.err;
+            EXPECT_EQ(Lines(r.err), 2) << line << r.err;
+            EXPECT_NE(r.err.find("\nTry 'glytab-meter --help'\n"), std::string::npos)
+                << line << r.err;
+            EXPECT_EQ(r.err.find("usage:"), std::string::npos) << line;
+            EXPECT_LT(ClkNowUs() - t0, 1000000) << line;
+        }
     }
     EXPECT_TRUE(sim->cmdLog.empty());
+    EXPECT_NE(Run({"--port", "COM9", "clock"}).err.find("COM9"), std::string::npos);
+    EXPECT_NE(Run({"set", "calibration=17"}).err.find("17"), std::string::npos);
     EXPECT_NE(Run({"set", "baud_rate=2400"}).err.find("Changing the baud rate is not permitted."),
               std::string::npos);
 }
@@ -146,6 +171,139 @@ TEST_F(MeterCmd, DumpFormatsAreTheExportsOwn)
     Result json = Run({"dump", "--format=json", "--no-history"});
     ASSERT_EQ(json.status, MeterDone) << json.err;
     EXPECT_EQ(json.out.rfind("{\"entries\":[", 0), 0u) << json.out.substr(0, 80);
+}
+
+// A meter set to 2010, the equivalent of 2027: the CSV and the JSON of
+// the download give 2027 dates, by the offset of the clock read after it
+// (with or without the history).
+TEST_F(MeterCmd, DumpFormatsAtTheTrueTime)
+{
+    struct tm tm {};
+    tm.tm_year = 127;
+    tm.tm_mon = 0;
+    tm.tm_mday = 3;
+    tm.tm_hour = 10;
+    ClkUseFake(timegm(&tm)); // TZ is UTC in the tests
+    const struct {
+        std::vector<std::string> args;
+        const char* first; // the newest reading's time
+        const char* second;
+    } cases[] = {
+        {{"dump", "--format", "csv", "--no-history"},
+         "\r\n2027-01-03T09:30:00+00:00,",
+         "\r\n2027-01-02T08:00:00+00:00,"},
+        {{"dump", "--format", "csv"},
+         "\r\n2027-01-03T09:30:00+00:00,",
+         "\r\n2027-01-02T08:00:00+00:00,"},
+        {{"dump", "--format", "json", "--no-history"},
+         "\"2027-01-03T09:30:00+00:00\"",
+         "\"2027-01-02T08:00:00+00:00\""},
+    };
+    for (const auto& c : cases) {
+        Restart();
+        ClosePort();
+        ClkUseFake(timegm(&tm));
+        Attach(SimOneTouch);
+        sim->readings.clear();
+        SimReading a;
+        a.year = 2010, a.month = 1, a.day = 2, a.hour = 8, a.value = 120;
+        SimReading b = a;
+        b.day = 3, b.hour = 9, b.minute = 30, b.value = 98;
+        sim->readings = {a, b};
+        SimSetClock(*sim, {2010, 1, 3, 10, 0, 5, 0}, ClkNowUs());
+        Result r = Run(c.args);
+        ASSERT_EQ(r.status, MeterDone) << c.args[2] << r.err;
+        EXPECT_NE(r.out.find(c.first), std::string::npos) << c.args[2] << r.out;
+        EXPECT_NE(r.out.find(c.second), std::string::npos) << c.args[2] << r.out;
+        EXPECT_EQ(r.out.find("2010-"), std::string::npos) << c.args[2] << r.out;
+        EXPECT_EQ(Sent("DMF"), 1) << c.args[2];
+    }
+}
+
+// -v says on stderr, in one line, what a command did; without it a
+// command that succeeds is silent there.
+TEST_F(MeterCmd, VerboseSaysWhatWasDone)
+{
+    Attach(SimProfile);
+    const struct {
+        std::vector<std::string> args;
+        const char* line;
+    } cases[] = {
+        {{"dump", "-o", "m.dmp"}, "dump: 56 records from COM1 to m.dmp, 0 new in the history "},
+        {{"dump", "--no-history"}, "dump: 56 records from COM1\n"},
+        {{"clock"}, "clock: read from COM1\n"},
+        {{"clock", "--set", "12/25/99 17:05"}, "clock: 12/25/99 17:05:00 set on COM1\n"},
+        {{"status"}, "status: read from COM1\n"},
+        {{"set", "beeper=nobeep", "units=mmol/l"}, "set: 2 settings changed on COM1\n"},
+        {{"zero", "--yes"}, "zero: the readings cleared on COM1\n"},
+    };
+    for (const auto& c : cases) {
+        Result quiet = Run(c.args);
+        ASSERT_EQ(quiet.status, MeterDone) << c.args[0] << quiet.err;
+        EXPECT_EQ(quiet.err, "") << c.args[0];
+        std::vector<std::string> v = c.args;
+        v.insert(v.begin(), "-v");
+        Result r = Run(v);
+        ASSERT_EQ(r.status, MeterDone) << c.args[0] << r.err;
+        EXPECT_EQ(r.err.rfind(std::string("glytab-meter: ") + c.line, 0), 0u) << r.err;
+        EXPECT_EQ(Lines(r.err), 1) << r.err;
+    }
+}
+
+// Every message about the line names the port and its device; a silent
+// meter on the default port lists which device each COM port is.
+TEST_F(MeterCmd, MessagesNameThePortAndItsDevice)
+{
+    static const FakeHostLine quiet{}; // opens, hears nothing: a silent meter
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::vector<std::string> said;
+        bool map; // the COM ports' devices listed
+    } cases[] = {
+        {{"--timeout", "1", "clock"},
+         MeterSilent,
+         {"no meter answered within 1 seconds on COM1 (/dev/ttyS0)\n",
+          "glytab-meter: COM1 is /dev/ttyS0, COM2 is /dev/ttyUSB0, COM3 and COM4 have no device"
+          " (--port picks another)\n"},
+         true},
+        {{"--port", "COM1", "--timeout", "1", "status"},
+         MeterSilent,
+         {"no meter answered within 1 seconds on COM1 (/dev/ttyS0)\n"},
+         false},
+        {{"--port", "COM2", "clock"},
+         MeterNoPort,
+         {"COM2 (/dev/ttyUSB0) is not available.\n"},
+         false},
+        {{"--port", "COM3", "dump"},
+         MeterNoPort,
+         {"glytab-meter: COM3 is not available.\n"},
+         false},
+    };
+    for (const auto& c : cases) {
+        UseFakeHost(
+            {[](int com) { return com == 0; }, [](int com) { return com == 0 ? &quiet : nullptr; },
+             [](int com) {
+                 return std::string(com == 0 ? "/dev/ttyS0" : com == 1 ? "/dev/ttyUSB0" : "");
+             }});
+        Result r = Run(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args[1] << r.err;
+        for (const std::string& s : c.said)
+            EXPECT_NE(r.err.find(s), std::string::npos) << c.args[1] << ": " << r.err;
+        EXPECT_EQ(r.err.find("have no device") != std::string::npos, c.map) << r.err;
+        ClosePort();
+    }
+    // a device path is named as it was given (the device's reason follows
+    // it on the process's stderr, from PcStop)
+    std::string none = dir + "/none";
+    setenv("GLYTAB_COM1", none.c_str(), 1); // before the map is made
+    SimDetachAll();
+    Result r = Run({"--port", none, "status"});
+    unsetenv("GLYTAB_COM1");
+    EXPECT_EQ(r.status, MeterNoPort);
+    EXPECT_NE(r.err.find("glytab-meter: " + none + " is not available.\n"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find("COM1"), std::string::npos) << r.err;
 }
 
 // A download that does not verify: status 1, glytab's own message, the
@@ -232,6 +390,15 @@ TEST_F(MeterCmd, ClockReadsAndSets)
         {{"clock", "--set", "01/01/26 10:00", "--equivalent-year"},
          MeterDone,
          "DMT01/01/09 10:00:00"},
+        // the form clock prints
+        {{"clock", "--set", "1999-12-25T17:05"}, MeterDone, "DMT12/25/99 17:05:00"},
+        {{"clock", "--set", "2000-02-29T01:02:03"}, MeterDone, "DMT02/29/00 01:02:03"},
+        {{"clock", "--set", "1996-03-30 08:30:00"}, MeterDone, "DMT03/30/96 08:30:00"},
+        {{"clock", "--set", "1996-02-30T10:00"}, MeterUsage, ""},
+        {{"clock", "--set", "2084-01-01T10:00"}, MeterUsage, ""},
+        {{"clock", "--set", "2026-01-01T10:00", "--equivalent-year"},
+         MeterDone,
+         "DMT01/01/09 10:00:00"},
     };
     for (const auto& c : cases) {
         size_t before = sim->cmdLog.size();
@@ -244,6 +411,11 @@ TEST_F(MeterCmd, ClockReadsAndSets)
         EXPECT_EQ(dmt.substr(0, strlen(c.sent)), c.sent) << c.args[2];
         EXPECT_EQ(dmt.empty(), !*c.sent) << c.args[2];
     }
+    // what clock prints, clock --set takes back
+    std::string printed = Run({"clock"}).out;
+    printed.pop_back();
+    ASSERT_EQ(Run({"clock", "--set", printed}).status, MeterDone);
+    EXPECT_EQ(Run({"clock"}).out.substr(0, 16), printed.substr(0, 16));
 }
 
 // 2026 is beyond the meter's clock: refused with the range named, or set
@@ -291,6 +463,9 @@ TEST_F(MeterCmd, StatusAsInspectShowsIt)
     EXPECT_EQ(j.out.rfind("{\"beeper\":\"BEEP\",", 0), 0u) << j.out;
     EXPECT_NE(j.out.find("\"serial\":\""), std::string::npos) << j.out;
     EXPECT_NE(j.out.find("\"version\":\"V2.11 03/15/95\""), std::string::npos) << j.out;
+    // numbers as numbers
+    for (const char* n : {"\"calibration\":10,", "\"data_marker\":0,", "\"baud_rate\":9600,"})
+        EXPECT_NE(j.out.find(n), std::string::npos) << n << j.out;
     EXPECT_EQ(j.out.back(), '\n');
 }
 
