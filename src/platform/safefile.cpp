@@ -62,6 +62,45 @@ static void Clear(SafeFile* sf)
     sf->slot = -1;
 }
 
+// The file a link that names no existing file would make: its chain of
+// links followed by hand (realpath refuses a missing end), the folder of
+// the last one resolved. An error when a link in the chain cannot be read,
+// the chain is too long or the folder is missing.
+static int DanglingTarget(const char* link, char out[PATH_MAX])
+{
+    std::string at = link;
+    for (int depth = 0; depth < 40; ++depth) {
+        struct stat ls;
+        if (lstat(at.c_str(), &ls) != 0 || !S_ISLNK(ls.st_mode))
+            break;
+        char to[PATH_MAX];
+        ssize_t n = readlink(at.c_str(), to, sizeof to - 1);
+        if (n < 0)
+            return errno;
+        to[n] = 0;
+        if (to[0] == '/') {
+            at = to;
+        } else {
+            size_t slash = at.rfind('/');
+            at = (slash == std::string::npos ? std::string() : at.substr(0, slash + 1)) + to;
+        }
+    }
+    struct stat ls;
+    if (lstat(at.c_str(), &ls) == 0 && S_ISLNK(ls.st_mode))
+        return ELOOP;
+    size_t slash = at.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : at.substr(0, slash);
+    std::string base = slash == std::string::npos ? at : at.substr(slash + 1);
+    char d[PATH_MAX];
+    if (!realpath(dir.c_str(), d))
+        return errno;
+    std::string whole = std::string(d) + (d[1] ? "/" : "") + base;
+    if (whole.size() >= PATH_MAX)
+        return ENAMETOOLONG;
+    strcpy(out, whole.c_str());
+    return 0;
+}
+
 int SafeOpen(SafeFile* sf, const char* target)
 {
     Clear(sf);
@@ -81,10 +120,16 @@ int SafeOpen(SafeFile* sf, const char* target)
         if (access(target, W_OK) != 0)
             return errno;
     }
-    // Through a symbolic link the file it names is replaced, not the link.
+    // Through a symbolic link the file it names is replaced, not the link;
+    // one that names no file yet gets that file made.
     char real[PATH_MAX];
     struct stat ls;
-    if (lstat(target, &ls) == 0 && S_ISLNK(ls.st_mode) && realpath(target, real)) {
+    if (lstat(target, &ls) == 0 && S_ISLNK(ls.st_mode)) {
+        if (!realpath(target, real)) {
+            int e = DanglingTarget(target, real);
+            if (e)
+                return e;
+        }
         if (strlen(real) + 16 >= SafePathMax)
             return ENAMETOOLONG;
         target = real;

@@ -91,6 +91,26 @@ TEST_F(SafeFileTest, ThroughSymlinkReplacesTheFileItNames)
     EXPECT_EQ(Read(P("real.txt")), "new\r\n");
 }
 
+// A link to a file not yet made (relative, and through a second link)
+// makes that file; the links stay links.
+TEST_F(SafeFileTest, ThroughDanglingSymlinkMakesTheFileItNames)
+{
+    fs::create_directory(P("sub"));
+    fs::create_symlink("sub/made.txt", P("first.txt"));
+    fs::create_symlink("first.txt", P("second.txt"));
+    SafeFile sf;
+    ASSERT_EQ(SafeOpen(&sf, P("second.txt").c_str()), 0);
+    SafePuts(&sf, "new\n");
+    ASSERT_EQ(SafeCommit(&sf), 0);
+    EXPECT_TRUE(fs::is_symlink(P("first.txt")));
+    EXPECT_TRUE(fs::is_symlink(P("second.txt")));
+    EXPECT_EQ(Read(P("sub/made.txt")), "new\r\n");
+    // a link whose folder is missing makes nothing
+    fs::create_symlink("nodir/x.txt", P("lost.txt"));
+    EXPECT_EQ(SafeOpen(&sf, P("lost.txt").c_str()), ENOENT);
+    EXPECT_TRUE(fs::is_symlink(P("lost.txt")));
+}
+
 TEST_F(SafeFileTest, OpenFailures)
 {
     SafeFile sf;
