@@ -30,15 +30,7 @@
 
 namespace {
 
-std::string FixDir() { return std::string(GLYTAB_SOURCE_DIR) + "/tests/fixtures/export/"; }
-
-std::string Slurp(const std::string& path)
-{
-    std::ifstream f(path, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
+std::string FixDir() { return FixturePath("export/"); }
 
 std::string Replace(std::string s, const std::string& from, const std::string& to)
 {
@@ -183,7 +175,7 @@ TEST(Export, FixturesGiveTheirCsvJsonMessagesAndStatus)
             EXPECT_EQ(r.err, Replace(Replace(c.err, "{P}", P), "{F}", path));
         }
         if (c.want[0]) {
-            EXPECT_EQ(r.out, Slurp(FixDir() + c.want));
+            EXPECT_EQ(r.out, FileBytes(FixDir() + c.want));
         } else if (c.status == 2) {
             EXPECT_EQ(r.out, "");
         }
@@ -196,7 +188,7 @@ TEST(Export, FixturesGiveTheirCsvJsonMessagesAndStatus)
 TEST(Export, TakesRegularFilesOfAtMostOneMiB)
 {
     TempDir tmp("glytab-export");
-    std::string dump = Slurp(FixDir() + "ot_mdy_ampm.dmp"), big = dump;
+    std::string dump = FileBytes(FixDir() + "ot_mdy_ampm.dmp"), big = dump;
     big.resize(InputMax, '\n');
     PutFile(tmp / "big.dmp", big);
     PutFile(tmp / "over.dmp", big + "\n");
@@ -221,7 +213,7 @@ TEST(Export, TakesRegularFilesOfAtMostOneMiB)
             EXPECT_EQ(r.err, Replace(Replace(c.err, "{P}", P), "{F}", c.file));
             EXPECT_EQ(r.out, "");
         } else {
-            EXPECT_EQ(r.out, Slurp(FixDir() + "ot_mdy_ampm.csv"));
+            EXPECT_EQ(r.out, FileBytes(FixDir() + "ot_mdy_ampm.csv"));
         }
     }
     // the standard input has the same limit
@@ -305,7 +297,7 @@ TEST(Export, HelpAndVersionOnStandardOutput)
     ASSERT_TRUE(freopen((FixDir() + "odd_serial.dmp").c_str(), "rb", stdin));
     Result in = Export({"-"});
     EXPECT_EQ(in.status, 0) << in.err;
-    EXPECT_EQ(in.out, Slurp(FixDir() + "odd_serial.csv"));
+    EXPECT_EQ(in.out, FileBytes(FixDir() + "odd_serial.csv"));
 }
 
 // The instant of an ISO 8601 time with its offset, as a server reads it.
