@@ -1,11 +1,11 @@
 // The command line of glytab-export and the messages about the file.
 #include "export/run.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "companion/infile.h"
 #include "companion/options.h"
 #include "companion/output.h"
 #include "dump/fields.h"
@@ -135,16 +135,14 @@ static int Export(int argc, char** argv, std::string* out, std::string* err)
     }
     bool stdinput = !strcmp(a.file, "-");
     std::string name = stdinput ? "standard input" : a.file;
-    FILE* in = stdinput ? stdin : fopen(a.file, "rb");
-    if (!in) {
-        *err = std::string(Prog) + ": can't open " + name + ": " + strerror(errno) + "\n";
+    std::string pre = std::string(Prog) + ": " + name;
+    std::vector<std::string> fileLines;
+    if (!ReadInputLines(a.file, InputMax, &fileLines, &why)) {
+        *err = pre + ": " + why + "\n";
         return ExitFailed;
     }
     DumpReadings dump;
-    int res = ReadDumpFile(in, a.order, &dump, &why);
-    if (!stdinput)
-        fclose(in);
-    std::string pre = std::string(Prog) + ": " + name;
+    int res = ReadDumpLines(fileLines, a.order, true, &dump, &why);
     if (res == LoadFailed) {
         *err = pre + (why[0] >= '0' && why[0] <= '9' ? ":" : ": ") + why + "\n";
         return ExitFailed;

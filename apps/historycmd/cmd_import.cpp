@@ -7,6 +7,7 @@
 #include <ctime>
 #include <string>
 
+#include "companion/infile.h"
 #include "platform/zone.h"
 #include "history/why.h"
 #include "historycmd/cmds.h"
@@ -16,25 +17,11 @@
 
 static const char Prog[] = "glytab-history";
 
-// The whole file; false, with why, when it cannot be read.
+// The whole file, bounded: a regular file of at most 1 MiB; false, with
+// why, when it cannot be read.
 static bool ReadBytes(const char* name, std::string* bytes, std::string* why)
 {
-    FILE* f = fopen(name, "rb");
-    if (!f) {
-        *why = std::string("can't open: ") + strerror(errno);
-        return false;
-    }
-    bytes->clear();
-    char buf[65536];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
-        bytes->append(buf, n);
-    bool bad = ferror(f);
-    int e = errno;
-    fclose(f);
-    if (bad)
-        *why = std::string("read error: ") + strerror(e);
-    return !bad;
+    return ReadInputFile(name, InputMax, bytes, why);
 }
 
 static void Say(FILE* to, const std::string& text) { fputs(PrintableLines(text).c_str(), to); }

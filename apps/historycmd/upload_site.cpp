@@ -10,6 +10,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "companion/infile.h"
 #include "historycmd/sha1.h"
 
 static std::string Lower(std::string s)
@@ -100,33 +101,20 @@ bool ReadSecret(const char* file, const char* envSecret, const char* envToken, U
 {
     *secret = UpSecret{};
     if (file) {
-        int fd = open(file, O_RDONLY | O_CLOEXEC);
-        struct stat st;
-        if (fd < 0 || fstat(fd, &st) != 0) {
-            *why = std::string(file) + ": " + strerror(errno);
-            if (fd >= 0)
-                close(fd);
+        // bounded, and refused unless a regular file: a FIFO does not hang
+        std::string text;
+        unsigned mode = 0;
+        if (!ReadInputFile(file, InputMax, &text, why, &mode)) {
+            *why = std::string(file) + ": " + *why;
             return false;
         }
-        if (st.st_mode & 077) {
-            close(fd);
+        if (mode & 077) {
             *why =
                 std::string(file) + ": the group or others may read the secret file (chmod 600 it)";
             return false;
         }
-        std::string text;
-        char buf[4096];
-        ssize_t n;
-        while ((n = read(fd, buf, sizeof buf)) > 0 && text.size() < 65536)
-            text.append(buf, size_t(n));
-        int err = n < 0 ? errno : 0;
-        close(fd);
-        if (err) {
-            *why = std::string(file) + ": " + strerror(err);
-            return false;
-        }
         Chomp(&text);
-        if (text.empty()) {
+        if (text.find_first_not_of(" \t") == std::string::npos) {
             *why = std::string(file) + ": no secret in the file";
             return false;
         }

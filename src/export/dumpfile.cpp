@@ -6,6 +6,7 @@
 #include "dump/dumpline.h"
 #include "dump/fields.h"
 #include "dump/isdump.h"
+#include "platform/inread.h"
 
 bool ReadTextLine(FILE* in, std::string* line)
 {
@@ -110,16 +111,38 @@ int ReadDumpLines(const std::vector<std::string>& lines, int order, bool count, 
     return out->errors.empty() ? LoadOk : LoadPartial;
 }
 
-int ReadDumpFile(FILE* in, int order, DumpReadings* out, std::string* why)
+// bytes split as ReadTextLine reads them.
+static std::vector<std::string> LinesOf(const std::string& bytes)
 {
     std::vector<std::string> lines;
-    std::string line;
-    while (ReadTextLine(in, &line))
-        lines.push_back(line);
+    for (size_t at = 0; at < bytes.size();) {
+        size_t lf = bytes.find('\n', at), end = lf == std::string::npos ? bytes.size() : lf;
+        size_t len = end - at;
+        if (lf != std::string::npos && len && bytes[end - 1] == '\r')
+            --len;
+        lines.emplace_back(bytes, at, len);
+        at = lf == std::string::npos ? bytes.size() : lf + 1;
+    }
+    return lines;
+}
+
+int ReadDumpFile(FILE* in, int order, DumpReadings* out, std::string* why)
+{
+    *out = DumpReadings{};
+    std::string bytes;
+    char buf[65536];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, in)) > 0) {
+        // a device or an endless pipe stops here, not at the memory's end
+        if (bytes.size() + n > InFileMax) {
+            *why = "larger than 1 MiB";
+            return LoadFailed;
+        }
+        bytes.append(buf, n);
+    }
     if (ferror(in)) {
-        *out = DumpReadings{};
         *why = std::string("read error: ") + strerror(errno);
         return LoadFailed;
     }
-    return ReadDumpLines(lines, order, true, out, why);
+    return ReadDumpLines(LinesOf(bytes), order, true, out, why);
 }

@@ -32,7 +32,8 @@ enum { LoadOk = 0, LoadPartial = 1, LoadFailed = 2 };
 // was left out or the count is wrong.
 int ReadDumpLines(const std::vector<std::string>& lines, int order, bool count, DumpReadings* out,
                   std::string* why);
-// ReadDumpLines of the file in, the count checked.
+// ReadDumpLines of the stream in, the count checked; LoadFailed ("larger
+// than 1 MiB") past InFileMax bytes.
 int ReadDumpFile(FILE* in, int order, DumpReadings* out, std::string* why);
 
 // One line of a text file without its LF or CR LF; false at the end of the

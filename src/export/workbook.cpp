@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -41,6 +42,43 @@ void Number(XlsxSheet* x, int col, const char* fmt, double v, lxw_format* f = nu
     Note(x, worksheet_write_number(x->ws, x->row, lxw_col_t(col), strtod(t.c_str(), nullptr), f));
     Wide(x, col, t.size());
 }
+
+} // namespace
+
+// The date cell's serial number: whole days as the library counts them
+// (its epoch and 1900's leap day), and the time of day as the smallest
+// decimal of 16 digits not below its exact fraction of a day. The library
+// prints numbers with 16 significant digits, and LibreOffice shows a time
+// printed a hair below its second as the second before (23:05 as
+// 23:04:59); above it by less than a microsecond, every spreadsheet shows
+// the second itself.
+double XlsxSerial(const WallTime& w)
+{
+    lxw_datetime date = {w.y, w.mo, w.d, 0, 0, 0};
+    double days = lxw_datetime_to_excel_datetime(&date);
+    long long secs = w.h * 3600LL + w.mi * 60LL + w.s;
+    char whole[32];
+    int digits = snprintf(whole, sizeof whole, "%.0f", days);
+    int frac = 16 - digits;
+    if (secs <= 0 || secs >= 86400 || days < 1 || frac < 1)
+        return days + double(secs) / 86400;
+    unsigned __int128 scale = 1;
+    for (int k = 0; k < frac; ++k)
+        scale *= 10;
+    unsigned long long part = (unsigned long long)((secs * scale + 86399) / 86400);
+    char text[64];
+    snprintf(text, sizeof text, "%s.%0*llu", whole, frac, part);
+    double v = strtod(text, nullptr);
+    // where doubles are coarser than the decimals (from 2079 on), the
+    // nearest one may print as the decimal below: the next one up does not
+    char back[64];
+    snprintf(back, sizeof back, "%.*f", frac, v);
+    if (strlen(back) == strlen(text) && strcmp(back, text) < 0)
+        v = nextafter(v, INFINITY);
+    return v;
+}
+
+namespace {
 
 int Cols(const XlsxSheet* x) { return CsvCols + (x->flags & CsvClock ? 1 : 0); }
 
@@ -86,8 +124,7 @@ void XlsxRow(XlsxSheet* x, const Reading& r, const ExportTime& t)
         return;
     ++x->row;
     Text(x, 0, IsoTime(t));
-    lxw_datetime dt = {t.local.y, t.local.mo, t.local.d, t.local.h, t.local.mi, double(t.local.s)};
-    Note(x, worksheet_write_datetime(x->ws, x->row, 1, &dt, x->when));
+    Note(x, worksheet_write_number(x->ws, x->row, 1, XlsxSerial(t.local), x->when));
     Wide(x, 1, strlen("yyyy-mm-dd hh:mm:ss"));
     Text(x, 2, ReadingKindName(r.kind));
     if (r.hasValue) {

@@ -33,6 +33,11 @@ bool XlsxBegin(XlsxSheet* x, const char* file, int flags, std::string* why);
 // ("yyyy-mm-dd hh:mm:ss"), the values numbers, the other fields text
 // (date_time too: a cell holds no UTC offset), empty fields empty cells.
 void XlsxRow(XlsxSheet* x, const Reading& r, const ExportTime& t);
+// The serial number of w's date cell: at or above its exact date and time
+// by less than a microsecond (two from 2079) once printed with 16 digits,
+// as the library prints it, so that a spreadsheet that truncates to the second shows the
+// second itself.
+double XlsxSerial(const WallTime& w);
 // The header frozen, each column as wide as its longest text, the file
 // written and closed. false, with why, when a write failed.
 bool XlsxEnd(XlsxSheet* x, std::string* why);

@@ -3,6 +3,10 @@
 // time-of-day reading of the fields; offsets around clock changes.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -13,6 +17,7 @@
 #include <vector>
 
 #include "base/settings.h"
+#include "companion/infile.h"
 #include "dump/buffer.h"
 #include "dump/fields.h"
 #include "export/dumpfile.h"
@@ -20,18 +25,12 @@
 #include "export/run.h"
 #include "platform/zone.h"
 #include "meter/status.h"
+#include "support/fixture.h"
+#include "support/tempdir.h"
 
 namespace {
 
-std::string FixDir() { return std::string(GLYTAB_SOURCE_DIR) + "/tests/fixtures/export/"; }
-
-std::string Slurp(const std::string& path)
-{
-    std::ifstream f(path, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
+std::string FixDir() { return FixturePath("export/"); }
 
 std::string Replace(std::string s, const std::string& from, const std::string& to)
 {
@@ -160,12 +159,7 @@ const FixCase FixCases[] = {
      "{P}:3: checksum doesn't match: Computed 086C; read \\x1b[2J.\n"
      "{P}: dump length incorrect: 10 records expected, 1 in the file\n{P}: 1 line left out\n",
      1},
-    {"missing.dmp",
-     {},
-     "UTC0",
-     "",
-     "glytab-export: can't open {F}: No such file or directory\n",
-     2},
+    {"missing.dmp", {}, "UTC0", "", "{P}: can't open: No such file or directory\n", 2},
 };
 
 TEST(Export, FixturesGiveTheirCsvJsonMessagesAndStatus)
@@ -181,11 +175,70 @@ TEST(Export, FixturesGiveTheirCsvJsonMessagesAndStatus)
             EXPECT_EQ(r.err, Replace(Replace(c.err, "{P}", P), "{F}", path));
         }
         if (c.want[0]) {
-            EXPECT_EQ(r.out, Slurp(FixDir() + c.want));
+            EXPECT_EQ(r.out, FileBytes(FixDir() + c.want));
         } else if (c.status == 2) {
             EXPECT_EQ(r.out, "");
         }
     }
+}
+
+// Only a regular file of at most 1 MiB is read: a device, a FIFO with no
+// writer (which must not hang the open) or a folder is refused, as is a
+// file or a standard input past the limit, before any memory is spent.
+TEST(Export, TakesRegularFilesOfAtMostOneMiB)
+{
+    TempDir tmp("glytab-export");
+    std::string dump = FileBytes(FixDir() + "ot_mdy_ampm.dmp"), big = dump;
+    big.resize(InputMax, '\n');
+    PutFile(tmp / "big.dmp", big);
+    PutFile(tmp / "over.dmp", big + "\n");
+    ASSERT_EQ(mkfifo((tmp / "fifo.dmp").c_str(), 0600), 0);
+    struct Case {
+        std::string file;
+        const char* err; // {F}: the file
+        int status;
+    } cases[] = {
+        {"/dev/zero", "{P}: a device, not a regular file\n", 2},
+        {tmp / "fifo.dmp", "{P}: a FIFO, not a regular file\n", 2},
+        {tmp.str(), "{P}: a folder, not a file\n", 2},
+        {tmp / "over.dmp", "{P}: larger than 1 MiB\n", 2},
+        // the limit itself is no dump's length: the empty lines are records
+        {tmp / "big.dmp", nullptr, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Result r = Export({"--tz", "America/New_York", c.file});
+        EXPECT_EQ(r.status, c.status);
+        if (c.err) {
+            EXPECT_EQ(r.err, Replace(Replace(c.err, "{P}", P), "{F}", c.file));
+            EXPECT_EQ(r.out, "");
+        } else {
+            EXPECT_EQ(r.out, FileBytes(FixDir() + "ot_mdy_ampm.csv"));
+        }
+    }
+    // the standard input has the same limit
+    int saved = dup(0);
+    for (const char* file : {"over.dmp", "big.dmp"}) {
+        int fd = open((tmp / file).c_str(), O_RDONLY);
+        dup2(fd, 0);
+        close(fd);
+        Result r = Export({"--tz", "America/New_York", "-"});
+        bool over = std::string(file) == "over.dmp";
+        EXPECT_EQ(r.status, over ? 2 : 1) << file;
+        if (over) {
+            EXPECT_EQ(r.err, "glytab-export: standard input: larger than 1 MiB\n");
+        }
+    }
+    dup2(saved, 0);
+    close(saved);
+    // and so has a stream the reader is given
+    FILE* zero = fopen("/dev/zero", "rb");
+    ASSERT_NE(zero, nullptr);
+    DumpReadings d;
+    std::string why;
+    EXPECT_EQ(ReadDumpFile(zero, OrderNone, &d, &why), LoadFailed);
+    EXPECT_EQ(why, "larger than 1 MiB");
+    fclose(zero);
 }
 
 TEST(Export, DateOrderOptionOverridesTheHeader)
@@ -244,7 +297,7 @@ TEST(Export, HelpAndVersionOnStandardOutput)
     ASSERT_TRUE(freopen((FixDir() + "odd_serial.dmp").c_str(), "rb", stdin));
     Result in = Export({"-"});
     EXPECT_EQ(in.status, 0) << in.err;
-    EXPECT_EQ(in.out, Slurp(FixDir() + "odd_serial.csv"));
+    EXPECT_EQ(in.out, FileBytes(FixDir() + "odd_serial.csv"));
 }
 
 // The instant of an ISO 8601 time with its offset, as a server reads it.

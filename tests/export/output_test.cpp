@@ -21,16 +21,10 @@
 #include <thread>
 
 #include "companion/output.h"
+#include "support/fixture.h"
+#include "support/tempdir.h"
 
 namespace {
-
-std::string Slurp(const std::string& path)
-{
-    std::ifstream f(path, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
 
 std::set<std::string> Names(const std::string& dir)
 {
@@ -44,25 +38,11 @@ std::set<std::string> Names(const std::string& dir)
     return names;
 }
 
-struct Scratch {
-    std::string path;
-    Scratch()
-    {
-        char t[] = "/tmp/output_test.XXXXXX";
-        path = mkdtemp(t);
-    }
-    ~Scratch()
-    {
-        std::string rm = "rm -rf '" + path + "'";
-        EXPECT_EQ(system(rm.c_str()), 0);
-    }
-};
-
 // What a FIFO's reader gets, read on a thread of its own.
 struct FifoReader {
     std::string got;
     std::thread t;
-    explicit FifoReader(const std::string& path) : t([this, path] { got = Slurp(path); }) {}
+    explicit FifoReader(const std::string& path) : t([this, path] { got = FileBytes(path); }) {}
     std::string Wait()
     {
         t.join();
@@ -87,8 +67,8 @@ TEST(Output, ByTheKindOfFile)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Scratch d;
-        std::string name = d.path + "/out", target = d.path + "/target";
+        TempDir d("glytab-output");
+        std::string name = d / "out", target = d / "target";
         if (c.there == Regular) {
             std::ofstream(name) << "old";
             chmod(name.c_str(), 0640);
@@ -106,42 +86,42 @@ TEST(Output, ByTheKindOfFile)
             ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
             close(s);
         }
-        std::set<std::string> had = Names(d.path);
+        std::set<std::string> had = Names(d.str());
         Output o;
         std::string why;
         bool opened = OutputOpen(&o, name.c_str(), stdout, false, &why);
         EXPECT_EQ(opened, c.ok) << why;
         if (!opened) {
             EXPECT_EQ(why, c.why);
-            EXPECT_EQ(Names(d.path), had);
+            EXPECT_EQ(Names(d.str()), had);
             continue;
         }
         // nothing shows until the close
         OutputText(&o, "new\n");
         if (c.there == Regular) {
-            EXPECT_EQ(Slurp(name), "old");
+            EXPECT_EQ(FileBytes(name), "old");
         }
         ASSERT_TRUE(OutputClose(&o, &why)) << why;
         struct stat st, lst;
         ASSERT_EQ(stat(name.c_str(), &st), 0);
         ASSERT_EQ(lstat(name.c_str(), &lst), 0);
-        EXPECT_EQ(Slurp(name), "new\n");
+        EXPECT_EQ(FileBytes(name), "new\n");
         if (c.there == Regular) {
             EXPECT_EQ(st.st_mode & 0777, 0640u);
         }
         if (c.there == Link) {
             EXPECT_TRUE(S_ISLNK(lst.st_mode));
-            EXPECT_EQ(Slurp(target), "new\n");
+            EXPECT_EQ(FileBytes(target), "new\n");
             EXPECT_EQ(st.st_mode & 0777, 0604u);
         }
-        EXPECT_EQ(Names(d.path).size(), c.there == Link ? 2u : 1u); // no temporary left
+        EXPECT_EQ(Names(d.str()).size(), c.there == Link ? 2u : 1u); // no temporary left
     }
 }
 
 TEST(Output, DirectDestinations)
 {
-    Scratch d;
-    std::string fifo = d.path + "/fifo";
+    TempDir d("glytab-output");
+    std::string fifo = d / "fifo";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     for (bool byName : {false, true}) {
         SCOPED_TRACE(byName);
@@ -170,7 +150,7 @@ TEST(Output, DirectDestinations)
     struct stat st;
     ASSERT_EQ(stat(fifo.c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
-    EXPECT_EQ(Names(d.path).size(), 1u);
+    EXPECT_EQ(Names(d.str()).size(), 1u);
 
     Output o;
     std::string why;
@@ -196,18 +176,18 @@ TEST(Output, DirectDestinations)
 
 TEST(Output, FailuresLeaveTheFileAsItWas)
 {
-    Scratch d;
-    std::string name = d.path + "/out";
+    TempDir d("glytab-output");
+    std::string name = d / "out";
     std::ofstream(name) << "old";
     Output o;
     std::string why;
-    EXPECT_FALSE(OutputOpen(&o, (d.path + "/none/out").c_str(), stdout, false, &why));
+    EXPECT_FALSE(OutputOpen(&o, (d / "none/out").c_str(), stdout, false, &why));
     EXPECT_EQ(why, "No such file or directory");
     ASSERT_TRUE(OutputOpen(&o, name.c_str(), stdout, false, &why));
     OutputText(&o, "new");
     OutputAbandon(&o);
-    EXPECT_EQ(Slurp(name), "old");
-    EXPECT_EQ(Names(d.path).size(), 1u);
+    EXPECT_EQ(FileBytes(name), "old");
+    EXPECT_EQ(Names(d.str()).size(), 1u);
     // a full device: the failure said at the close
     ASSERT_TRUE(OutputOpen(&o, "/dev/full", stdout, false, &why)) << why;
     OutputText(&o, std::string(1 << 17, 'x'));

@@ -302,7 +302,7 @@ TEST(HistoryImport, BadUsageAndUnreadableFiles)
         {{"import", "--tz", "Nowhere/Atlantis", tmp / "a.dmp"}, 2, "unknown time zone"},
         {{"import", "--bogus", tmp / "a.dmp"}, 2, "unknown option"},
         {{"import", tmp / "missing.dmp", tmp / "a.dmp"}, 2, "missing.dmp: can't open"},
-        {{"import", tmp.path.string()}, 2, "read error"},
+        {{"import", tmp.path.string()}, 2, "a folder, not a file"},
         {{"frobnicate"}, 2, "unknown command"},
         {{"meters", "x"}, 2, "no arguments"},
         {{"downloads", "--meter"}, 2, "--meter needs"},
