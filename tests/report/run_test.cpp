@@ -204,7 +204,7 @@ TEST_F(ReportRun, PeriodRules)
             args.insert(args.end(), c.args.begin(), c.args.end());
             Prepared p = Prepare(args);
             SCOPED_TRACE(std::string(source) + " " + args.back());
-            ASSERT_EQ(p.status, RepDone) << p.err;
+            ASSERT_EQ(p.status, CompDone) << p.err;
             EXPECT_EQ(Day(p.data, false), c.from);
             EXPECT_EQ(Day(p.data, true), c.to);
             EXPECT_EQ(p.data.stats.readings, c.readings);
@@ -236,7 +236,7 @@ TEST_F(ReportRun, BothModelsBothUnits)
         args.insert(args.end(), {"-o", o});
         Prepared p = Prepare(args);
         SCOPED_TRACE(c.serial);
-        ASSERT_EQ(p.status, RepDone) << p.err;
+        ASSERT_EQ(p.status, CompDone) << p.err;
         ASSERT_EQ(p.data.meters.size(), 1u);
         EXPECT_EQ(p.data.meters[0].serial, c.serial);
         EXPECT_EQ(p.data.meters[0].profile, c.profile);
@@ -262,13 +262,13 @@ TEST_F(ReportRun, BothModelsBothUnits)
         EXPECT_LE(WallSeconds(p.data.recs[k - 1].at), WallSeconds(p.data.recs[k].at));
 
     // two meters: the units of the one with the most readings
-    p = Prepare({"--from", FourDays(), pr, "--days", "100000", "-o", o});
-    ASSERT_EQ(p.status, RepDone) << p.err;
+    p = Prepare({"--from", FourDays(), pr, "--days", "100000", "--long-period", "-o", o});
+    ASSERT_EQ(p.status, CompDone) << p.err;
     EXPECT_EQ(p.data.meters.size(), 2u);
     EXPECT_FALSE(p.data.mmol);
     EXPECT_EQ(p.data.stats.readings, 5);
     p = Prepare({"--from", FourDays(), pr, "--meter", "PR12345678", "-o", o});
-    ASSERT_EQ(p.status, RepDone) << p.err;
+    ASSERT_EQ(p.status, CompDone) << p.err;
     EXPECT_TRUE(p.data.mmol);
     EXPECT_EQ(p.data.stats.readings, 1);
 }
@@ -283,7 +283,7 @@ TEST_F(ReportRun, OverlappingDumpsTakenOnce)
                                                   Rec("03/10/26", "08:00:00", "  130 "),
                                                   Rec("03/05/26", "08:00:00", "  120 ")})));
     Prepared p = Prepare({"--from", a, b, "-o", dir.path + "/r.pdf"});
-    ASSERT_EQ(p.status, RepDone) << p.err;
+    ASSERT_EQ(p.status, CompDone) << p.err;
     EXPECT_EQ(p.data.stats.readings, 5);
     EXPECT_EQ(Day(p.data, true), "2026-03-11");
 }
@@ -307,7 +307,7 @@ TEST_F(ReportRun, SameReadingsInAnyFormTakenOnce)
                                       "mg/dL",  "-o",     dir.path + "/r.pdf"};
         Prepared p = Prepare(args);
         SCOPED_TRACE(files[0]);
-        ASSERT_EQ(p.status, RepDone) << p.err;
+        ASSERT_EQ(p.status, CompDone) << p.err;
         EXPECT_EQ(p.data.stats.readings, 3);
         ASSERT_EQ(p.data.recs.size(), 3u);
         EXPECT_DOUBLE_EQ(RepValue(p.data.recs[0].rec, false), 120);
@@ -337,7 +337,7 @@ TEST_F(ReportRun, UnitsChangedBetweenDownloadsInTheHistory)
                         "2026-03-11T09:00:00+00:00");
     }
     Prepared p = Prepare({"--db", db, "--units", "mg/dL", "-o", dir.path + "/r.pdf"});
-    ASSERT_EQ(p.status, RepDone) << p.err;
+    ASSERT_EQ(p.status, CompDone) << p.err;
     EXPECT_EQ(p.data.stats.readings, 3);
     ASSERT_EQ(p.data.recs.size(), 3u);
     EXPECT_DOUBLE_EQ(RepValue(p.data.recs[0].rec, false), 120);
@@ -385,11 +385,11 @@ TEST_F(ReportRun, TrueTimeFromTheClockOffset)
             args.push_back("--meter-time");
         SCOPED_TRACE(std::string(c.meter) + (c.meterTime ? " --meter-time" : ""));
         Prepared p = Prepare(args);
-        ASSERT_EQ(p.status, RepDone) << p.err;
+        ASSERT_EQ(p.status, CompDone) << p.err;
         EXPECT_EQ(Day(p.data, false), c.from);
         EXPECT_EQ(Day(p.data, true), c.to);
         RunOut r = RunRep(args);
-        ASSERT_EQ(r.status, RepDone) << r.err;
+        ASSERT_EQ(r.status, CompDone) << r.err;
         std::string text = PdfText(o);
         EXPECT_NE(text.find(std::string(c.from) + " to " + c.to), std::string::npos) << text;
         EXPECT_NE(text.find(c.entry), std::string::npos) << text;
@@ -421,7 +421,7 @@ TEST_F(ReportRun, Title)
         std::vector<std::string> args{"--from", c.file, "-o", dir.path + "/r.pdf"};
         args.insert(args.end(), c.args.begin(), c.args.end());
         Prepared p = Prepare(args);
-        ASSERT_EQ(p.status, RepDone) << p.err;
+        ASSERT_EQ(p.status, CompDone) << p.err;
         EXPECT_EQ(p.data.title, c.title);
     }
     unsetenv("GLYTAB_T");
@@ -451,26 +451,26 @@ TEST_F(ReportRun, FromTheHistory)
     }
     std::string o = dir.path + "/r.pdf";
     Prepared p = Prepare({"--db", db, "-o", o});
-    ASSERT_EQ(p.status, RepDone) << p.err;
+    ASSERT_EQ(p.status, CompDone) << p.err;
     EXPECT_EQ(p.data.meters.size(), 2u);
     EXPECT_EQ(p.data.stats.readings, 4);
     EXPECT_EQ(p.data.stats.low1, 1);
     EXPECT_EQ(Day(p.data, true), "2026-03-12");
     p = Prepare({"--db=" + db, "--meter", "OT00000002", "-o", o});
-    ASSERT_EQ(p.status, RepDone) << p.err;
+    ASSERT_EQ(p.status, CompDone) << p.err;
     EXPECT_EQ(p.data.stats.readings, 1);
     // the history from the environment
     setenv("GLYTAB_HISTORY", db.c_str(), 1);
     p = Prepare({"-o", o});
-    EXPECT_EQ(p.status, RepDone) << p.err;
+    EXPECT_EQ(p.status, CompDone) << p.err;
     EXPECT_EQ(p.data.stats.readings, 4);
     setenv("GLYTAB_HISTORY", "off", 1);
     p = Prepare({"-o", o});
-    EXPECT_EQ(p.status, RepBadInput);
+    EXPECT_EQ(p.status, CompBadInput);
     unsetenv("GLYTAB_HISTORY");
 
     p = Prepare({"--db", db, "--meter", "OT99999999", "-o", o});
-    EXPECT_EQ(p.status, RepBadInput);
+    EXPECT_EQ(p.status, CompBadInput);
     EXPECT_NE(p.err.find("no meter OT99999999 in the history"), std::string::npos) << p.err;
 }
 
@@ -486,17 +486,17 @@ TEST_F(ReportRun, FailedReportsLeaveNoFile)
         const char* says;
     } cases[] = {
         {{"--from", four, "--since", "2025-01-01", "--until", "2025-12-31"},
-         RepBadInput,
+         CompBadInput,
          "no readings from 2025-01-01 to 2025-12-31"},
-        {{"--from", four, "--meter", "PR12345678"}, RepBadInput, "no dump file of meter"},
+        {{"--from", four, "--meter", "PR12345678"}, CompBadInput, "no dump file of meter"},
         {{"--from", Fixture("dump/onetouch.dmp"), "--since", "1996-03-28", "--until", "1996-03-28"},
-         RepBadInput,
+         CompBadInput,
          "no readings from"},
-        {{"--from", dir.path + "/missing.dmp"}, RepBadInput, "No such file"},
-        {{"--from", noise}, RepBadInput, "not a dump file"},
-        {{"--db", notDb}, RepDbFailed, "not.db"},
-        {{"--db", dir.path + "/none.db"}, RepDbFailed, "none.db"},
-        {{"--from", four, "--tz", "Nowhere/Atlantis"}, RepBadInput, "Atlantis"},
+        {{"--from", dir.path + "/missing.dmp"}, CompBadInput, "No such file"},
+        {{"--from", noise}, CompBadInput, "not a dump file"},
+        {{"--db", notDb}, CompDbFailed, "not.db"},
+        {{"--db", dir.path + "/none.db"}, CompDbFailed, "none.db"},
+        {{"--from", four, "--tz", "Nowhere/Atlantis"}, CompBadInput, "Atlantis"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = c.args;
@@ -533,12 +533,12 @@ TEST_F(ReportRun, BadUsage)
     for (const auto& args : cases) {
         RunOut r = RunRep(args);
         SCOPED_TRACE(args.back());
-        EXPECT_EQ(r.status, RepBadInput);
+        EXPECT_EQ(r.status, CompBadInput);
         EXPECT_NE(r.err.find("usage: glytab-report"), std::string::npos) << r.err;
         EXPECT_TRUE(r.out.empty());
     }
     RunOut r = RunRep({"--help"});
-    EXPECT_EQ(r.status, RepDone);
+    EXPECT_EQ(r.status, CompDone);
     EXPECT_EQ(r.out.rfind("usage: glytab-report", 0), 0u);
     r = RunRep({"--version"});
     EXPECT_EQ(r.out, "glytab-report " GLYTAB_VERSION "\n");
@@ -550,7 +550,7 @@ TEST_F(ReportRun, WritesThePdfInPlace)
 {
     std::string o = dir.path + "/r.pdf";
     RunOut r = RunRep({"--from", FourDays(), "-o", o});
-    ASSERT_EQ(r.status, RepDone) << r.err;
+    ASSERT_EQ(r.status, CompDone) << r.err;
     EXPECT_EQ(ReadText(o).rfind("%PDF-", 0), 0u);
     EXPECT_EQ(Files(), (std::vector<std::string>{"four.dmp", "glytab.cf", "r.pdf"}));
 }
@@ -592,7 +592,7 @@ TEST_F(ReportRun, PrintsThePdfThroughCups)
     setenv("SOURCE_DATE_EPOCH", "1767225600", 1);
     std::string o = dir.path + "/r.pdf";
     RunOut made = RunRep({"--from", FourDays(), "-o", o});
-    ASSERT_EQ(made.status, RepDone) << made.err;
+    ASSERT_EQ(made.status, CompDone) << made.err;
     std::string tmp = dir.path + "/tmp";
     std::filesystem::create_directory(tmp);
     setenv("TMPDIR", tmp.c_str(), 1);
@@ -604,7 +604,7 @@ TEST_F(ReportRun, PrintsThePdfThroughCups)
             args.push_back(name);
         }
         RunOut r = RunRep(args);
-        EXPECT_EQ(r.status, RepDone) << r.err;
+        EXPECT_EQ(r.status, CompDone) << r.err;
         std::string bytes;
         ASSERT_TRUE(printer.Receive(10000, &bytes));
         EXPECT_TRUE(bytes == ReadText(o))
