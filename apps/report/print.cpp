@@ -36,14 +36,10 @@ std::string BaseName(const std::string& path)
 std::string NoDestWhy(const char* printer)
 {
     const char* server = cupsServer();
-    errno = 0;
     http_t* http =
         httpConnect2(server, ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 5000, nullptr);
-    int e = errno;
-    if (!http) {
-        std::string why = std::string("the print service at ") + server + " could not be reached";
-        return e ? why + ": " + std::strerror(e) : why;
-    }
+    if (!http)
+        return std::string("the print service at ") + server + " could not be reached";
     httpClose(http);
     return CupsWhy(printer ? std::string("no printer ") + printer : "no default printer");
 }
