@@ -7,6 +7,7 @@
 #include <map>
 #include <sys/stat.h>
 
+#include "companion/infile.h"
 #include "dump/fields.h"
 #include "export/dumpfile.h"
 #include "history/open.h"
@@ -15,7 +16,6 @@
 #include "history/why.h"
 #include "platform/printable.h"
 #include "reading/identity.h"
-#include "report/dumpopen.h"
 #include "report/period.h"
 #include "report/stats.h"
 #include "select/events.h"
@@ -96,7 +96,7 @@ int ReadDumpFiles(const std::vector<const char*>& files, const char* meter, int 
         std::string name = PrintableLines(file);
         std::vector<std::string> lines;
         std::string why;
-        if (!ReadDumpText(file, &lines, &why)) {
+        if (!ReadInputLines(file, InputMax, &lines, &why)) {
             fprintf(err, "%s%s: %s\n", Prog, name.c_str(), why.c_str());
             return CompBadInput;
         }

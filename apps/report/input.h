@@ -29,7 +29,8 @@ bool UnitsAreMmol(const std::string& units);
 // that holds it most, whatever units, date order or time form each file
 // gave it in; order: OrderMDY or OrderDMY over the headers', else
 // OrderNone. Lines left out are said on err; CompBadInput, said on err,
-// when a file cannot be read, is no regular file of at most 1 MiB or no
+// when a file cannot be read, is no regular file of at most 1 MiB
+// (companion/infile.h; "-": the standard input) or no
 // dump file, or no file is of the meter. A file's readings have no clock
 // offset: their time is the meter's.
 int ReadDumpFiles(const std::vector<const char*>& files, const char* meter, int order,

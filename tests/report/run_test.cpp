@@ -19,7 +19,7 @@
 
 #include "history/open.h"
 #include "historycmd/histfill.h"
-#include "report/dumpopen.h"
+#include "companion/infile.h"
 #include "report/input.h"
 #include "report/run.h"
 #include "report/stats.h"
@@ -702,19 +702,19 @@ TEST_F(ReportRun, DumpFilesAreRegularFilesOfAtMostOneMiB)
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     std::filesystem::create_directory(folder);
     std::string dump = ReadText(FourDays());
-    std::string title = "TTL:" + std::string(RepDumpMax - dump.size() - 6, 'x') + "\r\n";
+    std::string title = "TTL:" + std::string(InputMax - dump.size() - 6, 'x') + "\r\n";
     std::string full = Write("full.dmp", title + dump);
-    ASSERT_EQ(ReadText(full).size(), size_t(RepDumpMax));
+    ASSERT_EQ(ReadText(full).size(), size_t(InputMax));
     std::string big = Write("big.dmp", "x" + title + dump);
     const struct {
         std::string file;
         int status;
         const char* says;
     } cases[] = {
-        {"/dev/zero", CompBadInput, "/dev/zero: a character device, not a dump file"},
-        {fifo, CompBadInput, "dump.fifo: a FIFO, not a dump file"},
-        {folder, CompBadInput, "dumps: a folder, not a dump file"},
-        {big, CompBadInput, "big.dmp: larger than 1 MiB: no dump file"},
+        {"/dev/zero", CompBadInput, "/dev/zero: a device, not a regular file"},
+        {fifo, CompBadInput, "dump.fifo: a FIFO, not a regular file"},
+        {folder, CompBadInput, "dumps: a folder, not a file"},
+        {big, CompBadInput, "big.dmp: larger than 1 MiB"},
         {full, CompDone, ""},
     };
     for (const auto& c : cases) {
