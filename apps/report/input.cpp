@@ -7,14 +7,15 @@
 #include <map>
 #include <sys/stat.h>
 
+#include "companion/infile.h"
 #include "dump/fields.h"
+#include "export/dumpfile.h"
 #include "history/open.h"
 #include "history/readings.h"
 #include "history/records.h"
 #include "history/why.h"
 #include "platform/printable.h"
 #include "reading/identity.h"
-#include "report/dumpread.h"
 #include "report/period.h"
 #include "report/stats.h"
 #include "select/events.h"
@@ -70,8 +71,21 @@ static void SayLine(const std::string& name, int line, const std::string& what, 
             line ? (std::to_string(line) + ": ").c_str() : " ", PrintableLines(what).c_str());
 }
 
-int ReadDumpFiles(const std::vector<const char*>& files, const char* meter, RepSource* src,
-                  FILE* err)
+// The title of the dump file's first "TTL:" line before its header, as
+// the dump menu takes it: up to 66 characters.
+static std::string TitleOf(const std::vector<std::string>& lines)
+{
+    for (const std::string& line : lines) {
+        if (line.compare(0, 4, "TTL:") == 0)
+            return line.substr(4, 66);
+        if (line != "PROFILE:")
+            break;
+    }
+    return "";
+}
+
+int ReadDumpFiles(const std::vector<const char*>& files, const char* meter, int order,
+                  RepSource* src, FILE* err)
 {
     // one rule for every file: a reading another file held already (in any
     // form) is new only past the count the one file that held it most
@@ -80,35 +94,28 @@ int ReadDumpFiles(const std::vector<const char*>& files, const char* meter, RepS
     bool anyOfMeter = false;
     for (const char* file : files) {
         std::string name = PrintableLines(file);
-        FILE* in = fopen(file, "rb");
-        if (!in) {
-            fprintf(err, "%s%s: %s\n", Prog, name.c_str(), strerror(errno));
-            return RepBadInput;
-        }
         std::vector<std::string> lines;
-        RepReadLines(in, &lines);
-        bool bad = ferror(in);
-        int readErr = errno;
-        fclose(in);
-        if (bad) {
-            fprintf(err, "%s%s: read error: %s\n", Prog, name.c_str(), strerror(readErr));
-            return RepBadInput;
-        }
-        RepDump dump;
         std::string why;
-        if (!RepReadDump(lines, &dump, &why)) {
+        if (!ReadInputLines(file, InputMax, &lines, &why)) {
+            fprintf(err, "%s%s: %s\n", Prog, name.c_str(), why.c_str());
+            return CompBadInput;
+        }
+        DumpReadings dump;
+        if (ReadDumpLines(lines, order, true, &dump, &why) == LoadFailed) {
             fprintf(err, "%s%s:%s%s\n", Prog, name.c_str(),
                     why[0] >= '0' && why[0] <= '9' ? "" : " ", PrintableLines(why).c_str());
-            return RepBadInput;
+            return CompBadInput;
         }
-        for (const RepDumpErr& e : dump.errors)
+        for (const DumpErr& e : dump.errors)
             SayLine(name, e.line, e.what, err);
         if (src->title.empty())
-            src->title = dump.title;
+            src->title = TitleOf(lines);
         if (meter && dump.serial != meter)
             continue;
         anyOfMeter = true;
-        int m = MeterIndex(src, dump.serial, dump.profile, UnitsAreMmol(dump.units));
+        DumpHdrRec h{};
+        ReadDumpHdr(dump.header.c_str(), &h);
+        int m = MeterIndex(src, dump.serial, dump.profile, UnitsAreMmol(h.Units));
         std::vector<int64_t> refs(dump.readings.size());
         for (size_t k = 0; k < refs.size(); ++k)
             refs[k] = int64_t(at.size() + k);
@@ -128,10 +135,10 @@ int ReadDumpFiles(const std::vector<const char*>& files, const char* meter, RepS
     }
     if (meter && !anyOfMeter) {
         fprintf(err, "%sno dump file of meter %s\n", Prog, PrintableLines(meter).c_str());
-        return RepBadInput;
+        return CompBadInput;
     }
     SortRecs(&src->recs);
-    return RepDone;
+    return CompDone;
 }
 
 static int DbFailed(const std::string& path, const std::string& why, FILE* err)
@@ -140,7 +147,7 @@ static int DbFailed(const std::string& path, const std::string& why, FILE* err)
     if (w.compare(0, named.size(), named) == 0)
         w.erase(0, named.size());
     fputs(PrintableLines(Prog + named + w + "\n").c_str(), err);
-    return RepDbFailed;
+    return CompDbFailed;
 }
 
 // The readings of the query, each as often as the history holds it.
@@ -262,7 +269,7 @@ int ReadHistory(const std::string& path, const char* meter, bool meterTime,
         r = FindMeter(db, meter, &m, &found);
         if (r.ok() && !found) {
             fprintf(err, "%sno meter %s in the history\n", Prog, PrintableLines(meter).c_str());
-            return RepBadInput;
+            return CompBadInput;
         }
         meters.push_back(m);
     } else {
@@ -281,5 +288,5 @@ int ReadHistory(const std::string& path, const char* meter, bool meterTime,
         r = ReadPeriod(db, q, wish, index, src);
     if (!r.ok())
         return DbFailed(path, HistoryWhy(r), err);
-    return RepDone;
+    return CompDone;
 }

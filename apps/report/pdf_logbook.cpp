@@ -306,6 +306,10 @@ void PdfLogbook(PdfCtx* c, const ReportData& data)
     static const char* const weekdays[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
     int64_t first = DaysFromCivil(data.fromY, data.fromMo, data.fromD);
     int64_t last = DaysFromCivil(data.toY, data.toMo, data.toD);
+    if (data.bookTo >= data.bookFrom) {
+        first = data.bookFrom;
+        last = data.bookTo;
+    }
     size_t ri = 0;
     double y = 0;
     c->page = 2;

@@ -2,6 +2,7 @@
 // reading.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "report/report.h"
@@ -19,3 +20,9 @@ bool ChoosePeriod(const RepPeriodWish& wish, const std::vector<RepRec>& recs, in
 
 // A record's date in the report as a day number.
 int64_t RepDay(const RepRec& r);
+
+// Whether the days from to to make more than ten years: to falls on or
+// after the day ten years on from from (a 29 February's is 1 March).
+bool RepPeriodTooLong(int64_t from, int64_t to);
+// "YYYY-MM-DD to YYYY-MM-DD".
+std::string RepPeriodText(int64_t from, int64_t to);

@@ -1,4 +1,5 @@
 #include "print.h"
+
 #include <cerrno>
 #include <cstring>
 #include <cups/cups.h>
@@ -29,6 +30,20 @@ std::string BaseName(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// Why CUPS had no destination: a scheduler that cannot be reached is
+// named by its address (cupsServer: CUPS_SERVER, client.conf, else the
+// local socket), not told as a missing printer.
+std::string NoDestWhy(const char* printer)
+{
+    const char* server = cupsServer();
+    http_t* http =
+        httpConnect2(server, ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 5000, nullptr);
+    if (!http)
+        return std::string("the print service at ") + server + " could not be reached";
+    httpClose(http);
+    return CupsWhy(printer ? std::string("no printer ") + printer : "no default printer");
+}
+
 } // namespace
 
 bool PrintReport(const std::string& path, const char* printer, std::string* why)
@@ -43,7 +58,7 @@ bool PrintReport(const std::string& path, const char* printer, std::string* why)
     std::unique_ptr<cups_dest_t, DestFree> dest(
         cupsGetNamedDest(CUPS_HTTP_DEFAULT, printer, nullptr));
     if (!dest) {
-        *why = CupsWhy(printer ? std::string("no printer ") + printer : "no default printer");
+        *why = NoDestWhy(printer);
         return false;
     }
     std::unique_ptr<cups_dinfo_t, InfoFree> info(cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest.get()));

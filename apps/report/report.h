@@ -1,6 +1,7 @@
 // The report for the doctor: the readings of one period, the figures of its
 // summary page and the rows of its logbook, as the drawing takes them.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,9 @@ struct ReportData {
     bool letter = false; // US letter paper, else A4
     std::vector<RepMeter> meters;
     std::vector<RepRec> recs; // the period's records, oldest first
+    // the logbook's days (day numbers, both included); none (bookTo <
+    // bookFrom): the period's
+    int64_t bookFrom = 0, bookTo = -1;
     RepStats stats;
     int daysInPeriod = 0, daysWithReadings = 0;
     double perDay = 0;          // readings per day of the period

@@ -1,28 +1,32 @@
 // The command line of glytab-report: the readings read, the period and the
 // units chosen, the figures worked out, the PDF written or printed.
 #include "report/run.h"
-#include "dump/fields.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 #include "base/progname.h"
 #include "base/settings.h"
+#include "companion/day.h"
+#include "companion/exits.h"
+#include "companion/options.h"
+#include "companion/output.h"
+#include "companion/place.h"
+#include "dump/fields.h"
 #include "graph/title.h"
-#include "history/open.h"
 #include "platform/printable.h"
-#include "report/args.h"
+#include "platform/zone.h"
 #include "report/input.h"
 #include "report/pdf.h"
 #include "report/period.h"
 #include "report/print.h"
 #include "report/stats.h"
+#include "report/title.h"
 #include "shell/config.h"
 
 static const char Prog[] = "glytab-report: ";
@@ -31,20 +35,23 @@ static const char Usage[] =
     "usage: glytab-report [--db FILE | --from FILE.dmp...] [--since DATE] [--until DATE]\n"
     "                     [--days N] [--meter SERIAL] [--units mg/dL|mmol/L] [--tz ZONE]\n"
     "                     [--meter-time] [--title TEXT] [--paper a4|letter]\n"
+    "                     [--date-order mdy|dmy] [--long-period]\n"
     "                     (-o FILE.pdf | --print [--printer NAME])\n"
     "       glytab-report --help | --version\n"
     "  --db FILE          the history (default: GLYTAB_HISTORY, else the XDG data folder's)\n"
     "  --from FILE.dmp... raw dump files instead of the history\n"
+    "  --date-order O     with --from: mdy or dmy, the dates' order over the header's\n"
     "  --since DATE       the first day, YYYY-MM-DD\n"
     "  --until DATE       the last day (default: the day of the last reading)\n"
     "  --days N           without --since: the N days up to the last (default 30)\n"
+    "  --long-period      allow a period longer than ten years\n"
     "  --meter SERIAL     one meter's readings only\n"
     "  --units U          mg/dL or mmol/L (default: the meter's)\n"
     "  --tz ZONE          the meters' time zone (default: TZ, else the system's)\n"
     "  --meter-time       each reading at the meter's own time, not the true time\n"
     "  --title TEXT       the title (default: the graph title setting)\n"
     "  --paper P          a4 (the default) or letter\n"
-    "  -o FILE.pdf        the PDF file to write\n"
+    "  -o FILE.pdf        the PDF file to write (-: standard output)\n"
     "  --print            print the report (CUPS's default printer, or --printer NAME)\n"
     "  -h, --help         this text, on standard output\n"
     "  --version          the version of glytab-report\n";
@@ -65,6 +72,8 @@ struct Args {
     const char* pdf = nullptr;
     bool print = false;
     const char* printer = nullptr;
+    int order = OrderNone;
+    bool longPeriod = false;
 };
 
 static bool Bad(std::string* why, const std::string& what)
@@ -110,62 +119,71 @@ static bool ParseArgs(int argc, char** argv, Args* a, int* ask, std::string* why
         } else if (!strcmp(s, "--version")) {
             *ask = AskVersion;
             return true;
-        } else if (((v = RepOptValue(argc, argv, &i, "--db", &m)), m)) {
+        } else if (((v = OptValue(argc, argv, &i, "--db", &m)), m)) {
             if (!v || !*v)
                 return Bad(why, "--db needs a file");
             a->db = v;
-        } else if (((v = RepOptValue(argc, argv, &i, "--from", &m)), m)) {
+        } else if (((v = OptValue(argc, argv, &i, "--from", &m)), m)) {
             if (!v || !*v)
                 return Bad(why, "--from needs a dump file");
             a->from.push_back(v);
             inFrom = true;
-        } else if (((v = RepOptValue(argc, argv, &i, "--since", &m)), m)) {
-            if (!v || !RepReadDay(v, &a->period.since))
+        } else if (((v = OptValue(argc, argv, &i, "--since", &m)), m)) {
+            if (!v || !ReadDay(v, &a->period.since))
                 return Bad(why, "--since needs a date YYYY-MM-DD");
             a->period.hasSince = true;
-        } else if (((v = RepOptValue(argc, argv, &i, "--until", &m)), m)) {
-            if (!v || !RepReadDay(v, &a->period.until))
+        } else if (((v = OptValue(argc, argv, &i, "--until", &m)), m)) {
+            if (!v || !ReadDay(v, &a->period.until))
                 return Bad(why, "--until needs a date YYYY-MM-DD");
             a->period.hasUntil = true;
-        } else if (((v = RepOptValue(argc, argv, &i, "--days", &m)), m)) {
+        } else if (((v = OptValue(argc, argv, &i, "--days", &m)), m)) {
             if (!ReadDays(v, &a->period.days))
                 return Bad(why, "--days needs a number of days from 1");
             a->hasDays = true;
-        } else if (((v = RepOptValue(argc, argv, &i, "--meter", &m)), m)) {
+        } else if (((v = OptValue(argc, argv, &i, "--meter", &m)), m)) {
             if (!v || !*v)
                 return Bad(why, "--meter needs a serial number");
             a->meter = v;
-        } else if (((v = RepOptValue(argc, argv, &i, "--units", &m)), m)) {
+        } else if (((v = OptValue(argc, argv, &i, "--units", &m)), m)) {
             if (v && !strcasecmp(v, "mg/dL"))
                 a->units = 0;
             else if (v && !strcasecmp(v, "mmol/L"))
                 a->units = 1;
             else
                 return Bad(why, "--units needs mg/dL or mmol/L");
-        } else if (((v = RepOptValue(argc, argv, &i, "--tz", &m)), m)) {
+        } else if (((v = OptValue(argc, argv, &i, "--tz", &m)), m)) {
             if (!v || !*v)
                 return Bad(why, "--tz needs a zone");
             a->zone = v;
-        } else if (((v = RepOptValue(argc, argv, &i, "--title", &m)), m)) {
+        } else if (((v = OptValue(argc, argv, &i, "--title", &m)), m)) {
             if (!v)
                 return Bad(why, "--title needs a text");
             a->title = v;
-        } else if (((v = RepOptValue(argc, argv, &i, "--paper", &m)), m)) {
+        } else if (((v = OptValue(argc, argv, &i, "--paper", &m)), m)) {
             if (v && !strcasecmp(v, "a4"))
                 a->letter = false;
             else if (v && !strcasecmp(v, "letter"))
                 a->letter = true;
             else
                 return Bad(why, "--paper needs a4 or letter");
-        } else if (((v = RepOptValue(argc, argv, &i, "-o", &m)), m)) {
+        } else if (((v = OptValue(argc, argv, &i, "-o", &m)), m)) {
             if (!v || !*v)
                 return Bad(why, "-o needs a file");
             a->pdf = v;
+        } else if (((v = OptValue(argc, argv, &i, "--date-order", &m)), m)) {
+            if (v && !strcasecmp(v, "mdy"))
+                a->order = OrderMDY;
+            else if (v && !strcasecmp(v, "dmy"))
+                a->order = OrderDMY;
+            else
+                return Bad(why, "--date-order needs mdy or dmy");
+        } else if (!strcmp(s, "--long-period")) {
+            a->longPeriod = true;
         } else if (!strcmp(s, "--meter-time")) {
             a->meterTime = true;
         } else if (!strcmp(s, "--print")) {
             a->print = true;
-        } else if (((v = RepOptValue(argc, argv, &i, "--printer", &m)), m)) {
+        } else if (((v = OptValue(argc, argv, &i, "--printer", &m)), m)) {
             if (!v || !*v)
                 return Bad(why, "--printer needs a name");
             a->printer = v;
@@ -185,12 +203,14 @@ static bool ParseArgs(int argc, char** argv, Args* a, int* ask, std::string* why
         return Bad(why, "give -o FILE.pdf or --print");
     if (a->printer && !a->print)
         return Bad(why, "--printer goes with --print");
+    if (a->order != OrderNone && a->from.empty())
+        return Bad(why, "--date-order goes with --from");
     return true;
 }
 
 // The graph title setting: a dump file's title line unless the
 // configuration turns those off, else the configured title; expanded as
-// the graph expands it.
+// the graph expands it. Code page 437, as the program's own texts.
 static std::string SettingTitle(const std::string& dumpTitle)
 {
     InitSettings();
@@ -202,7 +222,7 @@ static std::string SettingTitle(const std::string& dumpTitle)
     if (t.empty())
         return DefaultTitle;
     SetGraphTitle(t.c_str());
-    return ExpandTitle() == 0 ? TitleExp : Settings.GraphTitle;
+    return TitleFromCp437(ExpandTitle() == 0 ? TitleExp : Settings.GraphTitle);
 }
 
 int PrepareReport(int argc, char** argv, FILE* out, FILE* err, ReportData* data, std::string* pdf,
@@ -214,48 +234,50 @@ int PrepareReport(int argc, char** argv, FILE* out, FILE* err, ReportData* data,
     std::string why;
     if (!ParseArgs(argc, argv, &a, &ask, &why)) {
         fprintf(err, "%s%s\n%s", Prog, PrintableLines(why).c_str(), Usage);
-        return RepBadInput;
+        return CompBadInput;
     }
     if (ask != AskNone) {
         *help = true;
         fputs(ask == AskHelp ? Usage : "glytab-report " GLYTAB_VERSION "\n", out);
-        return RepDone;
+        return CompDone;
     }
-    if (!RepKnownZone(a.zone, &why)) {
+    // the zone checked, as every companion checks it; the report shows wall
+    // times, so the zone in use is put back
+    ZoneSaved zone = SaveZone();
+    bool knownZone = UseZone(a.zone, &why);
+    RestoreZone(zone);
+    if (!knownZone) {
         fprintf(err, "%s%s\n", Prog, PrintableLines(why).c_str());
-        return RepBadInput;
+        return CompBadInput;
     }
 
     RepSource src;
     int status;
     if (!a.from.empty()) {
-        status = ReadDumpFiles(a.from, a.meter, &src, err);
+        status = ReadDumpFiles(a.from, a.meter, a.order, &src, err);
     } else {
         std::string path;
-        if (a.db) {
-            path = a.db;
-        } else {
-            HistPlace place =
-                HistoryPlace(getenv("GLYTAB_HISTORY"), getenv("XDG_DATA_HOME"), getenv("HOME"));
-            if (place.off) {
-                fprintf(err, "%sGLYTAB_HISTORY is off; give --db FILE or --from FILE.dmp\n", Prog);
-                return RepBadInput;
-            }
-            if (place.path.empty()) {
-                fprintf(err, "%s%s\n", Prog, PrintableLines(place.error).c_str());
-                return RepDbFailed;
-            }
-            path = place.path;
+        status = HistoryFile(a.db, &path, &why);
+        if (status == CompBadInput)
+            why += " or dump files with --from";
+        if (status != CompDone) {
+            fprintf(err, "%s%s\n", Prog, PrintableLines(why).c_str());
+            return status;
         }
         status = ReadHistory(path, a.meter, a.meterTime, a.period, &src, err);
     }
-    if (status != RepDone)
+    if (status != CompDone)
         return status;
 
     int64_t from, to;
     if (!ChoosePeriod(a.period, src.recs, &from, &to)) {
         fprintf(err, "%sno readings\n", Prog);
-        return RepBadInput;
+        return CompBadInput;
+    }
+    if (!a.longPeriod && RepPeriodTooLong(from, to)) {
+        fprintf(err, "%sthe period %s is longer than ten years: give --long-period for it\n", Prog,
+                RepPeriodText(from, to).c_str());
+        return CompBadInput;
     }
     *data = ReportData{};
     CivilFromDays(from, &data->fromY, &data->fromMo, &data->fromD);
@@ -282,19 +304,20 @@ int PrepareReport(int argc, char** argv, FILE* out, FILE* err, ReportData* data,
         if (readings[k] > 0 && (most < 0 || readings[k] > readings[most]))
             most = int(k);
     if (most < 0) {
-        char span[32];
-        snprintf(span, sizeof span, "%04d-%02d-%02d to %04d-%02d-%02d", data->fromY, data->fromMo,
-                 data->fromD, data->toY, data->toMo, data->toD);
-        fprintf(err, "%sno readings from %s\n", Prog, span);
-        return RepBadInput;
+        fprintf(err, "%sno readings from %s\n", Prog, RepPeriodText(from, to).c_str());
+        return CompBadInput;
     }
+    // the logbook's rows: the days that have records, not a long period's
+    // empty years
+    data->bookFrom = RepDay(data->recs.front());
+    data->bookTo = RepDay(data->recs.back());
     data->mmol = a.units >= 0 ? a.units == 1 : bool(src.mmol[most]);
     data->letter = a.letter;
-    data->title = a.title ? a.title : SettingTitle(src.title);
+    data->title = a.title ? TitleFromLocale(a.title) : SettingTitle(src.title);
     FillReportStats(data);
     *pdf = a.pdf ? a.pdf : "";
     *printer = a.printer;
-    return RepDone;
+    return CompDone;
 }
 
 // A temporary file made with template t (its last `suffix` characters
@@ -311,13 +334,39 @@ static int MakeTemp(std::string* t, int suffix)
     return 0;
 }
 
-static bool WriteTo(const ReportData& data, const std::string& path, FILE* err)
+// The PDF written to file; a failure named by name, the file the user gave.
+static bool WriteTo(const ReportData& data, const std::string& file, const std::string& name,
+                    FILE* err)
 {
     std::string why;
-    if (WriteReportPdf(data, path, &why))
+    if (WriteReportPdf(data, file, &why))
         return true;
+    if (why.compare(0, file.size() + 2, file + ": ") == 0)
+        why.replace(0, file.size(), name);
     fprintf(err, "%scan't write the report: %s\n", Prog, PrintableLines(why).c_str());
     return false;
+}
+
+// The PDF to the -o file (see companion/output.h: a regular file replaced
+// whole, keeping its mode; a FIFO, a terminal or /dev/null written
+// directly; "-" the standard output out).
+static int WriteOutput(const ReportData& data, const std::string& pdf, FILE* out, FILE* err)
+{
+    Output o;
+    std::string why;
+    if (!OutputOpen(&o, pdf.c_str(), out, true, &why)) {
+        fprintf(err, "%s%s: %s\n", Prog, PrintableLines(pdf).c_str(), why.c_str());
+        return CompBadInput;
+    }
+    if (!WriteTo(data, OutputFile(&o), pdf, err)) {
+        OutputAbandon(&o);
+        return CompBadInput;
+    }
+    if (!OutputClose(&o, &why)) {
+        fprintf(err, "%s%s: %s\n", Prog, PrintableLines(pdf).c_str(), why.c_str());
+        return CompBadInput;
+    }
+    return CompDone;
 }
 
 int RunReport(int argc, char** argv, FILE* out, FILE* err)
@@ -327,38 +376,21 @@ int RunReport(int argc, char** argv, FILE* out, FILE* err)
     const char* printer = nullptr;
     bool help;
     int status = PrepareReport(argc, argv, out, err, &data, &pdf, &printer, &help);
-    if (status != RepDone || help)
+    if (status != CompDone || help)
         return status;
-
-    if (!pdf.empty()) {
-        // beside the file, renamed into place only once it is whole
-        std::string tmp = pdf + ".XXXXXX";
-        if (MakeTemp(&tmp, 0) < 0) {
-            fprintf(err, "%s%s: %s\n", Prog, PrintableLines(pdf).c_str(), strerror(errno));
-            return RepBadInput;
-        }
-        if (!WriteTo(data, tmp, err)) {
-            unlink(tmp.c_str());
-            return RepBadInput;
-        }
-        if (rename(tmp.c_str(), pdf.c_str()) != 0) {
-            fprintf(err, "%s%s: %s\n", Prog, PrintableLines(pdf).c_str(), strerror(errno));
-            unlink(tmp.c_str());
-            return RepBadInput;
-        }
-        return RepDone;
-    }
+    if (!pdf.empty())
+        return WriteOutput(data, pdf, out, err);
 
     std::error_code ec;
     std::filesystem::path dir = std::filesystem::temp_directory_path(ec);
     std::string tmp = (ec ? std::string("/tmp") : dir.string()) + "/glytab-report-XXXXXX.pdf";
     if (MakeTemp(&tmp, 4) < 0) {
         fprintf(err, "%s%s: %s\n", Prog, PrintableLines(tmp).c_str(), strerror(errno));
-        return RepBadInput;
+        return CompBadInput;
     }
-    if (!WriteTo(data, tmp, err)) {
+    if (!WriteTo(data, tmp, tmp, err)) {
         unlink(tmp.c_str());
-        return RepBadInput;
+        return CompBadInput;
     }
     std::string why;
     bool printed = PrintReport(tmp, printer, &why);
@@ -367,5 +399,5 @@ int RunReport(int argc, char** argv, FILE* out, FILE* err)
         fprintf(err, "%scan't print: %s\n", Prog, PrintableLines(why).c_str());
         return RepPrintFailed;
     }
-    return RepDone;
+    return CompDone;
 }

@@ -1,6 +1,6 @@
 // glytab-report as a function: its command line in, its messages written to
-// out and err, its exit status back (RepDone, RepBadInput, RepDbFailed,
-// RepPrintFailed of report/input.h).
+// out and err, its exit status back (CompDone, CompBadInput, CompDbFailed
+// of companion/exits.h, RepPrintFailed of report/input.h).
 #pragma once
 #include <cstdio>
 #include <string>
@@ -13,7 +13,7 @@
 int RunReport(int argc, char** argv, FILE* out, FILE* err);
 
 // RunReport up to the drawing: the report's data from the command line.
-// RepDone with *data filled, *pdf the -o file ("" for --print) and
+// CompDone with *data filled, *pdf the -o file ("" for --print) and
 // *printer the --printer (nullptr: the default); else the status, said on
 // err. *help true when --help or --version was answered on out.
 int PrepareReport(int argc, char** argv, FILE* out, FILE* err, ReportData* data, std::string* pdf,

@@ -1,14 +1,25 @@
 // glytab-report's command line: the readings, the period, the units, the
 // title, and the statuses of a report that cannot be made.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "history/open.h"
 #include "historycmd/histfill.h"
+#include "companion/infile.h"
 #include "report/input.h"
 #include "report/run.h"
 #include "report/stats.h"
@@ -204,7 +215,7 @@ TEST_F(ReportRun, PeriodRules)
             args.insert(args.end(), c.args.begin(), c.args.end());
             Prepared p = Prepare(args);
             SCOPED_TRACE(std::string(source) + " " + args.back());
-            ASSERT_EQ(p.status, RepDone) << p.err;
+            ASSERT_EQ(p.status, CompDone) << p.err;
             EXPECT_EQ(Day(p.data, false), c.from);
             EXPECT_EQ(Day(p.data, true), c.to);
             EXPECT_EQ(p.data.stats.readings, c.readings);
@@ -236,7 +247,7 @@ TEST_F(ReportRun, BothModelsBothUnits)
         args.insert(args.end(), {"-o", o});
         Prepared p = Prepare(args);
         SCOPED_TRACE(c.serial);
-        ASSERT_EQ(p.status, RepDone) << p.err;
+        ASSERT_EQ(p.status, CompDone) << p.err;
         ASSERT_EQ(p.data.meters.size(), 1u);
         EXPECT_EQ(p.data.meters[0].serial, c.serial);
         EXPECT_EQ(p.data.meters[0].profile, c.profile);
@@ -262,13 +273,13 @@ TEST_F(ReportRun, BothModelsBothUnits)
         EXPECT_LE(WallSeconds(p.data.recs[k - 1].at), WallSeconds(p.data.recs[k].at));
 
     // two meters: the units of the one with the most readings
-    p = Prepare({"--from", FourDays(), pr, "--days", "100000", "-o", o});
-    ASSERT_EQ(p.status, RepDone) << p.err;
+    p = Prepare({"--from", FourDays(), pr, "--days", "100000", "--long-period", "-o", o});
+    ASSERT_EQ(p.status, CompDone) << p.err;
     EXPECT_EQ(p.data.meters.size(), 2u);
     EXPECT_FALSE(p.data.mmol);
     EXPECT_EQ(p.data.stats.readings, 5);
     p = Prepare({"--from", FourDays(), pr, "--meter", "PR12345678", "-o", o});
-    ASSERT_EQ(p.status, RepDone) << p.err;
+    ASSERT_EQ(p.status, CompDone) << p.err;
     EXPECT_TRUE(p.data.mmol);
     EXPECT_EQ(p.data.stats.readings, 1);
 }
@@ -283,7 +294,7 @@ TEST_F(ReportRun, OverlappingDumpsTakenOnce)
                                                   Rec("03/10/26", "08:00:00", "  130 "),
                                                   Rec("03/05/26", "08:00:00", "  120 ")})));
     Prepared p = Prepare({"--from", a, b, "-o", dir.path + "/r.pdf"});
-    ASSERT_EQ(p.status, RepDone) << p.err;
+    ASSERT_EQ(p.status, CompDone) << p.err;
     EXPECT_EQ(p.data.stats.readings, 5);
     EXPECT_EQ(Day(p.data, true), "2026-03-11");
 }
@@ -307,7 +318,7 @@ TEST_F(ReportRun, SameReadingsInAnyFormTakenOnce)
                                       "mg/dL",  "-o",     dir.path + "/r.pdf"};
         Prepared p = Prepare(args);
         SCOPED_TRACE(files[0]);
-        ASSERT_EQ(p.status, RepDone) << p.err;
+        ASSERT_EQ(p.status, CompDone) << p.err;
         EXPECT_EQ(p.data.stats.readings, 3);
         ASSERT_EQ(p.data.recs.size(), 3u);
         EXPECT_DOUBLE_EQ(RepValue(p.data.recs[0].rec, false), 120);
@@ -337,7 +348,7 @@ TEST_F(ReportRun, UnitsChangedBetweenDownloadsInTheHistory)
                         "2026-03-11T09:00:00+00:00");
     }
     Prepared p = Prepare({"--db", db, "--units", "mg/dL", "-o", dir.path + "/r.pdf"});
-    ASSERT_EQ(p.status, RepDone) << p.err;
+    ASSERT_EQ(p.status, CompDone) << p.err;
     EXPECT_EQ(p.data.stats.readings, 3);
     ASSERT_EQ(p.data.recs.size(), 3u);
     EXPECT_DOUBLE_EQ(RepValue(p.data.recs[0].rec, false), 120);
@@ -385,11 +396,11 @@ TEST_F(ReportRun, TrueTimeFromTheClockOffset)
             args.push_back("--meter-time");
         SCOPED_TRACE(std::string(c.meter) + (c.meterTime ? " --meter-time" : ""));
         Prepared p = Prepare(args);
-        ASSERT_EQ(p.status, RepDone) << p.err;
+        ASSERT_EQ(p.status, CompDone) << p.err;
         EXPECT_EQ(Day(p.data, false), c.from);
         EXPECT_EQ(Day(p.data, true), c.to);
         RunOut r = RunRep(args);
-        ASSERT_EQ(r.status, RepDone) << r.err;
+        ASSERT_EQ(r.status, CompDone) << r.err;
         std::string text = PdfText(o);
         EXPECT_NE(text.find(std::string(c.from) + " to " + c.to), std::string::npos) << text;
         EXPECT_NE(text.find(c.entry), std::string::npos) << text;
@@ -402,7 +413,10 @@ TEST_F(ReportRun, Title)
         DumpFileText(MakeDump("OT00000001", " M.D.Y.  ", {Rec("03/10/26", "08:00:00", "  130 ")}));
     std::string plain = Write("plain.dmp", dump);
     std::string titled = Write("titled.dmp", "TTL:Clinic ${GLYTAB_T}\r\n" + dump);
+    // code page 437: 0x81 is u with diaeresis, 0x82 e with acute
+    std::string dosTitled = Write("dos.dmp", "TTL:Dr. M\x81ller\r\n" + dump);
     setenv("GLYTAB_T", "visit", 1);
+    setenv("LC_ALL", "C", 1);
     const struct {
         const char* cf;
         std::string file;
@@ -415,16 +429,29 @@ TEST_F(ReportRun, Title)
         {"graphtitle=Configured\n", plain, {}, "Configured"},
         {"graphtitle=Configured\nttlIO=N\n", titled, {}, "Configured"},
         {"", plain, {}, "Blood glucose report"},
+        // the configuration's and a dump file's titles are code page 437, the
+        // command line's in the locale's encoding (plain ASCII: UTF-8)
+        {"graphtitle=Caf\x82\n", plain, {}, "Caf\u00e9"},
+        {"", dosTitled, {}, "Dr. M\u00fcller"},
+        {"", plain, {"--title", "Dr. M\u00fcller"}, "Dr. M\u00fcller"},
+        {"", plain, {"--title", "x\xff"}, "x\ufffd"},
+        {"", plain, {"--title", "cut \xc3"}, "cut \ufffd"},
     };
     for (const auto& c : cases) {
         WriteText(cf, c.cf);
         std::vector<std::string> args{"--from", c.file, "-o", dir.path + "/r.pdf"};
         args.insert(args.end(), c.args.begin(), c.args.end());
         Prepared p = Prepare(args);
-        ASSERT_EQ(p.status, RepDone) << p.err;
+        SCOPED_TRACE(c.title);
+        ASSERT_EQ(p.status, CompDone) << p.err;
         EXPECT_EQ(p.data.title, c.title);
+        // and the PDF takes it
+        RunOut r = RunRep(args);
+        ASSERT_EQ(r.status, CompDone) << r.err;
+        EXPECT_NE(PdfText(dir.path + "/r.pdf").find(c.title), std::string::npos);
     }
     unsetenv("GLYTAB_T");
+    unsetenv("LC_ALL");
 }
 
 TEST_F(ReportRun, FromTheHistory)
@@ -451,26 +478,26 @@ TEST_F(ReportRun, FromTheHistory)
     }
     std::string o = dir.path + "/r.pdf";
     Prepared p = Prepare({"--db", db, "-o", o});
-    ASSERT_EQ(p.status, RepDone) << p.err;
+    ASSERT_EQ(p.status, CompDone) << p.err;
     EXPECT_EQ(p.data.meters.size(), 2u);
     EXPECT_EQ(p.data.stats.readings, 4);
     EXPECT_EQ(p.data.stats.low1, 1);
     EXPECT_EQ(Day(p.data, true), "2026-03-12");
     p = Prepare({"--db=" + db, "--meter", "OT00000002", "-o", o});
-    ASSERT_EQ(p.status, RepDone) << p.err;
+    ASSERT_EQ(p.status, CompDone) << p.err;
     EXPECT_EQ(p.data.stats.readings, 1);
     // the history from the environment
     setenv("GLYTAB_HISTORY", db.c_str(), 1);
     p = Prepare({"-o", o});
-    EXPECT_EQ(p.status, RepDone) << p.err;
+    EXPECT_EQ(p.status, CompDone) << p.err;
     EXPECT_EQ(p.data.stats.readings, 4);
     setenv("GLYTAB_HISTORY", "off", 1);
     p = Prepare({"-o", o});
-    EXPECT_EQ(p.status, RepBadInput);
+    EXPECT_EQ(p.status, CompBadInput);
     unsetenv("GLYTAB_HISTORY");
 
     p = Prepare({"--db", db, "--meter", "OT99999999", "-o", o});
-    EXPECT_EQ(p.status, RepBadInput);
+    EXPECT_EQ(p.status, CompBadInput);
     EXPECT_NE(p.err.find("no meter OT99999999 in the history"), std::string::npos) << p.err;
 }
 
@@ -486,17 +513,17 @@ TEST_F(ReportRun, FailedReportsLeaveNoFile)
         const char* says;
     } cases[] = {
         {{"--from", four, "--since", "2025-01-01", "--until", "2025-12-31"},
-         RepBadInput,
+         CompBadInput,
          "no readings from 2025-01-01 to 2025-12-31"},
-        {{"--from", four, "--meter", "PR12345678"}, RepBadInput, "no dump file of meter"},
+        {{"--from", four, "--meter", "PR12345678"}, CompBadInput, "no dump file of meter"},
         {{"--from", Fixture("dump/onetouch.dmp"), "--since", "1996-03-28", "--until", "1996-03-28"},
-         RepBadInput,
+         CompBadInput,
          "no readings from"},
-        {{"--from", dir.path + "/missing.dmp"}, RepBadInput, "No such file"},
-        {{"--from", noise}, RepBadInput, "not a dump file"},
-        {{"--db", notDb}, RepDbFailed, "not.db"},
-        {{"--db", dir.path + "/none.db"}, RepDbFailed, "none.db"},
-        {{"--from", four, "--tz", "Nowhere/Atlantis"}, RepBadInput, "Atlantis"},
+        {{"--from", dir.path + "/missing.dmp"}, CompBadInput, "No such file"},
+        {{"--from", noise}, CompBadInput, "not a dump file"},
+        {{"--db", notDb}, CompDbFailed, "not.db"},
+        {{"--db", dir.path + "/none.db"}, CompDbFailed, "none.db"},
+        {{"--from", four, "--tz", "Nowhere/Atlantis"}, CompBadInput, "Atlantis"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = c.args;
@@ -533,12 +560,12 @@ TEST_F(ReportRun, BadUsage)
     for (const auto& args : cases) {
         RunOut r = RunRep(args);
         SCOPED_TRACE(args.back());
-        EXPECT_EQ(r.status, RepBadInput);
+        EXPECT_EQ(r.status, CompBadInput);
         EXPECT_NE(r.err.find("usage: glytab-report"), std::string::npos) << r.err;
         EXPECT_TRUE(r.out.empty());
     }
     RunOut r = RunRep({"--help"});
-    EXPECT_EQ(r.status, RepDone);
+    EXPECT_EQ(r.status, CompDone);
     EXPECT_EQ(r.out.rfind("usage: glytab-report", 0), 0u);
     r = RunRep({"--version"});
     EXPECT_EQ(r.out, "glytab-report " GLYTAB_VERSION "\n");
@@ -550,7 +577,7 @@ TEST_F(ReportRun, WritesThePdfInPlace)
 {
     std::string o = dir.path + "/r.pdf";
     RunOut r = RunRep({"--from", FourDays(), "-o", o});
-    ASSERT_EQ(r.status, RepDone) << r.err;
+    ASSERT_EQ(r.status, CompDone) << r.err;
     EXPECT_EQ(ReadText(o).rfind("%PDF-", 0), 0u);
     EXPECT_EQ(Files(), (std::vector<std::string>{"four.dmp", "glytab.cf", "r.pdf"}));
 }
@@ -592,7 +619,7 @@ TEST_F(ReportRun, PrintsThePdfThroughCups)
     setenv("SOURCE_DATE_EPOCH", "1767225600", 1);
     std::string o = dir.path + "/r.pdf";
     RunOut made = RunRep({"--from", FourDays(), "-o", o});
-    ASSERT_EQ(made.status, RepDone) << made.err;
+    ASSERT_EQ(made.status, CompDone) << made.err;
     std::string tmp = dir.path + "/tmp";
     std::filesystem::create_directory(tmp);
     setenv("TMPDIR", tmp.c_str(), 1);
@@ -604,7 +631,7 @@ TEST_F(ReportRun, PrintsThePdfThroughCups)
             args.push_back(name);
         }
         RunOut r = RunRep(args);
-        EXPECT_EQ(r.status, RepDone) << r.err;
+        EXPECT_EQ(r.status, CompDone) << r.err;
         std::string bytes;
         ASSERT_TRUE(printer.Receive(10000, &bytes));
         EXPECT_TRUE(bytes == ReadText(o))
@@ -613,6 +640,238 @@ TEST_F(ReportRun, PrintsThePdfThroughCups)
     }
     unsetenv("TMPDIR");
     unsetenv("SOURCE_DATE_EPOCH");
+}
+
+// The pages of a PDF: pdftotext ends each with a form feed.
+int PageCount(const std::string& pdf)
+{
+    std::string t = PdfText(pdf);
+    return int(std::count(t.begin(), t.end(), '\f'));
+}
+
+// A period over ten years must be asked for, and then its logbook has the
+// days with records, not its empty years: a few pages, not thousands.
+TEST_F(ReportRun, LongPeriodsAskedForAndTheLogbookOverTheRecords)
+{
+    std::string f = FourDays(), o = dir.path + "/r.pdf";
+    const struct {
+        std::vector<std::string> args;
+        int status;
+    } cases[] = {
+        {{"--days", "999999"}, CompBadInput},
+        {{"--days", "999999", "--long-period"}, CompDone},
+        {{"--since", "0001-01-01", "--until", "9999-12-31"}, CompBadInput},
+        {{"--since", "0001-01-01", "--until", "9999-12-31", "--long-period"}, CompDone},
+        {{"--days", "3654"}, CompBadInput},
+        // ten years exactly
+        {{"--since", "2016-03-11", "--until", "2026-03-10"}, CompDone},
+        {{"--since", "2016-03-10", "--until", "2026-03-10"}, CompBadInput},
+        {{"--since", "2016-02-29", "--until", "2026-02-28"}, CompDone},
+        {{"--since", "2016-02-29", "--until", "2026-03-01"}, CompBadInput},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args{"--from", f, "-o", o};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        SCOPED_TRACE(c.args[0] + " " + c.args[1] + (c.args.size() > 2 ? " " + c.args[2] : ""));
+        std::filesystem::remove(o);
+        RunOut r = RunRep(args);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        if (c.status != CompDone) {
+            EXPECT_NE(r.err.find("is longer than ten years: give --long-period"), std::string::npos)
+                << r.err;
+            EXPECT_FALSE(std::filesystem::exists(o));
+            continue;
+        }
+        // the summary and one page of the logbook's 19 days
+        EXPECT_EQ(PageCount(o), 2);
+    }
+    // the logbook starts on the first record's day, within the period too
+    RunOut r = RunRep({"--from", f, "-o", o});
+    ASSERT_EQ(r.status, CompDone) << r.err;
+    std::string text = PdfText(o);
+    EXPECT_NE(text.find("2026-02-09 to 2026-03-10"), std::string::npos) << text;
+    EXPECT_NE(text.find("2026-02-20 Fri"), std::string::npos) << text;
+    EXPECT_EQ(text.find("2026-02-19 Thu"), std::string::npos) << text;
+}
+
+// A dump file is a regular file of at most 1 MiB: a device, a FIFO that no
+// one writes or a folder is refused at once, never read for ever.
+TEST_F(ReportRun, DumpFilesAreRegularFilesOfAtMostOneMiB)
+{
+    std::string fifo = dir.path + "/dump.fifo", folder = dir.path + "/dumps";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_directory(folder);
+    std::string dump = ReadText(FourDays());
+    std::string title = "TTL:" + std::string(InputMax - dump.size() - 6, 'x') + "\r\n";
+    std::string full = Write("full.dmp", title + dump);
+    ASSERT_EQ(ReadText(full).size(), size_t(InputMax));
+    std::string big = Write("big.dmp", "x" + title + dump);
+    const struct {
+        std::string file;
+        int status;
+        const char* says;
+    } cases[] = {
+        {"/dev/zero", CompBadInput, "/dev/zero: a device, not a regular file"},
+        {fifo, CompBadInput, "dump.fifo: a FIFO, not a regular file"},
+        {folder, CompBadInput, "dumps: a folder, not a file"},
+        {big, CompBadInput, "big.dmp: larger than 1 MiB"},
+        {full, CompDone, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        RunOut r = RunRep({"--from", c.file, "-o", dir.path + "/r.pdf"});
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    }
+}
+
+// A header that gives no date order takes --date-order's.
+TEST_F(ReportRun, DateOrderOverTheHeaders)
+{
+    std::string f = Fixture("export/no_order.dmp"), o = dir.path + "/r.pdf";
+    RunOut r = RunRep({"--from", f, "-o", o});
+    EXPECT_EQ(r.status, CompBadInput);
+    EXPECT_NE(r.err.find("neither M.D.Y nor D.M.Y: give --date-order"), std::string::npos) << r.err;
+    Prepared p = Prepare({"--from", f, "--date-order", "dmy", "--days", "365", "-o", o});
+    ASSERT_EQ(p.status, CompDone) << p.err;
+    EXPECT_EQ(p.data.stats.readings, 2);
+    EXPECT_EQ(Day(p.data, true), "1996-12-25");
+}
+
+// What a FIFO's reader gets, read on a thread of its own.
+struct FifoReader {
+    std::shared_ptr<std::string> got = std::make_shared<std::string>();
+    std::thread t;
+    explicit FifoReader(const std::string& path) : t([got = got, path] { *got = ReadText(path); })
+    {
+    }
+};
+
+// -o by the kind of file it names: a regular file replaced keeping its
+// mode, a link's target replaced, a FIFO, a character device and the
+// standard output written directly, the rest refused; every message names
+// the file given and no temporary is left.
+TEST_F(ReportRun, OutputByTheKindOfFile)
+{
+    enum { Regular, Link, Fifo, CharDev, Given, Folder, Socket };
+    const struct {
+        const char* what;
+        int kind;
+        const char* name; // Given: as it is, else in the test's folder
+        int status;
+        const char* says;
+    } cases[] = {
+        {"a mode-600 PDF", Regular, "old.pdf", CompDone, ""},
+        {"a symbolic link", Link, "link.pdf", CompDone, ""},
+        {"a FIFO with a reader", Fifo, "pdf.fifo", CompDone, ""},
+        {"a character device", CharDev, "null", CompDone, ""},
+        {"/dev/null", Given, "/dev/null", CompDone, ""},
+        {"the standard output", Given, "-", CompDone, ""},
+        {"a folder", Folder, "folder.pdf", CompBadInput, "folder.pdf: a folder"},
+        {"a socket", Socket, "pdf.sock", CompBadInput, "pdf.sock: a socket"},
+        {"a device that fails", Given, "/dev/full", CompBadInput,
+         "/dev/full: No space left on device"},
+    };
+    std::string four = FourDays(), tmp = dir.path + "/tmp";
+    std::filesystem::create_directory(tmp);
+    setenv("TMPDIR", tmp.c_str(), 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string path = c.kind == Given ? c.name : dir.path + "/" + c.name;
+        std::string target = dir.path + "/target.pdf";
+        std::unique_ptr<FifoReader> reader;
+        int sock = -1;
+        if (c.kind == Regular || c.kind == Link) {
+            WriteText(c.kind == Link ? target : path, "old");
+            chmod((c.kind == Link ? target : path).c_str(), 0600);
+            if (c.kind == Link)
+                ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0);
+        } else if (c.kind == Fifo) {
+            ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+            reader = std::make_unique<FifoReader>(path);
+        } else if (c.kind == CharDev) {
+            if (mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+                continue; // only root makes devices
+        } else if (c.kind == Folder) {
+            std::filesystem::create_directory(path);
+        } else if (c.kind == Socket) {
+            sock = socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un sa{};
+            sa.sun_family = AF_UNIX;
+            snprintf(sa.sun_path, sizeof sa.sun_path, "%s", path.c_str());
+            ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
+        }
+        RunOut r = RunRep({"--from", four, "-o", path});
+        EXPECT_EQ(r.status, c.status) << r.err;
+        if (c.status != CompDone)
+            EXPECT_EQ(r.err,
+                      "glytab-report: " + (c.kind == Given ? "" : dir.path + "/") + c.says + "\n");
+        struct stat st {
+        }, ls{};
+        stat(path.c_str(), &st);
+        lstat(path.c_str(), &ls);
+        if (c.kind == Regular) {
+            EXPECT_EQ(ReadText(path).rfind("%PDF-", 0), 0u);
+            EXPECT_EQ(st.st_mode & 0777, 0600u);
+        } else if (c.kind == Link) {
+            EXPECT_TRUE(S_ISLNK(ls.st_mode));
+            EXPECT_EQ(ReadText(target).rfind("%PDF-", 0), 0u);
+            stat(target.c_str(), &st);
+            EXPECT_EQ(st.st_mode & 0777, 0600u);
+        } else if (c.kind == Fifo) {
+            EXPECT_TRUE(S_ISFIFO(ls.st_mode));
+            if (!S_ISFIFO(ls.st_mode)) {
+                reader->t.detach(); // replaced: its reader waits for ever
+            } else {
+                if (r.status != CompDone) // the reader let go
+                    close(open(path.c_str(), O_WRONLY | O_NONBLOCK));
+                reader->t.join();
+                EXPECT_EQ(reader->got->rfind("%PDF-", 0), 0u);
+            }
+        } else if (c.kind == CharDev) {
+            EXPECT_TRUE(S_ISCHR(ls.st_mode));
+        } else if (!strcmp(c.name, "-")) {
+            EXPECT_EQ(r.out.rfind("%PDF-", 0), 0u);
+        } else if (c.kind == Given && c.status == CompDone) {
+            EXPECT_TRUE(S_ISCHR(ls.st_mode));
+        }
+        if (sock >= 0)
+            close(sock);
+        // no temporary beside the file nor in TMPDIR
+        EXPECT_TRUE(std::filesystem::is_empty(tmp));
+        for (const std::string& name : Files())
+            EXPECT_TRUE(name.find(".pdf.") == std::string::npos &&
+                        name.find("glytab-out") == std::string::npos)
+                << name;
+        EXPECT_EQ(r.err.find("glytab-out"), std::string::npos) << r.err;
+        if (c.kind != Given) // never /dev/null itself
+            std::filesystem::remove_all(path);
+        std::filesystem::remove(target);
+    }
+    unsetenv("TMPDIR");
+}
+
+// With the print service out of reach the message names its address, not
+// a missing printer. libcups keeps its server for each thread: each case
+// runs on a thread of its own.
+TEST_F(ReportRun, UnreachablePrintServiceNamed)
+{
+    std::string sock = dir.path + "/no-cupsd.sock", four = FourDays();
+    setenv("CUPS_SERVER", sock.c_str(), 1);
+    for (const char* printer : {"", "clinic"}) {
+        SCOPED_TRACE(printer);
+        std::vector<std::string> args{"--from", four, "--print"};
+        if (*printer)
+            args.insert(args.end(), {"--printer", printer});
+        RunOut r;
+        std::thread([&] { r = RunRep(args); }).join();
+        EXPECT_EQ(r.status, RepPrintFailed);
+        EXPECT_NE(r.err.find("glytab-report: can't print: the print service at " + sock +
+                             " could not be reached"),
+                  std::string::npos)
+            << r.err;
+    }
+    unsetenv("CUPS_SERVER");
 }
 
 } // namespace
