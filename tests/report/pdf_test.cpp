@@ -12,23 +12,10 @@
 #include <vector>
 
 #include "report/pdf.h"
+#include "support/tempdir.h"
 #include "support/testvga.h"
 
 namespace {
-
-struct TempDir {
-    std::string path;
-    TempDir()
-    {
-        std::string t = (std::filesystem::temp_directory_path() / "glytab-pdf-XXXXXX").string();
-        path = mkdtemp(t.data());
-    }
-    ~TempDir()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-};
 
 struct Ran {
     int status;
@@ -232,7 +219,7 @@ ReportData Long()
 }
 
 struct Written {
-    TempDir dir;
+    TempDir dir{"glytab-pdf"};
     std::string pdf;
     bool ok = false;
     std::string why;
@@ -240,7 +227,7 @@ struct Written {
 
 void Write(const ReportData& d, Written* w)
 {
-    w->pdf = w->dir.path + "/r.pdf";
+    w->pdf = w->dir / "r.pdf";
     w->ok = WriteReportPdf(d, w->pdf, &w->why);
 }
 
@@ -440,7 +427,7 @@ TEST(PdfPages, MatchTheGoldenPngs)
         Written w;
         Write(g.make(), &w);
         ASSERT_TRUE(w.ok) << w.why;
-        std::string base = w.dir.path + "/page";
+        std::string base = w.dir / "page";
         std::string pg = std::to_string(g.page);
         Ran r = Shell("pdftoppm -r 50 -png -singlefile -f " + pg + " -l " + pg + " '" + w.pdf +
                       "' '" + base + "'");
