@@ -24,13 +24,9 @@
 #include "report/run.h"
 #include "report/stats.h"
 #include "support/cupsd.h"
+#include "support/fixture.h"
 
 namespace {
-
-std::string Fixture(const char* name)
-{
-    return std::string(GLYTAB_SOURCE_DIR) + "/tests/fixtures/" + name;
-}
 
 struct Prepared {
     int status = 0;
@@ -227,8 +223,8 @@ TEST_F(ReportRun, PeriodRules)
 // units, the events' names and the records besides the readings.
 TEST_F(ReportRun, BothModelsBothUnits)
 {
-    std::string ot = Fixture("dump/onetouch.dmp"), pr = Fixture("dump/profile.dmp");
-    std::string prMg = Fixture("export/pr_mdy_ampm_mgdl.dmp");
+    std::string ot = FixturePath("dump/onetouch.dmp"), pr = FixturePath("dump/profile.dmp");
+    std::string prMg = FixturePath("export/pr_mdy_ampm_mgdl.dmp");
     std::string o = dir.path + "/r.pdf";
     const struct {
         std::vector<std::string> args;
@@ -506,7 +502,7 @@ TEST_F(ReportRun, FailedReportsLeaveNoFile)
 {
     std::string four = FourDays();
     std::string notDb = Write("not.db", "this is no database, only text\n");
-    std::string noise = Fixture("export/noise.bin");
+    std::string noise = FixturePath("export/noise.bin");
     const struct {
         std::vector<std::string> args;
         int status;
@@ -516,7 +512,8 @@ TEST_F(ReportRun, FailedReportsLeaveNoFile)
          CompBadInput,
          "no readings from 2025-01-01 to 2025-12-31"},
         {{"--from", four, "--meter", "PR12345678"}, CompBadInput, "no dump file of meter"},
-        {{"--from", Fixture("dump/onetouch.dmp"), "--since", "1996-03-28", "--until", "1996-03-28"},
+        {{"--from", FixturePath("dump/onetouch.dmp"), "--since", "1996-03-28", "--until",
+          "1996-03-28"},
          CompBadInput,
          "no readings from"},
         {{"--from", dir.path + "/missing.dmp"}, CompBadInput, "No such file"},
@@ -728,7 +725,7 @@ TEST_F(ReportRun, DumpFilesAreRegularFilesOfAtMostOneMiB)
 // A header that gives no date order takes --date-order's.
 TEST_F(ReportRun, DateOrderOverTheHeaders)
 {
-    std::string f = Fixture("export/no_order.dmp"), o = dir.path + "/r.pdf";
+    std::string f = FixturePath("export/no_order.dmp"), o = dir.path + "/r.pdf";
     RunOut r = RunRep({"--from", f, "-o", o});
     EXPECT_EQ(r.status, CompBadInput);
     EXPECT_NE(r.err.find("neither M.D.Y nor D.M.Y: give --date-order"), std::string::npos) << r.err;
