@@ -5,10 +5,8 @@
 
 int CmdCheck(Db& db, int argc, char** argv, FILE* out, FILE* err)
 {
-    if (argc > 0) {
-        fputs("glytab-history: check takes no arguments\n", err);
-        return HistBadInput;
-    }
+    if (argc > 0)
+        return HistUsage(err, "check takes no arguments");
     HistCheck c;
     DbResult r = CheckHistory(db, &c);
     std::string file = HistoryFileName(db);

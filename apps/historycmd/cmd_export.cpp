@@ -120,10 +120,8 @@ int CmdExport(Db& db, int argc, char** argv, FILE* out, FILE* err)
 {
     HistArgs a;
     std::string why;
-    if (!ReadHistArgs(argc, argv, ArgForm | ArgZone | ArgClock | ArgOut, &a, &why)) {
-        fprintf(err, "%s%s\n", Prog, PrintableLines(why).c_str());
-        return HistBadInput;
-    }
+    if (!ReadHistArgs(argc, argv, ArgForm | ArgZone | ArgClock | ArgOut, &a, &why))
+        return HistUsage(err, "export: " + why);
     ZoneInUse zone;
     if (!zone.Use(a.zone, &why)) {
         fprintf(err, "%s%s\n", Prog, PrintableLines(why).c_str());

@@ -120,16 +120,13 @@ int CmdImport(Db& db, int argc, char** argv, FILE* out, FILE* err)
         } else if (!strncmp(a, "--tz=", 5) && a[5]) {
             zone = a + 5;
         } else {
-            fprintf(err, "%s: import: %s\n", Prog,
-                    !strncmp(a, "--tz", 4) ? "--tz needs a zone" : "unknown option");
-            return HistBadInput;
+            return HistUsage(err, !strncmp(a, "--tz", 4) ? "import: --tz needs a zone"
+                                                         : "import: unknown option " +
+                                                               std::string(a));
         }
     }
-    if (i >= argc) {
-        fprintf(err, "%s: import: no file given\nusage: %s import [--tz ZONE] FILE...\n", Prog,
-                Prog);
-        return HistBadInput;
-    }
+    if (i >= argc)
+        return HistUsage(err, "import: no file given");
     ZoneKept kept;
     std::string why;
     if (zone && !UseZone(zone, &why)) {

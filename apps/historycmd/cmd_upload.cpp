@@ -140,7 +140,9 @@ int CmdUpload(Db& db, int argc, char** argv, FILE* out, FILE* err)
 {
     UpArgs a;
     std::string why, base;
-    if (!ReadUpArgs(argc, argv, &a, &why) || !ReadSiteUrl(a.url, a.allowHttp, &base, &why)) {
+    if (!ReadUpArgs(argc, argv, &a, &why))
+        return HistUsage(err, "upload: " + why);
+    if (!ReadSiteUrl(a.url, a.allowHttp, &base, &why)) {
         fprintf(err, "%s%s\n", Prog, PrintableLines(why).c_str());
         return HistBadInput;
     }
