@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/zone.h"
+#include "history/check.h"
 #include "history/why.h"
 #include "historycmd/cmds.h"
 #include "historycmd/importfile.h"
@@ -59,8 +60,26 @@ struct ZoneKept {
     }
 };
 
+// A history that fails its check takes nothing more: what is added to a
+// damaged file may be lost with it, or hide the damage.
+static bool SoundForWrites(Db& db, FILE* err)
+{
+    HistCheck c;
+    DbResult r = CheckHistory(db, &c);
+    if (r.ok() && c.problems.empty())
+        return true;
+    std::string why = !r.ok() ? HistoryWhy(r)
+                              : "the history fails its check (" + std::to_string(c.problems.size()) +
+                                    (c.problems.size() == 1 ? " problem" : " problems") +
+                                    ": glytab-history check lists them)";
+    Say(err, std::string(Prog) + ": " + HistoryFileName(db) + ": " + why + "; nothing imported\n");
+    return false;
+}
+
 static int Import(Db& db, int nfiles, char** files, FILE* out, FILE* err)
 {
+    if (!SoundForWrites(db, err))
+        return HistDbFailed;
     std::string pcTime = PcTimeText(HistoryNow());
     int status = HistDone;
     for (int k = 0; k < nfiles; ++k) {
