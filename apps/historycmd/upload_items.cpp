@@ -8,7 +8,7 @@
 #include "historycmd/hist_readings.h"
 
 DbResult ForEachUpItem(Db& db, const std::vector<HistMeter>& meters, const std::string& url,
-                       const DayRange& days, int which, void (*take)(UpItem& item, void* ctx),
+                       const DayRange& days, int which, bool (*take)(UpItem& item, void* ctx),
                        void* ctx, std::vector<std::string>* errors)
 {
     std::map<int64_t, std::set<std::pair<int64_t, int>>> sent; // by meter
@@ -27,8 +27,11 @@ DbResult ForEachUpItem(Db& db, const std::vector<HistMeter>& meters, const std::
         errors->clear();
     NsStream s;
     std::vector<NsItem> ready;
+    bool going = true;
     auto hand = [&] {
         for (const NsItem& it : ready) {
+            if (!going)
+                break;
             if (it.day < days.since || it.day > days.until)
                 continue;
             if (sent[it.r.meterId].count({it.r.id, it.copy}))
@@ -38,13 +41,13 @@ DbResult ForEachUpItem(Db& db, const std::vector<HistMeter>& meters, const std::
             item.from.copy = it.copy;
             item.from.entry = it.kind == NsEntry;
             item.json = NsItemJson(it.r, it.at);
-            take(item, ctx);
+            going = take(item, ctx);
         }
         ready.clear();
     };
     Reading rd;
     bool got = !meters.empty();
-    while (got && (r = NextReading(&c, &rd, &got)).ok() && got) {
+    while (going && got && (r = NextReading(&c, &rd, &got)).ok() && got) {
         if (!sent.count(rd.meterId))
             continue;
         int kind = NsKindOf(rd);
@@ -55,15 +58,18 @@ DbResult ForEachUpItem(Db& db, const std::vector<HistMeter>& meters, const std::
     }
     if (!r.ok())
         return r;
-    NsFlush(&s, &ready);
-    hand();
+    if (going) {
+        NsFlush(&s, &ready);
+        hand();
+    }
     return {};
 }
 
-static void Keep(UpItem& item, void* ctx)
+static bool Keep(UpItem& item, void* ctx)
 {
     UpItems* out = static_cast<UpItems*>(ctx);
     (item.from.entry ? out->entries : out->treatments).push_back(std::move(item));
+    return true;
 }
 
 DbResult GatherUpload(Db& db, const std::vector<HistMeter>& meters, const std::string& url,
