@@ -241,9 +241,13 @@ int CmdUpload(Db& db, int argc, char** argv, FILE* out, FILE* err)
         return DryRun(db, meters, base, a.days, out, err);
     Live live(a, base, secret, db);
     std::vector<std::string> errors;
-    r = ForEachUpItem(db, meters, base, a.days, UpEntries, Take, &live, &errors);
+    // read once: the entries marked on the way are not the treatments'
+    UpMarks marks;
+    r = ReadUpMarks(db, meters, base, &marks);
+    if (r.ok())
+        r = ForEachUpItem(db, meters, base, a.days, UpEntries, Take, &live, &errors, &marks);
     if (r.ok() && !live.sender.stopped && live.status == HistDone)
-        r = ForEachUpItem(db, meters, base, a.days, UpTreatments, Take, &live, nullptr);
+        r = ForEachUpItem(db, meters, base, a.days, UpTreatments, Take, &live, nullptr, &marks);
     if (r.ok() && live.curl && !live.sender.stopped)
         UpSendRest(&live.sender);
     for (const std::string& e : errors)

@@ -7,16 +7,30 @@
 #include "export/nightscout.h"
 #include "historycmd/hist_readings.h"
 
-DbResult ForEachUpItem(Db& db, const std::vector<HistMeter>& meters, const std::string& url,
-                       const DayRange& days, int which, bool (*take)(UpItem& item, void* ctx),
-                       void* ctx, std::vector<std::string>* errors)
+DbResult ReadUpMarks(Db& db, const std::vector<HistMeter>& meters, const std::string& url,
+                     UpMarks* marks)
 {
-    std::map<int64_t, std::set<std::pair<int64_t, int>>> sent; // by meter
+    marks->clear();
     for (const HistMeter& m : meters) {
-        DbResult r = ReadSent(db, url, m.id, &sent[m.id]);
+        DbResult r = ReadSent(db, url, m.id, &(*marks)[m.id]);
         if (!r.ok())
             return r;
     }
+    return {};
+}
+
+DbResult ForEachUpItem(Db& db, const std::vector<HistMeter>& meters, const std::string& url,
+                       const DayRange& days, int which, bool (*take)(UpItem& item, void* ctx),
+                       void* ctx, std::vector<std::string>* errors, const UpMarks* marks)
+{
+    UpMarks read;
+    if (!marks) {
+        DbResult r = ReadUpMarks(db, meters, url, &read);
+        if (!r.ok())
+            return r;
+        marks = &read;
+    }
+    const UpMarks& sent = *marks;
     // every meter's readings when all are asked for, else the one's
     ReadingCursor c;
     ReadingQuery q = HistQueryOf(meters.size() == 1 ? &meters[0] : nullptr, DayRange{}, false);
@@ -34,7 +48,7 @@ DbResult ForEachUpItem(Db& db, const std::vector<HistMeter>& meters, const std::
                 break;
             if (it.day < days.since || it.day > days.until)
                 continue;
-            if (sent[it.r.meterId].count({it.r.id, it.copy}))
+            if (sent.at(it.r.meterId).count({it.r.id, it.copy}))
                 continue;
             UpItem item;
             item.from.record = it.r.id;
