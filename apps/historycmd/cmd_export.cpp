@@ -3,6 +3,7 @@
 // reading written as it is read.
 #include "historycmd/cmds.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -167,7 +168,8 @@ int CmdExport(Db& db, int argc, char** argv, FILE* out, FILE* err)
     Flush(&run, true);
     if (!OutputClose(&o, &why)) {
         fprintf(err, "%scan't write %s: %s\n", Prog, shown.c_str(), why.c_str());
-        return HistBadInput;
+        // the standard output's failure is every command's: status 1
+        return !name || !strcmp(name, "-") ? HistLeftOut : HistBadInput;
     }
     std::string left = NsLeftText(run.leftOut);
     if (!left.empty())

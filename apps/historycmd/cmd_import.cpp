@@ -68,10 +68,11 @@ static bool SoundForWrites(Db& db, FILE* err)
     DbResult r = CheckHistory(db, &c);
     if (r.ok() && c.problems.empty())
         return true;
-    std::string why = !r.ok() ? HistoryWhy(r)
-                              : "the history fails its check (" + std::to_string(c.problems.size()) +
-                                    (c.problems.size() == 1 ? " problem" : " problems") +
-                                    ": glytab-history check lists them)";
+    std::string why = !r.ok()
+                          ? HistoryWhy(r)
+                          : "the history fails its check (" + std::to_string(c.problems.size()) +
+                                (c.problems.size() == 1 ? " problem" : " problems") +
+                                ": glytab-history check lists them)";
     Say(err, std::string(Prog) + ": " + HistoryFileName(db) + ": " + why + "; nothing imported\n");
     return false;
 }
@@ -139,9 +140,9 @@ int CmdImport(Db& db, int argc, char** argv, FILE* out, FILE* err)
         } else if (!strncmp(a, "--tz=", 5) && a[5]) {
             zone = a + 5;
         } else {
-            return HistUsage(err, !strncmp(a, "--tz", 4) ? "import: --tz needs a zone"
-                                                         : "import: unknown option " +
-                                                               std::string(a));
+            return HistUsage(err, !strncmp(a, "--tz", 4)
+                                      ? "import: --tz needs a zone"
+                                      : "import: unknown option " + std::string(a));
         }
     }
     if (i >= argc)

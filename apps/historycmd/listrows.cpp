@@ -45,6 +45,8 @@ std::string JsonString(const std::string& text)
         if (c == '"' || c == '\\') {
             o += '\\';
             o += char(c);
+        } else if (c == '\t' || c == '\n' || c == '\r') {
+            o += c == '\t' ? "\\t" : c == '\n' ? "\\n" : "\\r";
         } else if (c < 0x20 || c == 0x7F) {
             snprintf(buf, sizeof buf, "\\u%04x", c);
             o += buf;
@@ -84,8 +86,9 @@ std::string MetersJson(const std::vector<HistMeterRow>& rows)
         bool dated = DateSpan(m.dates, m.dateFmt, &first, &last);
         o += std::string(o.size() > 1 ? ",\n" : "\n") + "{\"serial\":" + JsonString(m.serial) +
              ",\"model\":" + JsonString(m.model) + ",\"units\":" + JsonString(UnitsText(m.units)) +
-             ",\"readings\":" + std::to_string(m.readings) + ",\"first\":" +
-             JsonOrNull(dated, first) + ",\"last\":" + JsonOrNull(dated, last) + "}";
+             ",\"readings\":" + std::to_string(m.readings) +
+             ",\"first\":" + JsonOrNull(dated, first) + ",\"last\":" + JsonOrNull(dated, last) +
+             "}";
     }
     return o + (o.size() > 1 ? "\n]\n" : "]\n");
 }
@@ -105,8 +108,8 @@ std::string DownloadsJson(const std::vector<HistDownloadRow>& rows)
     std::string o = "[";
     for (const HistDownloadRow& d : rows) {
         o += std::string(o.size() > 1 ? ",\n" : "\n") + "{\"time\":" + JsonString(d.pcTime) +
-             ",\"serial\":" + JsonString(d.serial) + ",\"source\":" +
-             (d.fromFile ? "\"file\"" : "\"download\"") +
+             ",\"serial\":" + JsonString(d.serial) +
+             ",\"source\":" + (d.fromFile ? "\"file\"" : "\"download\"") +
              ",\"file\":" + JsonOrNull(d.fromFile, d.fileName) +
              ",\"records\":" + std::to_string(d.records) + ",\"new\":" + std::to_string(d.fresh) +
              ",\"clock_offset\":" + (d.hasClock ? std::to_string(d.clockOffset) : "null") + "}";

@@ -49,7 +49,7 @@ struct Command {
 };
 
 static const Command Commands[] = {
-    {"import", CmdImport, true},       {"export", CmdExport, false}, {"meters", CmdMeters, false},
+    {"import", CmdImport, true},        {"export", CmdExport, false}, {"meters", CmdMeters, false},
     {"downloads", CmdDownloads, false}, {"dump", CmdDump, false},     {"check", CmdCheck, false},
     {"upload", CmdUpload, false},
 };

@@ -35,15 +35,13 @@ enum { UpEntries = 1, UpTreatments = 2 };
 
 // The items of the meters' readings not yet acknowledged by url, within
 // days, in time order, each handed to take(item, ctx) as soon as its time
-// is settled; take's false stops the walk (then the result is still ok). The seconds that keep readings of one minute apart are given
-// over all of a meter's readings before the days are chosen, so that a
-// reading keeps its time in Nightscout whatever range an upload takes.
-// errors (may be null): the lines left out. marks: those of ReadUpMarks,
-// or null to read them here.
+// is settled; take's false stops the walk (then the result is still ok). The seconds that keep
+// readings of one minute apart are given over all of a meter's readings before the days are chosen,
+// so that a reading keeps its time in Nightscout whatever range an upload takes. errors (may be
+// null): the lines left out. marks: those of ReadUpMarks, or null to read them here.
 DbResult ForEachUpItem(Db& db, const std::vector<HistMeter>& meters, const std::string& url,
                        const DayRange& days, int which, bool (*take)(UpItem& item, void* ctx),
-                       void* ctx, std::vector<std::string>* errors,
-                       const UpMarks* marks = nullptr);
+                       void* ctx, std::vector<std::string>* errors, const UpMarks* marks = nullptr);
 
 // ForEachUpItem of both kinds, gathered.
 DbResult GatherUpload(Db& db, const std::vector<HistMeter>& meters, const std::string& url,

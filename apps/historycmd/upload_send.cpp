@@ -49,7 +49,8 @@ static bool SendBatch(UpSender* s)
     s->stopped = true;
     if (a.status == 401 || a.status == 403) {
         res->status = UpRefused;
-        res->why = "Nightscout refused the secret (" + where + ": " + std::to_string(a.status) + ")";
+        res->why =
+            "Nightscout refused the secret (" + where + ": " + std::to_string(a.status) + ")";
         return false;
     }
     if (a.status < 200 || a.status > 299) {

@@ -69,8 +69,8 @@ DbResult CheckHistory(Db& db, HistCheck* check)
                      if (CheckLineSum(line.c_str(), int(line.size()), int(st.Int(3)), letter,
                                       detail) == 0)
                          return std::string();
-                     return st.Text(0) + " " + st.Text(1) + "'s line: checksum doesn't match: " +
-                            detail;
+                     return st.Text(0) + " " + st.Text(1) +
+                            "'s line: checksum doesn't match: " + detail;
                  });
     return r.code == SQLITE_DONE ? DbResult{} : r;
 }

@@ -89,8 +89,9 @@ std::string FormLine(HistForm f, int d, int h, int mi, const char* reading, cons
                  h < 12 ? "AM" : "PM");
     else
         snprintf(time, sizeof time, "%02d:%02d:00   ", h, mi);
-    return Summed(std::string("\"") + days[f] + "\",\"" + date + "\",\"" + time + "\",\"" + reading +
-           "\", " + event, 1);
+    return Summed(std::string("\"") + days[f] + "\",\"" + date + "\",\"" + time + "\",\"" +
+                      reading + "\", " + event,
+                  1);
 }
 
 HistDownload FormDownload(HistForm f, const std::vector<std::string>& lines, const char* serial)
