@@ -586,8 +586,11 @@ TEST(HistoryDownloads, FieldsEscapedJsonAndHeader)
     }
     EXPECT_EQ(TsvField("x\ty\r\n\\"), "x\\ty\\r\\n\\\\");
     EXPECT_EQ(JsonString("\"\\\x01\xc3\xa9\xe9"), "\"\\\"\\\\\\u0001\xc3\xa9\\u00e9\"");
-    EXPECT_EQ(MeterLine(HistMeterRow{"OT\t1", "onetouch", "MG/DL ", " M.D.Y.  ", "AM/PM "}),
-              "OT\\t1\tonetouch\tmg/dL\t0\t-\t-\n");
+    HistMeterRow tabbed;
+    tabbed.serial = "OT\t1";
+    tabbed.model = "onetouch";
+    tabbed.units = "MG/DL ";
+    EXPECT_EQ(MeterLine(tabbed), "OT\\t1\tonetouch\tmg/dL\t0\t-\t-\n");
 
     // on a terminal the fields are named first
     int master = posix_openpt(O_RDWR | O_NOCTTY);
