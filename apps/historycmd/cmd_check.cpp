@@ -2,6 +2,7 @@
 #include "history/check.h"
 #include "history/why.h"
 #include "historycmd/cmds.h"
+#include "platform/printable.h"
 
 int CmdCheck(Db& db, int argc, char** argv, FILE* out, FILE* err)
 {
@@ -18,8 +19,9 @@ int CmdCheck(Db& db, int argc, char** argv, FILE* out, FILE* err)
         fprintf(out, "ok, schema version %lld\n", (long long)c.version);
         return HistDone;
     }
+    // a damaged line's bytes may be anything
     for (const std::string& p : c.problems)
-        fprintf(out, "%s: %s\n", file.c_str(), p.c_str());
+        fputs(PrintableLines(file + ": " + p + "\n").c_str(), out);
     fprintf(out, "%zu %s, schema version %lld\n", c.problems.size(),
             c.problems.size() == 1 ? "problem" : "problems", (long long)c.version);
     return HistDbFailed;

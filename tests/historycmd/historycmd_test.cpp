@@ -428,6 +428,9 @@ TEST(HistoryCheck, SoundAndUnsound)
          "record 2's line: checksum doesn't match"},
         {"UPDATE downloads SET header = replace(header, 'ENGL.', 'ENGL,')",
          "download 1's line: checksum doesn't match"},
+        // a damaged checksum is shown, not sent to the terminal
+        {"UPDATE records SET line = substr(line, 1, length(line) - 1) || char(27) WHERE id = 1",
+         "record 1's line: checksum doesn't match"},
     };
     Write(tmp / "b.dmp", Dump(OtMdy, {Rec(OtMdy, "03/03/96", " 8:00:00 AM", "  122 ")}));
     for (const Case& c : cases) {
@@ -438,6 +441,7 @@ TEST(HistoryCheck, SoundAndUnsound)
         EXPECT_EQ(r.status, 3) << c.damage;
         EXPECT_NE(r.out.find(c.problem), std::string::npos) << r.out;
         EXPECT_NE(r.out.find(", schema version 2\n"), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << r.out;
         // a history that fails its check takes no more readings
         std::string before = Tables(copy);
         Ran in = History({"--db", copy, "import", tmp / "b.dmp"});
