@@ -2,13 +2,12 @@
 #include "history/check.h"
 #include "history/why.h"
 #include "historycmd/cmds.h"
+#include "platform/printable.h"
 
 int CmdCheck(Db& db, int argc, char** argv, FILE* out, FILE* err)
 {
-    if (argc > 0) {
-        fputs("glytab-history: check takes no arguments\n", err);
-        return HistBadInput;
-    }
+    if (argc > 0)
+        return HistUsage(err, "check takes no arguments");
     HistCheck c;
     DbResult r = CheckHistory(db, &c);
     std::string file = HistoryFileName(db);
@@ -20,8 +19,9 @@ int CmdCheck(Db& db, int argc, char** argv, FILE* out, FILE* err)
         fprintf(out, "ok, schema version %lld\n", (long long)c.version);
         return HistDone;
     }
+    // a damaged line's bytes may be anything
     for (const std::string& p : c.problems)
-        fprintf(out, "%s: %s\n", file.c_str(), p.c_str());
+        fputs(PrintableLines(file + ": " + p + "\n").c_str(), out);
     fprintf(out, "%zu %s, schema version %lld\n", c.problems.size(),
             c.problems.size() == 1 ? "problem" : "problems", (long long)c.version);
     return HistDbFailed;

@@ -1,5 +1,6 @@
 // glytab-history downloads: one line per download or import, its fields
-// separated by tabs.
+// separated by tabs (under a header line on a terminal), or the rows as
+// JSON with --json.
 #include <cstring>
 #include <string>
 #include <vector>
@@ -7,7 +8,8 @@
 #include "history/list.h"
 #include "history/why.h"
 #include "historycmd/cmds.h"
-#include "historycmd/listtext.h"
+#include "historycmd/listrows.h"
+#include "platform/home.h"
 #include "platform/printable.h"
 
 static int Failed(Db& db, const DbResult& r, FILE* err)
@@ -19,18 +21,18 @@ static int Failed(Db& db, const DbResult& r, FILE* err)
 int CmdDownloads(Db& db, int argc, char** argv, FILE* out, FILE* err)
 {
     std::string serial;
+    bool json = false;
     for (int i = 0; i < argc; ++i) {
-        if (!strcmp(argv[i], "--meter") && i + 1 < argc && argv[i + 1][0]) {
+        if (!strcmp(argv[i], "--json")) {
+            json = true;
+        } else if (!strcmp(argv[i], "--meter") && i + 1 < argc && argv[i + 1][0]) {
             serial = argv[++i];
         } else if (!strncmp(argv[i], "--meter=", 8) && argv[i][8]) {
             serial = argv[i] + 8;
         } else {
-            fprintf(
-                err,
-                "glytab-history: downloads: %s\nusage: glytab-history downloads [--meter SERIAL]\n",
-                !strncmp(argv[i], "--meter", 7) ? "--meter needs a serial number"
-                                                : "unknown argument");
-            return HistBadInput;
+            return HistUsage(err, !strncmp(argv[i], "--meter", 7)
+                                      ? "downloads: --meter needs a serial number"
+                                      : "downloads: unknown argument " + std::string(argv[i]));
         }
     }
     DbResult r;
@@ -49,12 +51,13 @@ int CmdDownloads(Db& db, int argc, char** argv, FILE* out, FILE* err)
     r = ListDownloads(db, serial, &rows);
     if (!r.ok())
         return Failed(db, r, err);
-    for (const HistDownloadRow& d : rows) {
-        std::string line = d.pcTime + "\t" + d.serial + "\t" +
-                           (d.fromFile ? d.fileName : std::string("download")) + "\t" +
-                           std::to_string(d.records) + "\t" + std::to_string(d.fresh) + "\t" +
-                           (d.hasClock ? OffsetText(d.clockOffset) : std::string("-")) + "\n";
-        fputs(PrintableLines(line).c_str(), out);
+    if (json) {
+        fputs(DownloadsJson(rows).c_str(), out);
+        return HistDone;
     }
+    if (StreamIsTerminal(out))
+        fputs(DownloadsHeaderLine().c_str(), out);
+    for (const HistDownloadRow& d : rows)
+        fputs(PrintableLines(DownloadLine(d)).c_str(), out);
     return HistDone;
 }

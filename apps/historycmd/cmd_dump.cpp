@@ -22,15 +22,11 @@ int CmdDump(Db& db, int argc, char** argv, FILE* out, FILE* err)
 {
     HistArgs a;
     std::string why;
-    if (!ReadHistArgs(argc, argv, ArgOut, &a, &why)) {
-        fprintf(err, "%s%s\n", Prog, PrintableLines(why).c_str());
-        return HistBadInput;
-    }
-    if (!a.meter || !a.file) {
-        fprintf(err, "%s%s\n", Prog,
-                !a.meter ? "no meter given (--meter SERIAL)" : "no file given (-o FILE)");
-        return HistBadInput;
-    }
+    if (!ReadHistArgs(argc, argv, ArgOut, &a, &why))
+        return HistUsage(err, "dump: " + why);
+    if (!a.meter || !a.file)
+        return HistUsage(err, !a.meter ? "dump: no meter given (--meter SERIAL)"
+                                       : "dump: no file given (-o FILE)");
     std::string meter = PrintableLines(a.meter);
     std::vector<HistMeter> meters;
     bool found;

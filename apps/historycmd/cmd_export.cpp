@@ -3,6 +3,7 @@
 // reading written as it is read.
 #include "historycmd/cmds.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -120,10 +121,8 @@ int CmdExport(Db& db, int argc, char** argv, FILE* out, FILE* err)
 {
     HistArgs a;
     std::string why;
-    if (!ReadHistArgs(argc, argv, ArgForm | ArgZone | ArgClock | ArgOut, &a, &why)) {
-        fprintf(err, "%s%s\n", Prog, PrintableLines(why).c_str());
-        return HistBadInput;
-    }
+    if (!ReadHistArgs(argc, argv, ArgForm | ArgZone | ArgClock | ArgOut, &a, &why))
+        return HistUsage(err, "export: " + why);
     ZoneInUse zone;
     if (!zone.Use(a.zone, &why)) {
         fprintf(err, "%s%s\n", Prog, PrintableLines(why).c_str());
@@ -169,7 +168,8 @@ int CmdExport(Db& db, int argc, char** argv, FILE* out, FILE* err)
     Flush(&run, true);
     if (!OutputClose(&o, &why)) {
         fprintf(err, "%scan't write %s: %s\n", Prog, shown.c_str(), why.c_str());
-        return HistBadInput;
+        // the standard output's failure is every command's: status 1
+        return !name || !strcmp(name, "-") ? HistLeftOut : HistBadInput;
     }
     std::string left = NsLeftText(run.leftOut);
     if (!left.empty())

@@ -9,6 +9,7 @@
 
 #include "companion/infile.h"
 #include "platform/zone.h"
+#include "history/check.h"
 #include "history/why.h"
 #include "historycmd/cmds.h"
 #include "historycmd/importfile.h"
@@ -46,8 +47,27 @@ struct ZoneKept {
     }
 };
 
+// A history that fails its check takes nothing more: what is added to a
+// damaged file may be lost with it, or hide the damage.
+static bool SoundForWrites(Db& db, FILE* err)
+{
+    HistCheck c;
+    DbResult r = CheckHistory(db, &c);
+    if (r.ok() && c.problems.empty())
+        return true;
+    std::string why = !r.ok()
+                          ? HistoryWhy(r)
+                          : "the history fails its check (" + std::to_string(c.problems.size()) +
+                                (c.problems.size() == 1 ? " problem" : " problems") +
+                                ": glytab-history check lists them)";
+    Say(err, std::string(Prog) + ": " + HistoryFileName(db) + ": " + why + "; nothing imported\n");
+    return false;
+}
+
 static int Import(Db& db, int nfiles, char** files, FILE* out, FILE* err)
 {
+    if (!SoundForWrites(db, err))
+        return HistDbFailed;
     std::string pcTime = PcTimeText(HistoryNow());
     int status = HistDone;
     for (int k = 0; k < nfiles; ++k) {
@@ -107,16 +127,13 @@ int CmdImport(Db& db, int argc, char** argv, FILE* out, FILE* err)
         } else if (!strncmp(a, "--tz=", 5) && a[5]) {
             zone = a + 5;
         } else {
-            fprintf(err, "%s: import: %s\n", Prog,
-                    !strncmp(a, "--tz", 4) ? "--tz needs a zone" : "unknown option");
-            return HistBadInput;
+            return HistUsage(err, !strncmp(a, "--tz", 4)
+                                      ? "import: --tz needs a zone"
+                                      : "import: unknown option " + std::string(a));
         }
     }
-    if (i >= argc) {
-        fprintf(err, "%s: import: no file given\nusage: %s import [--tz ZONE] FILE...\n", Prog,
-                Prog);
-        return HistBadInput;
-    }
+    if (i >= argc)
+        return HistUsage(err, "import: no file given");
     ZoneKept kept;
     std::string why;
     if (zone && !UseZone(zone, &why)) {

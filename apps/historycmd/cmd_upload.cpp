@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -104,13 +105,16 @@ static long FirstWait()
 struct DryOut {
     FILE* out;
     NsDoc doc;
+    size_t entries = 0, treatments = 0;
 };
 
-static void Print(UpItem& item, void* ctx)
+static bool Print(UpItem& item, void* ctx)
 {
     DryOut* d = static_cast<DryOut*>(ctx);
     std::string t = NsDocItem(&d->doc, item.json);
     fwrite(t.data(), 1, t.size(), d->out);
+    ++(item.from.entry ? d->entries : d->treatments);
+    return true;
 }
 
 // What would go, as export --json writes it, each item printed as it comes:
@@ -133,14 +137,79 @@ static int DryRun(Db& db, const std::vector<HistMeter>& meters, const std::strin
     fputs(NsDocEnd(&d.doc).c_str(), out);
     for (const std::string& e : errors)
         fprintf(err, "%s%s\n", Prog, PrintableLines(e).c_str());
+    fprintf(err, "%s%s: %zu entries and %zu treatments would be sent\n", Prog,
+            PrintableLines(base).c_str(), d.entries, d.treatments);
     return errors.empty() ? HistDone : HistLeftOut;
+}
+
+// The real upload as the items stream: the site's connection made when
+// the first item comes (nothing to send needs none), each batch sent and
+// marked as it fills.
+struct Live {
+    const UpArgs& a;
+    const std::string& base;
+    const UpSecret& secret;
+    Db& db;
+    std::optional<UpCurl> curl;
+    UpPoster poster;
+    UpSender sender;
+    size_t taken = 0;
+    int status = HistDone; // of a connection that could not be made
+    std::string why;
+    Live(const UpArgs& args, const std::string& url, const UpSecret& s, Db& history)
+        : a(args), base(url), secret(s), db(history)
+    {
+    }
+};
+
+static bool Connect(Live* l)
+{
+    if (l->a.cacert && access(l->a.cacert, R_OK) != 0) {
+        l->status = HistBadInput;
+        l->why = "--cacert " + PrintableLines(l->a.cacert) + ": " + strerror(errno);
+        return false;
+    }
+    UpLimits limits = UpLimitsOf(getenv("GLYTAB_UPLOAD_CONNECT_MS"),
+                                 getenv("GLYTAB_UPLOAD_STALL_S"), l->a.timeoutS);
+    l->curl.emplace(l->base, l->secret, limits, l->a.cacert);
+    if (!l->curl->Ready(&l->why)) {
+        l->status = HistSendFailed;
+        return false;
+    }
+    l->poster.post = UpCurl::Post;
+    l->poster.ctx = &*l->curl;
+    l->poster.wait = UpSleep;
+    l->poster.firstWaitMs = FirstWait();
+    l->poster.now = UpNowMs;
+    l->poster.deadlineMs = l->curl->DeadlineMs();
+    l->sender.db = &l->db;
+    l->sender.url = l->base;
+    l->sender.poster = &l->poster;
+    return true;
+}
+
+static bool Count(UpItem&, void* ctx)
+{
+    ++*static_cast<size_t*>(ctx);
+    return true;
+}
+
+static bool Take(UpItem& item, void* ctx)
+{
+    Live* l = static_cast<Live*>(ctx);
+    if (!l->curl && !Connect(l))
+        return false;
+    ++l->taken;
+    return UpSend(&l->sender, item);
 }
 
 int CmdUpload(Db& db, int argc, char** argv, FILE* out, FILE* err)
 {
     UpArgs a;
     std::string why, base;
-    if (!ReadUpArgs(argc, argv, &a, &why) || !ReadSiteUrl(a.url, a.allowHttp, &base, &why)) {
+    if (!ReadUpArgs(argc, argv, &a, &why))
+        return HistUsage(err, "upload: " + why);
+    if (!ReadSiteUrl(a.url, a.allowHttp, &base, &why)) {
         fprintf(err, "%s%s\n", Prog, PrintableLines(why).c_str());
         return HistBadInput;
     }
@@ -170,47 +239,43 @@ int CmdUpload(Db& db, int argc, char** argv, FILE* out, FILE* err)
     }
     if (a.dryRun)
         return DryRun(db, meters, base, a.days, out, err);
-    UpItems items;
-    r = GatherUpload(db, meters, base, a.days, &items);
+    Live live(a, base, secret, db);
+    std::vector<std::string> errors;
+    // read once: the entries marked on the way are not the treatments'
+    UpMarks marks;
+    r = ReadUpMarks(db, meters, base, &marks);
+    if (r.ok())
+        r = ForEachUpItem(db, meters, base, a.days, UpEntries, Take, &live, &errors, &marks);
+    if (r.ok() && !live.sender.stopped && live.status == HistDone)
+        r = ForEachUpItem(db, meters, base, a.days, UpTreatments, Take, &live, nullptr, &marks);
+    if (r.ok() && live.curl && !live.sender.stopped)
+        UpSendRest(&live.sender);
+    for (const std::string& e : errors)
+        fprintf(err, "%s%s\n", Prog, PrintableLines(e).c_str());
     if (!r.ok()) {
         fprintf(err, "%s%s\n", Prog, r.message.c_str());
         return HistDbFailed;
     }
-    for (const std::string& e : items.errors)
-        fprintf(err, "%s%s\n", Prog, PrintableLines(e).c_str());
-    int done = items.errors.empty() ? HistDone : HistLeftOut;
+    if (live.status != HistDone) {
+        fprintf(err, "%s%s\n", Prog, live.why.c_str());
+        return live.status;
+    }
+    int done = errors.empty() ? HistDone : HistLeftOut;
     std::string site = PrintableLines(base);
-    if (items.entries.empty() && items.treatments.empty()) {
+    if (!live.taken) {
         fprintf(out, "%s: nothing to send\n", site.c_str());
         return done;
     }
-    if (a.cacert && access(a.cacert, R_OK) != 0) {
-        fprintf(err, "%s--cacert %s: %s\n", Prog, PrintableLines(a.cacert).c_str(),
-                strerror(errno));
-        return HistBadInput;
-    }
-    UpLimits limits =
-        UpLimitsOf(getenv("GLYTAB_UPLOAD_CONNECT_MS"), getenv("GLYTAB_UPLOAD_STALL_S"), a.timeoutS);
-    UpCurl curl(base, secret, limits, a.cacert);
-    if (!curl.Ready(&why)) {
-        fprintf(err, "%s%s\n", Prog, why.c_str());
-        return HistSendFailed;
-    }
-    UpPoster poster;
-    poster.post = UpCurl::Post;
-    poster.ctx = &curl;
-    poster.wait = UpSleep;
-    poster.firstWaitMs = FirstWait();
-    poster.now = UpNowMs;
-    poster.deadlineMs = curl.DeadlineMs();
-    UpResult res = SendItems(db, base, items, poster);
-    size_t left = items.entries.size() + items.treatments.size() - res.entries - res.treatments;
+    const UpResult& res = live.sender.res;
     fprintf(res.status == UpDone ? out : err, "%s: %zu entries and %zu treatments sent",
             site.c_str(), res.entries, res.treatments);
     if (res.status == UpDone) {
         fputs("\n", out);
         return done;
     }
+    // what is left is what the next upload would send: counted, not kept
+    size_t left = 0;
+    ForEachUpItem(db, meters, base, a.days, UpEntries | UpTreatments, Count, &left, nullptr);
     fprintf(err, ", %zu left for next time\n%s%s\n", left, Prog, PrintableLines(res.why).c_str());
     return res.status == UpRefused  ? HistRefused
            : res.status == UpFailed ? HistSendFailed

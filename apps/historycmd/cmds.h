@@ -3,6 +3,7 @@
 // and err, its exit status back.
 #pragma once
 #include <cstdio>
+#include <string>
 
 #include "companion/exits.h"
 #include "history/db.h"
@@ -19,6 +20,10 @@ enum {
     HistRefused = CompRefused,
     HistSendFailed = CompSendFailed
 };
+
+// A usage error: the problem in one line, where to find the usage text
+// in another; HistBadInput.
+int HistUsage(FILE* err, const std::string& problem);
 
 int CmdImport(Db& db, int argc, char** argv, FILE* out, FILE* err);
 int CmdExport(Db& db, int argc, char** argv, FILE* out, FILE* err);

@@ -4,12 +4,4 @@
 
 #include "historycmd/run.h"
 
-int main(int argc, char** argv)
-{
-    int status = RunHistory(argc, argv, stdout, stderr);
-    if (fflush(stdout) != 0) {
-        fputs("glytab-history: error writing the output\n", stderr);
-        return 2;
-    }
-    return status;
-}
+int main(int argc, char** argv) { return RunHistory(argc, argv, stdout, stderr); }

@@ -3,7 +3,9 @@
 #include "historycmd/run.h"
 
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "companion/exits.h"
 #include "companion/place.h"
@@ -22,24 +24,53 @@ static const char Usage[] =
     "                                  the readings in time order, at their true\n"
     "                                  time unless --meter-time, as glytab-export\n"
     "                                  writes them\n"
-    "  meters                          one line per meter\n"
-    "  downloads [--meter SERIAL]      one line per download or import\n"
+    "  meters [--json]                 one line per meter\n"
+    "  downloads [--meter SERIAL] [--json]\n"
+    "                                  one line per download or import\n"
     "  dump --meter SERIAL [--since DATE] [--until DATE] -o FILE\n"
     "                                  a raw dump file of a meter's readings\n"
-    "  check                           the database's integrity and schema version\n"
+    "  check                           the database's integrity, the lines'\n"
+    "                                  checksums and the schema version\n"
     "  upload --url URL [--since DATE] [--meter SERIAL] [--secret-file FILE]\n"
-    "         [--dry-run] [--allow-http] the readings a Nightscout site has not yet taken\n";
+    "         [--cacert FILE] [--timeout SECONDS] [--dry-run] [--allow-http]\n"
+    "                                  the readings a Nightscout site has not yet taken\n";
+
+int HistUsage(FILE* err, const std::string& problem)
+{
+    fputs(PrintableLines("glytab-history: " + problem + "\n").c_str(), err);
+    fputs("Try 'glytab-history --help'\n", err);
+    return HistBadInput;
+}
 
 struct Command {
     const char* name;
     int (*run)(Db&, int, char**, FILE*, FILE*);
+    bool makes; // may make the history; the others refuse a missing one
 };
 
 static const Command Commands[] = {
-    {"import", CmdImport},       {"export", CmdExport}, {"meters", CmdMeters},
-    {"downloads", CmdDownloads}, {"dump", CmdDump},     {"check", CmdCheck},
-    {"upload", CmdUpload},
+    {"import", CmdImport, true},        {"export", CmdExport, false}, {"meters", CmdMeters, false},
+    {"downloads", CmdDownloads, false}, {"dump", CmdDump, false},     {"check", CmdCheck, false},
+    {"upload", CmdUpload, false},
 };
+
+// A history file that holds something: a missing or empty one is no
+// history for a command that only reads.
+static bool HistoryThere(const std::string& path)
+{
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec) && std::filesystem::file_size(path, ec) > 0 &&
+           !ec;
+}
+
+// Every line the command wrote reached standard output: status 1 else.
+static int OutputWritten(FILE* out, FILE* err, int status)
+{
+    if (fflush(out) == 0 && !ferror(out))
+        return status;
+    fputs("glytab-history: error writing the output\n", err);
+    return status > HistLeftOut ? status : HistLeftOut;
+}
 
 int RunHistory(int argc, char** argv, FILE* out, FILE* err)
 {
@@ -60,23 +91,18 @@ int RunHistory(int argc, char** argv, FILE* out, FILE* err)
         } else if (!strncmp(a, "--db=", 5) && a[5]) {
             dbFile = a + 5;
         } else {
-            fprintf(err, "glytab-history: %s\n%s",
-                    !strncmp(a, "--db", 4) ? "--db needs a file" : "unknown option", Usage);
-            return HistBadInput;
+            return HistUsage(err, !strncmp(a, "--db", 4) ? "--db needs a file"
+                                                         : "unknown option " + std::string(a));
         }
     }
-    if (i >= argc) {
-        fprintf(err, "glytab-history: no command given\n%s", Usage);
-        return HistBadInput;
-    }
+    if (i >= argc)
+        return HistUsage(err, "no command given");
     const Command* cmd = nullptr;
     for (const Command& c : Commands)
         if (!strcmp(argv[i], c.name))
             cmd = &c;
-    if (!cmd) {
-        fprintf(err, "glytab-history: unknown command %s\n%s", argv[i], Usage);
-        return HistBadInput;
-    }
+    if (!cmd)
+        return HistUsage(err, "unknown command " + std::string(argv[i]));
 
     std::string path, why;
     int placed = HistoryFile(dbFile, &path, &why);
@@ -84,9 +110,21 @@ int RunHistory(int argc, char** argv, FILE* out, FILE* err)
         fprintf(err, "glytab-history: %s\n", why.c_str());
         return placed;
     }
+    bool there = HistoryThere(path);
+    if (!there && !cmd->makes) {
+        std::string db = dbFile ? " --db " + path : "";
+        fputs(PrintableLines("glytab-history: " + path + ": no history there; 'glytab-history" +
+                             db + " import FILE...' makes one of dump files\n")
+                  .c_str(),
+              err);
+        return HistDbFailed;
+    }
+    bool made = !std::filesystem::exists(path);
     Db db;
     DbResult r = OpenHistory(db, path);
     if (!r.ok()) {
+        if (made)
+            RemoveHistoryFiles(path);
         // some reasons already name the file
         std::string named = path + ": ";
         why = HistoryWhy(r);
@@ -95,5 +133,11 @@ int RunHistory(int argc, char** argv, FILE* out, FILE* err)
         fputs(PrintableLines("glytab-history: " + named + why + "\n").c_str(), err);
         return HistDbFailed;
     }
-    return cmd->run(db, argc - i - 1, argv + i + 1, out, err);
+    int status = cmd->run(db, argc - i - 1, argv + i + 1, out, err);
+    bool empty = true;
+    if (made && (!HistoryIsEmpty(db, &empty).ok() || empty)) {
+        db.Close();
+        RemoveHistoryFiles(path);
+    }
+    return OutputWritten(out, err, status);
 }

@@ -7,16 +7,30 @@
 #include "export/nightscout.h"
 #include "historycmd/hist_readings.h"
 
-DbResult ForEachUpItem(Db& db, const std::vector<HistMeter>& meters, const std::string& url,
-                       const DayRange& days, int which, void (*take)(UpItem& item, void* ctx),
-                       void* ctx, std::vector<std::string>* errors)
+DbResult ReadUpMarks(Db& db, const std::vector<HistMeter>& meters, const std::string& url,
+                     UpMarks* marks)
 {
-    std::map<int64_t, std::set<std::pair<int64_t, int>>> sent; // by meter
+    marks->clear();
     for (const HistMeter& m : meters) {
-        DbResult r = ReadSent(db, url, m.id, &sent[m.id]);
+        DbResult r = ReadSent(db, url, m.id, &(*marks)[m.id]);
         if (!r.ok())
             return r;
     }
+    return {};
+}
+
+DbResult ForEachUpItem(Db& db, const std::vector<HistMeter>& meters, const std::string& url,
+                       const DayRange& days, int which, bool (*take)(UpItem& item, void* ctx),
+                       void* ctx, std::vector<std::string>* errors, const UpMarks* marks)
+{
+    UpMarks read;
+    if (!marks) {
+        DbResult r = ReadUpMarks(db, meters, url, &read);
+        if (!r.ok())
+            return r;
+        marks = &read;
+    }
+    const UpMarks& sent = *marks;
     // every meter's readings when all are asked for, else the one's
     ReadingCursor c;
     ReadingQuery q = HistQueryOf(meters.size() == 1 ? &meters[0] : nullptr, DayRange{}, false);
@@ -27,24 +41,27 @@ DbResult ForEachUpItem(Db& db, const std::vector<HistMeter>& meters, const std::
         errors->clear();
     NsStream s;
     std::vector<NsItem> ready;
+    bool going = true;
     auto hand = [&] {
         for (const NsItem& it : ready) {
+            if (!going)
+                break;
             if (it.day < days.since || it.day > days.until)
                 continue;
-            if (sent[it.r.meterId].count({it.r.id, it.copy}))
+            if (sent.at(it.r.meterId).count({it.r.id, it.copy}))
                 continue;
             UpItem item;
             item.from.record = it.r.id;
             item.from.copy = it.copy;
             item.from.entry = it.kind == NsEntry;
             item.json = NsItemJson(it.r, it.at);
-            take(item, ctx);
+            going = take(item, ctx);
         }
         ready.clear();
     };
     Reading rd;
     bool got = !meters.empty();
-    while (got && (r = NextReading(&c, &rd, &got)).ok() && got) {
+    while (going && got && (r = NextReading(&c, &rd, &got)).ok() && got) {
         if (!sent.count(rd.meterId))
             continue;
         int kind = NsKindOf(rd);
@@ -55,15 +72,18 @@ DbResult ForEachUpItem(Db& db, const std::vector<HistMeter>& meters, const std::
     }
     if (!r.ok())
         return r;
-    NsFlush(&s, &ready);
-    hand();
+    if (going) {
+        NsFlush(&s, &ready);
+        hand();
+    }
     return {};
 }
 
-static void Keep(UpItem& item, void* ctx)
+static bool Keep(UpItem& item, void* ctx)
 {
     UpItems* out = static_cast<UpItems*>(ctx);
     (item.from.entry ? out->entries : out->treatments).push_back(std::move(item));
+    return true;
 }
 
 DbResult GatherUpload(Db& db, const std::vector<HistMeter>& meters, const std::string& url,

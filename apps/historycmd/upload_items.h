@@ -2,7 +2,11 @@
 // export --json writes them, each JSON item with the record and copy it
 // comes from, those the site has acknowledged left out.
 #pragma once
+#include <cstdint>
+#include <map>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "history/db.h"
@@ -21,18 +25,23 @@ struct UpItems {
         errors; // lines the history could not read back, with the meter and why
 };
 
+// The copies url has acknowledged, by meter.
+using UpMarks = std::map<int64_t, std::set<std::pair<int64_t, int>>>;
+DbResult ReadUpMarks(Db& db, const std::vector<HistMeter>& meters, const std::string& url,
+                     UpMarks* marks);
+
 // Which items ForEachUpItem gives.
 enum { UpEntries = 1, UpTreatments = 2 };
 
 // The items of the meters' readings not yet acknowledged by url, within
 // days, in time order, each handed to take(item, ctx) as soon as its time
-// is settled. The seconds that keep readings of one minute apart are given
-// over all of a meter's readings before the days are chosen, so that a
-// reading keeps its time in Nightscout whatever range an upload takes.
-// errors (may be null): the lines left out.
+// is settled; take's false stops the walk (then the result is still ok). The seconds that keep
+// readings of one minute apart are given over all of a meter's readings before the days are chosen,
+// so that a reading keeps its time in Nightscout whatever range an upload takes. errors (may be
+// null): the lines left out. marks: those of ReadUpMarks, or null to read them here.
 DbResult ForEachUpItem(Db& db, const std::vector<HistMeter>& meters, const std::string& url,
-                       const DayRange& days, int which, void (*take)(UpItem& item, void* ctx),
-                       void* ctx, std::vector<std::string>* errors);
+                       const DayRange& days, int which, bool (*take)(UpItem& item, void* ctx),
+                       void* ctx, std::vector<std::string>* errors, const UpMarks* marks = nullptr);
 
 // ForEachUpItem of both kinds, gathered.
 DbResult GatherUpload(Db& db, const std::vector<HistMeter>& meters, const std::string& url,

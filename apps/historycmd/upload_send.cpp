@@ -26,60 +26,88 @@ static UpAnswer PostTrying(const UpPoster& p, const char* path, const std::strin
     return a;
 }
 
-static bool SendKind(Db& db, const std::string& url, const std::vector<UpItem>& items,
-                     const char* path, const UpPoster& poster, size_t* done, UpResult* res)
+// Posts the batch and marks it once the site's answer is Nightscout's.
+static bool SendBatch(UpSender* s)
 {
-    for (size_t at = 0; at < items.size(); at += UpBatch) {
-        size_t end = at + UpBatch < items.size() ? at + UpBatch : items.size();
-        std::string body = "[";
-        std::vector<HistSent> batch;
-        for (size_t i = at; i < end; ++i) {
-            body += (i > at ? ",\n" : "\n") + items[i].json;
-            batch.push_back(items[i].from);
-        }
-        body += "\n]";
-        int tries = 0;
-        bool outOfTime = false;
-        UpAnswer a = PostTrying(poster, path, body, &tries, &outOfTime);
-        std::string where = "POST " + url + path;
-        if (a.status == 401 || a.status == 403) {
-            res->status = UpRefused;
-            res->why =
-                "Nightscout refused the secret (" + where + ": " + std::to_string(a.status) + ")";
-            return false;
-        }
-        if (a.status < 200 || a.status > 299) {
-            res->status = UpFailed;
-            res->why = where + ": " +
-                       (a.status ? "the server answered " + std::to_string(a.status) + " (" +
-                                       AnswerQuote(a) + ")"
-                                 : a.why);
-            if (tries > 1 || outOfTime)
-                res->why += " (" + std::to_string(tries) + (tries > 1 ? " tries" : " try") +
-                            (outOfTime ? ", no time left for another" : "") + ")";
-            return false;
-        }
-        std::string notAck;
-        if (!IsNightscoutAck(a, batch.size(), &notAck)) {
-            res->status = UpFailed;
-            res->why = where + ": not Nightscout's answer (" + notAck + "): " + AnswerQuote(a);
-            return false;
-        }
-        DbResult r = MarkSent(db, url, batch);
-        if (!r.ok()) {
-            res->status = UpDbFailed;
-            res->why = "acknowledged but not marked as sent: " + r.message;
-            return false;
-        }
-        *done += batch.size();
+    if (s->batch.empty())
+        return true;
+    bool entries = s->batch[0].from.entry;
+    const char* path = entries ? "/api/v1/entries" : "/api/v1/treatments";
+    std::string body = "[";
+    std::vector<HistSent> marks;
+    for (size_t i = 0; i < s->batch.size(); ++i) {
+        body += (i ? ",\n" : "\n") + s->batch[i].json;
+        marks.push_back(s->batch[i].from);
     }
+    body += "\n]";
+    s->batch.clear();
+    UpResult* res = &s->res;
+    int tries = 0;
+    bool outOfTime = false;
+    UpAnswer a = PostTrying(*s->poster, path, body, &tries, &outOfTime);
+    std::string where = "POST " + s->url + path;
+    s->stopped = true;
+    if (a.status == 401 || a.status == 403) {
+        res->status = UpRefused;
+        res->why =
+            "Nightscout refused the secret (" + where + ": " + std::to_string(a.status) + ")";
+        return false;
+    }
+    if (a.status < 200 || a.status > 299) {
+        res->status = UpFailed;
+        res->why = where + ": " +
+                   (a.status ? "the server answered " + std::to_string(a.status) + " (" +
+                                   AnswerQuote(a) + ")"
+                             : a.why);
+        if (tries > 1 || outOfTime)
+            res->why += " (" + std::to_string(tries) + (tries > 1 ? " tries" : " try") +
+                        (outOfTime ? ", no time left for another" : "") + ")";
+        return false;
+    }
+    std::string notAck;
+    if (!IsNightscoutAck(a, marks.size(), &notAck)) {
+        res->status = UpFailed;
+        res->why = where + ": not Nightscout's answer (" + notAck + "): " + AnswerQuote(a);
+        return false;
+    }
+    DbResult r = MarkSent(*s->db, s->url, marks);
+    if (!r.ok()) {
+        res->status = UpDbFailed;
+        res->why = "acknowledged but not marked as sent: " + r.message;
+        return false;
+    }
+    (entries ? res->entries : res->treatments) += marks.size();
+    s->stopped = false;
     return true;
 }
 
+bool UpSend(UpSender* s, UpItem& item)
+{
+    if (s->stopped)
+        return false;
+    bool full = s->batch.size() >= UpBatch;
+    bool otherKind = !s->batch.empty() && s->batch[0].from.entry != item.from.entry;
+    if ((full || otherKind) && !SendBatch(s))
+        return false;
+    s->batch.push_back(std::move(item));
+    return true;
+}
+
+bool UpSendRest(UpSender* s) { return !s->stopped && SendBatch(s); }
+
 UpResult SendItems(Db& db, const std::string& url, const UpItems& items, const UpPoster& poster)
 {
-    UpResult res;
-    if (SendKind(db, url, items.entries, "/api/v1/entries", poster, &res.entries, &res))
-        SendKind(db, url, items.treatments, "/api/v1/treatments", poster, &res.treatments, &res);
-    return res;
+    UpSender s;
+    s.db = &db;
+    s.url = url;
+    s.poster = &poster;
+    bool going = true;
+    for (const std::vector<UpItem>* kind : {&items.entries, &items.treatments})
+        for (size_t i = 0; going && i < kind->size(); ++i) {
+            UpItem item = (*kind)[i];
+            going = UpSend(&s, item);
+        }
+    if (going)
+        UpSendRest(&s);
+    return s.res;
 }

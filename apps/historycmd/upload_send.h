@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "history/db.h"
 #include "historycmd/upload_items.h"
@@ -48,6 +49,23 @@ struct UpResult {
     size_t entries = 0, treatments = 0; // acknowledged and marked
     std::string why;                    // for all but UpDone
 };
+
+// Items sent as they come, UpBatch to a POST: only one batch is held.
+struct UpSender {
+    Db* db = nullptr;
+    std::string url;
+    const UpPoster* poster = nullptr;
+    UpResult res;
+    std::vector<UpItem> batch; // all entries or all treatments
+    bool stopped = false;
+};
+
+// Takes the next item (entries before treatments); a full batch, or one of
+// the other kind coming, is posted first. false once the upload has stopped
+// (res.why says why).
+bool UpSend(UpSender* s, UpItem& item);
+// Posts the last batch; false when the upload has stopped.
+bool UpSendRest(UpSender* s);
 
 // Entries first, then treatments, at most UpBatch to a POST. No answer or
 // a 5xx is tried again UpRetries times while the time lasts; any other

@@ -4,6 +4,7 @@
 
 #include "companion/exits.h"
 #include "history/open.h"
+#include "platform/home.h"
 
 int HistoryFile(const char* dbOption, std::string* path, std::string* why)
 {
@@ -11,8 +12,10 @@ int HistoryFile(const char* dbOption, std::string* path, std::string* why)
         *path = dbOption;
         return CompDone;
     }
-    HistPlace place =
-        HistoryPlace(getenv("GLYTAB_HISTORY"), getenv("XDG_DATA_HOME"), getenv("HOME"));
+    // with HOME unset the account's own home folder stands in
+    std::string home = HomeFolder(getenv("HOME"));
+    HistPlace place = HistoryPlace(getenv("GLYTAB_HISTORY"), getenv("XDG_DATA_HOME"),
+                                   home.empty() ? nullptr : home.c_str());
     if (place.off) {
         *why = "GLYTAB_HISTORY is off; give the history with --db FILE";
         return CompBadInput;

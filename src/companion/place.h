@@ -1,6 +1,6 @@
 // Where a companion finds the history: the file of its --db option, else
-// the one the environment gives (GLYTAB_HISTORY, XDG_DATA_HOME, HOME), its
-// folder made when missing.
+// the one the environment gives (GLYTAB_HISTORY, XDG_DATA_HOME, HOME, else the
+// account's home folder), its folder made when missing.
 #pragma once
 #include <string>
 

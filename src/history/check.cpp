@@ -1,17 +1,22 @@
 #include "history/check.h"
 
+#include "dump/dumpline.h"
 #include "history/open.h"
 
 #include <sqlite3.h>
 
-// Runs a check whose every row is a problem, each made into a text.
+// Runs a check over rows, each made into the text of a problem (none when
+// the text is empty).
 template <class Text>
 static DbResult Rows(Db& db, const char* sql, HistCheck* check, Text text)
 {
     Stmt st;
     DbResult r = st.Prepare(db, sql);
-    while (r.ok() && (r = st.Step()).code == SQLITE_ROW)
-        check->problems.push_back(text(st));
+    while (r.ok() && (r = st.Step()).code == SQLITE_ROW) {
+        std::string problem = text(st);
+        if (!problem.empty())
+            check->problems.push_back(problem);
+    }
     return r;
 }
 
@@ -48,6 +53,24 @@ DbResult CheckHistory(Db& db, HistCheck* check)
                  check, [](Stmt& st) {
                      return "record " + st.Text(0) + " is kept " + st.Text(1) +
                             " times, its downloads held it " + st.Text(2) + " times";
+                 });
+    // every stored line with the checksum its meter gave it: the header
+    // at index 0, a record at any other
+    if (r.ok())
+        r = Rows(db,
+                 "SELECT 'download', d.id, d.header, 0, m.model FROM downloads d"
+                 " JOIN meters m ON m.id = d.meter_id"
+                 " UNION ALL SELECT 'record', r.id, r.line, 1, m.model FROM records r"
+                 " JOIN meters m ON m.id = r.meter_id",
+                 check, [](Stmt& st) {
+                     std::string line = st.Text(2);
+                     char letter = st.Text(4) == "profile" ? 'I' : 'P';
+                     char detail[64] = "";
+                     if (CheckLineSum(line.c_str(), int(line.size()), int(st.Int(3)), letter,
+                                      detail) == 0)
+                         return std::string();
+                     return st.Text(0) + " " + st.Text(1) +
+                            "'s line: checksum doesn't match: " + detail;
                  });
     return r.code == SQLITE_DONE ? DbResult{} : r;
 }

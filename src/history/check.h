@@ -1,5 +1,6 @@
 // The history's soundness: SQLite's integrity and foreign key checks, the
-// schema version, and that every download holds exactly its records.
+// schema version, that every download holds exactly its records and that
+// every stored line has the checksum its meter gave it.
 #pragma once
 #include "history/db.h"
 

@@ -64,6 +64,25 @@ DbResult SchemaVersion(Db& db, int64_t* version)
     return {};
 }
 
+DbResult HistoryIsEmpty(Db& db, bool* empty)
+{
+    Stmt st;
+    DbResult r = st.Prepare(db, "SELECT NOT EXISTS (SELECT 1 FROM downloads)");
+    if (r.ok())
+        r = st.Step();
+    if (!r.ok())
+        return r;
+    *empty = st.Int(0) != 0;
+    return {};
+}
+
+void RemoveHistoryFiles(const std::string& path)
+{
+    std::error_code ec;
+    for (const char* end : {"", "-wal", "-shm"})
+        fs::remove(path + end, ec);
+}
+
 // Whether the database holds any table, index or view, and how many of
 // the history's own tables.
 static DbResult HasObjects(Db& db, bool* any, int64_t* ours)

@@ -30,5 +30,12 @@ DbResult MakeHistoryFolder(const HistPlace& place);
 // written to it.
 DbResult OpenHistory(Db& db, const std::string& path);
 
+// Whether an open history holds no download yet.
+DbResult HistoryIsEmpty(Db& db, bool* empty);
+
+// Removes a history this program made and could not fill: the file and
+// its -wal and -shm files.
+void RemoveHistoryFiles(const std::string& path);
+
 // PRAGMA user_version of an open database.
 DbResult SchemaVersion(Db& db, int64_t* version);

@@ -51,7 +51,8 @@ out="$("$hist" "${h[@]}" export --xlsx "$dir/history.xlsx" --tz Europe/Berlin 2>
     || e2e_fail "history --xlsx status $?: $out"
 [ -z "$out" ] || e2e_fail "history --xlsx wrote to the terminal: $out"
 out="$("$hist" "${h[@]}" export --csv --xlsx "$dir/no.xlsx" 2>&1)" && e2e_fail "--csv with --xlsx"
-[ "$out" = "glytab-history: export: give one of --csv, --json and --xlsx" ] \
+[ "$out" = "glytab-history: export: give one of --csv, --json and --xlsx
+Try 'glytab-history --help'" ] \
     || e2e_fail "--csv with --xlsx said: $out"
 [ ! -e "$dir/no.xlsx" ] || e2e_fail "--csv with --xlsx wrote a file"
 names="$names history"

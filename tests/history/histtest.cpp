@@ -1,5 +1,6 @@
 #include "histtest.h"
 
+#include "dump/dumpline.h"
 #include "history/db.h"
 
 #include <cstdio>
@@ -51,18 +52,26 @@ std::string QueryRows(Db& db, const char* sql)
     return out;
 }
 
+// A One Touch meter's stored line: the text and its checksum.
+static std::string Summed(const std::string& text, int index)
+{
+    char sum[8];
+    snprintf(sum, sizeof sum, " %04X", DumpSumFor('P', text.data(), int(text.size()), index));
+    return text + sum;
+}
+
 static const char* const Headers[] = {
-    " 006,\"%s\",\"ENGL.  \",\" M.D.Y.  \",\"AM/PM \",\"MG/DL \",\"000\",\"0000\" 0000",
-    " 006,\"%s\",\"FRAN.  \",\" D.M.Y.  \",\"24:00 \",\"MMOL/L\",\"000\",\"0000\" 0000",
-    " 006,\"%s\",\"DEUT.  \",\" D.M.Y.  \",\"24:00 \",\"MG/DL \",\"000\",\"0000\" 0000",
-    " 006,\"%s\",\"ESPAN  \",\" M.D.Y.  \",\"AM/PM \",\"MMOL/L\",\"000\",\"0000\" 0000",
+    " 006,\"%s\",\"ENGL.  \",\" M.D.Y.  \",\"AM/PM \",\"MG/DL \",\"000\",\"0000\"",
+    " 006,\"%s\",\"FRAN.  \",\" D.M.Y.  \",\"24:00 \",\"MMOL/L\",\"000\",\"0000\"",
+    " 006,\"%s\",\"DEUT.  \",\" D.M.Y.  \",\"24:00 \",\"MG/DL \",\"000\",\"0000\"",
+    " 006,\"%s\",\"ESPAN  \",\" M.D.Y.  \",\"AM/PM \",\"MMOL/L\",\"000\",\"0000\"",
 };
 
 std::string FormHeader(HistForm f, const char* serial)
 {
     char t[128];
     snprintf(t, sizeof t, Headers[f], serial);
-    return t;
+    return Summed(t, 0);
 }
 
 std::string FormLine(HistForm f, int d, int h, int mi, const char* reading, const char* event)
@@ -80,8 +89,9 @@ std::string FormLine(HistForm f, int d, int h, int mi, const char* reading, cons
                  h < 12 ? "AM" : "PM");
     else
         snprintf(time, sizeof time, "%02d:%02d:00   ", h, mi);
-    return std::string("\"") + days[f] + "\",\"" + date + "\",\"" + time + "\",\"" + reading +
-           "\", " + event + " 0000";
+    return Summed(std::string("\"") + days[f] + "\",\"" + date + "\",\"" + time + "\",\"" +
+                      reading + "\", " + event,
+                  1);
 }
 
 HistDownload FormDownload(HistForm f, const std::vector<std::string>& lines, const char* serial)

@@ -377,7 +377,7 @@ TEST(HistExport, OutputFiles)
          2,
          "",
          "glytab-history: export: --xlsx names its "
-         "own file: no -o with it\n",
+         "own file: no -o with it\nTry 'glytab-history --help'\n",
          ""},
         {{"dump", "--meter", "OT1", "-o", folder},
          2,

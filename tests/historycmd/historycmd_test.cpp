@@ -1,6 +1,7 @@
 #include "dump/dumpline.h"
 #include "history/add.h"
 #include "history/open.h"
+#include "historycmd/listrows.h"
 #include "historycmd/listtext.h"
 #include "historycmd/pctime.h"
 #include "historycmd/run.h"
@@ -14,6 +15,13 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "platform/home.h"
 
 namespace fs = std::filesystem;
 
@@ -292,21 +300,29 @@ TEST(HistoryImport, BadUsageAndUnreadableFiles)
     TempDir tmp;
     std::string db = tmp / "h.sqlite";
     Write(tmp / "a.dmp", Dump(OtMdy, {Rec(OtMdy, "03/01/96", " 8:00:00 AM", "  120 ")}));
+    // a usage error is its problem and where the usage is, in two lines
+    const bool usage = true;
     struct Case {
         std::vector<std::string> args;
         int status;
         const char* err;
+        bool usage = false;
     } cases[] = {
-        {{"import"}, 2, "no file given"},
-        {{"import", "--tz"}, 2, "--tz needs a zone"},
+        {{"import"}, 2, "no file given", usage},
+        {{"import", "--tz"}, 2, "--tz needs a zone", usage},
         {{"import", "--tz", "Nowhere/Atlantis", tmp / "a.dmp"}, 2, "unknown time zone"},
-        {{"import", "--bogus", tmp / "a.dmp"}, 2, "unknown option"},
+        {{"import", "--bogus", tmp / "a.dmp"}, 2, "unknown option", usage},
         {{"import", tmp / "missing.dmp", tmp / "a.dmp"}, 2, "missing.dmp: can't open"},
         {{"import", tmp.path.string()}, 2, "a folder, not a file"},
-        {{"frobnicate"}, 2, "unknown command"},
-        {{"meters", "x"}, 2, "no arguments"},
-        {{"downloads", "--meter"}, 2, "--meter needs"},
+        {{"frobnicate"}, 2, "unknown command", usage},
+        {{"--bogus", "meters"}, 2, "unknown option --bogus", usage},
+        {{"meters", "x"}, 2, "no arguments", usage},
+        {{"check", "x"}, 2, "no arguments", usage},
+        {{"downloads", "--meter"}, 2, "--meter needs", usage},
         {{"downloads", "--meter", "NOSUCH"}, 2, "no meter NOSUCH in the history"},
+        {{"export", "--csv", "--bogus"}, 2, "export: ", usage},
+        {{"dump", "-o", "x.dmp"}, 2, "dump: no meter given", usage},
+        {{"upload"}, 2, "upload: --url is needed", usage},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = {"--db", db};
@@ -314,7 +330,16 @@ TEST(HistoryImport, BadUsageAndUnreadableFiles)
         Ran r = History(args);
         EXPECT_EQ(r.status, c.status) << c.args[0] << " " << r.err;
         EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("usage:"), std::string::npos) << r.err;
+        if (c.usage) {
+            EXPECT_EQ(r.err.find("glytab-history: "), 0u) << r.err;
+            size_t nl = r.err.find('\n');
+            EXPECT_EQ(r.err.substr(nl + 1), "Try 'glytab-history --help'\n") << r.err;
+        }
     }
+    Ran none = History({});
+    EXPECT_EQ(none.status, 2);
+    EXPECT_EQ(none.err, "glytab-history: no command given\nTry 'glytab-history --help'\n");
     // the file that could be read went in all the same
     EXPECT_NE(History({"--db", db, "meters"}).out.find("OT00000001\t"), std::string::npos);
 }
@@ -398,7 +423,16 @@ TEST(HistoryCheck, SoundAndUnsound)
         {"DELETE FROM download_records WHERE record_id = 2", "holds 1 records, not its 2"},
         {"UPDATE records SET times = 3 WHERE id = 1", "is kept 3 times"},
         {"INSERT INTO download_records VALUES (1, 99, 1)", "refers to a missing row of records"},
+        // one byte of a stored line changed: the reading no longer the meter's
+        {"UPDATE records SET line = replace(line, '121', '124') WHERE id = 2",
+         "record 2's line: checksum doesn't match"},
+        {"UPDATE downloads SET header = replace(header, 'ENGL.', 'ENGL,')",
+         "download 1's line: checksum doesn't match"},
+        // a damaged checksum is shown, not sent to the terminal
+        {"UPDATE records SET line = substr(line, 1, length(line) - 1) || char(27) WHERE id = 1",
+         "record 1's line: checksum doesn't match"},
     };
+    Write(tmp / "b.dmp", Dump(OtMdy, {Rec(OtMdy, "03/03/96", " 8:00:00 AM", "  122 ")}));
     for (const Case& c : cases) {
         std::string copy = tmp / "copy.sqlite";
         fs::copy_file(db, copy, fs::copy_options::overwrite_existing);
@@ -407,6 +441,14 @@ TEST(HistoryCheck, SoundAndUnsound)
         EXPECT_EQ(r.status, 3) << c.damage;
         EXPECT_NE(r.out.find(c.problem), std::string::npos) << r.out;
         EXPECT_NE(r.out.find(", schema version 2\n"), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << r.out;
+        // a history that fails its check takes no more readings
+        std::string before = Tables(copy);
+        Ran in = History({"--db", copy, "import", tmp / "b.dmp"});
+        EXPECT_EQ(in.status, 3) << c.damage;
+        EXPECT_NE(in.err.find("fails its check"), std::string::npos) << in.err;
+        EXPECT_EQ(in.out, "");
+        EXPECT_EQ(Tables(copy), before) << c.damage;
     }
 }
 
@@ -439,6 +481,184 @@ TEST(HistoryOpen, DatabasesThatCannotBeUsedStayAsTheyWere)
         }
         EXPECT_EQ(Bytes(c.file), bytes) << c.file;
     }
+}
+
+// A missing or empty file is no history for a command that only reads: it
+// is refused and not made; an import that adds nothing leaves no file.
+TEST(HistoryOpen, ReadCommandsRefuseAMissingHistory)
+{
+    TempDir tmp;
+    Write(tmp / "empty.sqlite", "");
+    Write(tmp / "none.dmp", "TTL:nothing\r\n");
+    for (const char* name : {"typo.sqlite", "empty.sqlite"}) {
+        std::string db = tmp / name;
+        bool empty = std::string(name) == "empty.sqlite";
+        std::vector<std::vector<std::string>> reads = {
+            {"check"},
+            {"meters"},
+            {"downloads"},
+            {"export", "--csv"},
+            {"dump", "--meter", "OT00000001", "-o", tmp / "x.dmp"},
+            {"upload", "--url", "https://ns.example", "--dry-run"},
+        };
+        for (std::vector<std::string> args : reads) {
+            SCOPED_TRACE(std::string(name) + " " + args[0]);
+            args.insert(args.begin(), {"--db", db});
+            Ran r = History(args);
+            EXPECT_EQ(r.status, 3);
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(r.err, "glytab-history: " + db + ": no history there; 'glytab-history --db " +
+                                 db + " import FILE...' makes one of dump files\n");
+            EXPECT_EQ(fs::exists(db), empty);
+        }
+    }
+    // made, then nothing went in: no history is left behind
+    std::string db = tmp / "new.sqlite";
+    EXPECT_EQ(History({"--db", db, "import", tmp / "none.dmp"}).status, 2);
+    EXPECT_EQ(History({"--db", db, "import"}).status, 2);
+    for (const char* end : {"", "-wal", "-shm"})
+        EXPECT_FALSE(fs::exists(db + end)) << end;
+}
+
+// Output that cannot be written gives status 1 and says so; the history
+// keeps what was imported.
+TEST(HistoryOutput, AFailedWriteIsTold)
+{
+    TempDir tmp;
+    std::string db = tmp / "h.sqlite";
+    Write(tmp / "a.dmp", Dump(OtMdy, {Rec(OtMdy, "03/01/96", " 8:00:00 AM", "  120 ")}));
+    ASSERT_EQ(History({"--db", db, "import", tmp / "a.dmp"}).status, 0);
+    Write(tmp / "b.dmp", Dump(OtMdy, {Rec(OtMdy, "03/02/96", " 8:00:00 AM", "  121 ")}));
+    std::vector<std::vector<std::string>> cases = {
+        {"import", tmp / "b.dmp"}, {"meters"}, {"downloads"}, {"check"}, {"export", "--csv"},
+    };
+    for (std::vector<std::string> args : cases) {
+        SCOPED_TRACE(args[0]);
+        args.insert(args.begin(), {"glytab-history", "--db", db});
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        FILE* full = fopen("/dev/full", "w");
+        ASSERT_NE(full, nullptr);
+        char* e = nullptr;
+        size_t en = 0;
+        FILE* err = open_memstream(&e, &en);
+        int status = RunHistory(int(argv.size()), argv.data(), full, err);
+        fclose(full);
+        fclose(err);
+        std::string said(e, en);
+        free(e);
+        EXPECT_EQ(status, 1);
+        EXPECT_NE(said.find("glytab-history: error writing the output\n"), std::string::npos)
+            << said;
+    }
+    EXPECT_NE(History({"--db", db, "meters"}).out.find("OT00000001\tonetouch\tmg/dL\t2\t"),
+              std::string::npos);
+}
+
+// The listings: a tab, line end or backslash in a field is escaped, so a
+// line is still one row of six fields; --json gives the same rows; a
+// terminal gets a header line.
+TEST(HistoryDownloads, FieldsEscapedJsonAndHeader)
+{
+    TempDir tmp;
+    Clock clock;
+    std::string db = tmp / "h.sqlite";
+    std::string odd = tmp / "a\tb\nc\\d.dmp";
+    Write(odd, Dump(OtMdy, {Rec(OtMdy, "03/01/96", " 8:00:00 AM", "  120 ")}));
+    ASSERT_EQ(History({"--db", db, "import", "--tz", "UTC", odd}).status, 0);
+    std::string shown = tmp / "a\\tb\\nc\\\\d.dmp";
+    std::string t = "1996-12-25T16:15:09+00:00";
+    struct Case {
+        std::vector<std::string> args;
+        std::string out;
+    } cases[] = {
+        {{"downloads"}, t + "\tOT00000001\t" + shown + "\t1\t1\t-\n"},
+        {{"downloads", "--json"},
+         "[\n{\"time\":\"" + t + "\",\"serial\":\"OT00000001\",\"source\":\"file\",\"file\":\"" +
+             tmp / "a\\tb\\nc\\\\d.dmp" + "\",\"records\":1,\"new\":1,\"clock_offset\":null}\n]\n"},
+        {{"meters", "--json"},
+         "[\n{\"serial\":\"OT00000001\",\"model\":\"onetouch\",\"units\":\"mg/dL\","
+         "\"readings\":1,\"first\":\"1996-03-01\",\"last\":\"1996-03-01\"}\n]\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"--db", db};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        Ran r = History(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, c.out);
+    }
+    EXPECT_EQ(TsvField("x\ty\r\n\\"), "x\\ty\\r\\n\\\\");
+    EXPECT_EQ(JsonString("\"\\\x01\xc3\xa9\xe9"), "\"\\\"\\\\\\u0001\xc3\xa9\\u00e9\"");
+    HistMeterRow tabbed;
+    tabbed.serial = "OT\t1";
+    tabbed.model = "onetouch";
+    tabbed.units = "MG/DL ";
+    EXPECT_EQ(MeterLine(tabbed), "OT\\t1\tonetouch\tmg/dL\t0\t-\t-\n");
+
+    // on a terminal the fields are named first
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave, 0);
+    termios raw{};
+    tcgetattr(slave, &raw);
+    cfmakeraw(&raw);
+    tcsetattr(slave, TCSANOW, &raw);
+    for (const char* cmd : {"meters", "downloads"}) {
+        std::vector<std::string> args = {"glytab-history", "--db", db, cmd};
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        FILE* term = fdopen(dup(slave), "w");
+        ASSERT_NE(term, nullptr);
+        EXPECT_EQ(RunHistory(int(argv.size()), argv.data(), term, stderr), 0);
+        fclose(term);
+        char buf[512];
+        ssize_t n = read(master, buf, sizeof buf);
+        std::string got(buf, n > 0 ? size_t(n) : 0);
+        EXPECT_EQ(got.substr(0, got.find('\n') + 1),
+                  std::string(cmd) == "meters" ? "serial\tmodel\tunits\treadings\tfirst\tlast\n"
+                                               : "time\tserial\tfile\trecords\tnew\tclock\n")
+            << got;
+    }
+    close(slave);
+    close(master);
+}
+
+// --help names every option the manual page's synopsis gives.
+TEST(HistoryHelp, AgreesWithTheManual)
+{
+    std::string man = Bytes(std::string(GLYTAB_SOURCE_DIR) + "/man/glytab-history.1");
+    ASSERT_FALSE(man.empty());
+    std::string synopsis = man.substr(0, man.find(".SH DESCRIPTION"));
+    std::string help = History({"--help"}).out;
+    size_t at = 0;
+    int options = 0;
+    while ((at = synopsis.find("\\-\\-", at)) != std::string::npos) {
+        size_t end = synopsis.find_first_of(" \n|\"", at);
+        std::string opt = synopsis.substr(at, end - at);
+        for (size_t k; (k = opt.find("\\-")) != std::string::npos;)
+            opt.replace(k, 2, "-");
+        EXPECT_NE(help.find(opt), std::string::npos) << opt;
+        ++options;
+        at = end;
+    }
+    EXPECT_GT(options, 15);
+    for (const char* opt : {"--timeout SECONDS", "--cacert FILE", "--meter-time", "-o FILE"})
+        EXPECT_NE(help.find(opt), std::string::npos) << opt;
+}
+
+// With HOME unset the account's home folder stands in.
+TEST(HistoryPlace, HomeFromTheAccountWhenUnset)
+{
+    const passwd* pw = getpwuid(getuid());
+    ASSERT_NE(pw, nullptr);
+    EXPECT_EQ(HomeFolder(nullptr), pw->pw_dir);
+    EXPECT_EQ(HomeFolder(""), pw->pw_dir);
+    EXPECT_EQ(HomeFolder("/home/someone"), "/home/someone");
 }
 
 } // namespace

@@ -175,6 +175,75 @@ TEST(Upload, BatchesMarkedOnlyWhenAcknowledged)
     }
 }
 
+// The upload as the readings stream: a batch goes as soon as it is full,
+// so no more than one batch is held, and it is marked before the walk goes
+// on; a refusal stops the walk.
+struct Streamed {
+    FakeSite site;
+    UpPoster poster;
+    UpSender sender;
+    size_t taken = 0;
+    std::vector<size_t> takenAtPost; // items taken when each POST went
+    Db* db = nullptr;
+    std::vector<int64_t> markedAtPost; // rows of sent when each POST went
+    static UpAnswer Post(void* ctx, const char* path, const std::string& body)
+    {
+        Streamed* s = static_cast<Streamed*>(ctx);
+        s->takenAtPost.push_back(s->taken);
+        Stmt st;
+        EXPECT_TRUE(st.Prepare(*s->db, "SELECT count(*) FROM sent").ok());
+        EXPECT_EQ(st.Step().code, SQLITE_ROW);
+        s->markedAtPost.push_back(st.Int(0));
+        return FakeSite::Post(&s->site, path, body);
+    }
+    static bool Take(UpItem& item, void* ctx)
+    {
+        Streamed* s = static_cast<Streamed*>(ctx);
+        ++s->taken;
+        EXPECT_LE(s->sender.batch.size(), size_t(UpBatch));
+        return UpSend(&s->sender, item);
+    }
+};
+
+TEST(Upload, SentBatchByBatchAsTheReadingsCome)
+{
+    struct Case {
+        const char* name;
+        std::vector<long> answer;
+        std::vector<size_t> takenAtPost;
+        std::vector<int64_t> markedAtPost;
+        size_t entries;
+    } cases[] = {
+        {"all taken", {}, {501, 1001, 1200}, {0, 500, 1000}, 1200},
+        {"refused on the second", {200, 401}, {501, 1001}, {0, 500}, 500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Hist h;
+        for (int day = 1; day <= 6; ++day)
+            AddTestDownload(h.db, Readings("OT1", 200, day), "2026-03-07T09:00:00+01:00");
+        std::vector<HistMeter> meters;
+        ASSERT_TRUE(ReadMeters(h.db, &meters).ok());
+        Streamed s;
+        s.db = &h.db;
+        s.site.answer = c.answer;
+        s.poster = Poster(&s.site);
+        s.poster.post = Streamed::Post;
+        s.poster.ctx = &s;
+        s.sender.db = &h.db;
+        s.sender.url = Url;
+        s.sender.poster = &s.poster;
+        ASSERT_TRUE(
+            ForEachUpItem(h.db, meters, Url, {}, UpEntries, Streamed::Take, &s, nullptr).ok());
+        if (!s.sender.stopped)
+            UpSendRest(&s.sender);
+        EXPECT_EQ(s.takenAtPost, c.takenAtPost);
+        EXPECT_EQ(s.markedAtPost, c.markedAtPost);
+        EXPECT_EQ(s.sender.res.entries, c.entries);
+        EXPECT_EQ(h.Gather().entries.size(), 1200 - c.entries);
+    }
+}
+
 // The dry run prints export's own JSON and sends and marks nothing.
 TEST(Upload, DryRunIsExportsJson)
 {
@@ -185,10 +254,16 @@ TEST(Upload, DryRunIsExportsJson)
         AddTestDownload(h.db, ReadTestDump(ExportFixture(name)), "2026-12-25T17:05:09+01:00");
         RunOut want = h.Run({"export", "--json"});
         ASSERT_EQ(want.status, 0) << want.err;
+        UpItems all = h.Gather();
+        std::string summary = "glytab-history: upload: " + std::string(Url) + ": " +
+                              std::to_string(all.entries.size()) + " entries and " +
+                              std::to_string(all.treatments.size()) + " treatments would be sent\n";
         for (int pass = 0; pass < 2; ++pass) {
             RunOut got = h.Run({"upload", "--url", Url, "--dry-run"});
             EXPECT_EQ(got.status, 0) << got.err;
             EXPECT_EQ(got.out, want.out);
+            ASSERT_GE(got.err.size(), summary.size());
+            EXPECT_EQ(got.err.substr(got.err.size() - summary.size()), summary) << got.err;
         }
         Stmt st;
         ASSERT_TRUE(st.Prepare(h.db, "SELECT count(*) FROM sent").ok());
