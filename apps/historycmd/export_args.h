@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "historycmd/export_gather.h"
+#include "companion/day.h"
 #include "platform/zone.h"
 
 struct HistArgs {

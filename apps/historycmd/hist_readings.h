@@ -8,7 +8,7 @@
 
 #include "history/db.h"
 #include "history/records.h"
-#include "historycmd/export_gather.h"
+#include "companion/day.h"
 #include "history/readings.h"
 #include "reading/reading.h"
 

@@ -12,7 +12,7 @@
 #include "history/db.h"
 #include "history/records.h"
 #include "history/sent.h"
-#include "historycmd/export_gather.h"
+#include "companion/day.h"
 
 struct UpItem {
     HistSent from;
