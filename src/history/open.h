@@ -7,7 +7,7 @@
 #include <string>
 
 // The schema version this program writes.
-enum { HistorySchema = 2 };
+enum { HistorySchema = 3 };
 
 struct HistPlace {
     bool off = false;   // GLYTAB_HISTORY=off: no archiving

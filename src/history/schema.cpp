@@ -241,8 +241,30 @@ static DbResult Step2(Db& db)
     return r;
 }
 
+// 2 -> 3: a mark for each kind of document a destination took of a reading
+// (a Nightscout entry and its BG Check treatment apart, a FHIR server's
+// Observation), and the lab's A1C results, one a day.
+static const char Version3[] =
+    "CREATE TABLE sent3 ("
+    " url TEXT NOT NULL,"
+    " record_id INTEGER NOT NULL REFERENCES records(id),"
+    " copy INTEGER NOT NULL CHECK (copy >= 0),"
+    " kind TEXT NOT NULL CHECK (kind IN ('entry', 'treatment', 'bgcheck', 'fhir')),"
+    " PRIMARY KEY (url, record_id, copy, kind)) WITHOUT ROWID;"
+    "INSERT INTO sent3(url, record_id, copy, kind) SELECT url, record_id, copy, kind FROM sent;"
+    "DROP TABLE sent;"
+    "ALTER TABLE sent3 RENAME TO sent;"
+    // day: YYYY-MM-DD of the sample; value as the lab gave it, in unit
+    "CREATE TABLE a1c ("
+    " day TEXT NOT NULL PRIMARY KEY,"
+    " value REAL NOT NULL CHECK (value > 0),"
+    " unit TEXT NOT NULL CHECK (unit IN ('%', 'mmol/mol')),"
+    " entered TEXT NOT NULL) WITHOUT ROWID;";
+
+static DbResult Step3(Db& db) { return db.Exec(Version3); }
+
 // Step i takes a database from version i to version i + 1.
-static DbResult (*const Steps[])(Db&) = {Step1, Step2};
+static DbResult (*const Steps[])(Db&) = {Step1, Step2, Step3};
 static_assert(sizeof Steps / sizeof Steps[0] == HistorySchema);
 
 DbResult MigrateHistory(Db& db, int64_t from, int64_t to)

@@ -123,7 +123,7 @@ TEST(MigrateHistory, Version1CountedTwiceBecomesOne)
     Db db;
     DbResult r = OpenHistory(db, path);
     ASSERT_TRUE(r.ok()) << r.message;
-    EXPECT_EQ(QueryInt(db, "PRAGMA user_version"), 2);
+    EXPECT_EQ(QueryInt(db, "PRAGMA user_version"), HistorySchema);
     EXPECT_EQ(QueryInt(db, "PRAGMA foreign_keys"), 1);
     // the rows keep the ids of the records that made them; 59 told the
     // mmol/L reading's value
@@ -146,7 +146,7 @@ TEST(MigrateHistory, Version1CountedTwiceBecomesOne)
     EXPECT_TRUE(c.problems.empty()) << c.problems.front();
     EXPECT_EQ(QueryInt(db, "SELECT count(*) FROM sqlite_master WHERE name LIKE 'v1_%'"), 0);
 
-    // and it goes on as any version 2 history: the mmol/L form adds nothing
+    // and it goes on as any history of today's schema: the mmol/L form adds nothing
     HistAdded a = AddDownload(db, FormDownload(MmolEu, {L(MmolEu, 26, 7, 0, "MM 3.3 "),
                                                         L(MmolEu, 29, 18, 53, "MM 6.5 ", "06")}));
     ASSERT_TRUE(a.result.ok()) << a.result.message;

@@ -261,7 +261,8 @@ TEST(HistoryImport, FixturesAgainstTheCountsAndTheLists)
     std::string t = "1996-12-25T16:15:09+00:00\tPR00000003\t";
     EXPECT_EQ(d.out,
               t + tmp / "pr_dmy.dmp" + "\t3\t3\t-\n" + t + tmp / "pr_no_mark.dmp" + "\t1\t0\t-\n");
-    EXPECT_EQ(History({"--db", db, "check"}).out, "ok, schema version 2\n");
+    EXPECT_EQ(History({"--db", db, "check"}).out,
+              "ok, schema version " + std::to_string(HistorySchema) + "\n");
 
     // everything again, at once: the history does not change
     std::string before = Tables(db);
@@ -415,7 +416,7 @@ TEST(HistoryCheck, SoundAndUnsound)
     ASSERT_EQ(History({"--db", db, "import", tmp / "a.dmp"}).status, 0);
     Ran ok = History({"--db", db, "check"});
     EXPECT_EQ(ok.status, 0);
-    EXPECT_EQ(ok.out, "ok, schema version 2\n");
+    EXPECT_EQ(ok.out, "ok, schema version " + std::to_string(HistorySchema) + "\n");
     struct Case {
         const char* damage;
         const char* problem;
@@ -440,7 +441,9 @@ TEST(HistoryCheck, SoundAndUnsound)
         Ran r = History({"--db", copy, "check"});
         EXPECT_EQ(r.status, 3) << c.damage;
         EXPECT_NE(r.out.find(c.problem), std::string::npos) << r.out;
-        EXPECT_NE(r.out.find(", schema version 2\n"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find(", schema version " + std::to_string(HistorySchema) + "\n"),
+                  std::string::npos)
+            << r.out;
         EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << r.out;
         // a history that fails its check takes no more readings
         std::string before = Tables(copy);
@@ -463,10 +466,11 @@ TEST(HistoryOpen, DatabasesThatCannotBeUsedStayAsTheyWere)
     Sql(newer, "PRAGMA user_version=99");
     struct Case {
         std::string file;
-        const char* why;
+        std::string why;
     } cases[] = {
         {text, "notes.txt: not a history database\n"},
-        {newer, "newer.sqlite: the history's schema version 99 is newer than this program's (2)\n"},
+        {newer, "newer.sqlite: the history's schema version 99 is newer than this program's (" +
+                    std::to_string(HistorySchema) + ")\n"},
     };
     for (const Case& c : cases) {
         std::string bytes = Bytes(c.file);

@@ -210,7 +210,7 @@ TEST_F(ArchiveTest, RefusedHistoryTold)
         } else {
             Db h;
             ASSERT_TRUE(OpenHistory(h, db).ok());
-            ASSERT_TRUE(h.Exec(c.file ? "PRAGMA user_version = 3"
+            ASSERT_TRUE(h.Exec(c.file ? "PRAGMA user_version = 99"
                                       : "PRAGMA user_version = 0; DROP TABLE download_records")
                             .ok());
         }
