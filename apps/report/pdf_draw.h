@@ -34,6 +34,8 @@ struct PdfCtx {
     PangoLayout* lay[PdfStyles] = {};
     double lineH[PdfStyles] = {}; // a line's height, points
     int page = 0;                 // the page being drawn, from 1
+    int pages = 0;                // the report's pages, counted before drawing
+    std::string madeOn;           // "2027-01-03 15:40 UTC", every page's foot
 };
 
 // The layouts of every style on cr; PdfClose frees them.
@@ -49,24 +51,37 @@ void PdfSetRgb(PdfCtx* c, PdfRgb rgb);
 
 // "2026-01-05"
 std::string PdfDate(int y, int mo, int d);
-// The five ranges' labels in the report's units, lowest first ("< 54").
-const char* PdfRangeLabel(int range, bool mmol);
+// A range's edges in the report's units ("< 54", "3.9-10.0", "> 140") and
+// its name ("very low"); the target's name ("standard").
+std::string PdfRangeLabel(const RepTarget& t, int range, bool mmol);
+const char* PdfRangeName(int range);
+const char* PdfTargetName(const RepTarget& t);
 const char* PdfUnits(bool mmol);
 // A reading's value in the report's units, as the report shows it (mmol/L
 // rounded to its one decimal, so the colour agrees with the figure).
 double PdfShown(const Reading& r, bool mmol);
-// Whether a shown value is low (< 70 mg/dL, < 3.9 mmol/L) or high (> 180,
-// > 10.0).
-bool PdfLow(double shown, bool mmol);
-bool PdfHigh(double shown, bool mmol);
 
-extern const PdfRgb PdfBlack, PdfGrey, PdfLightGrey, PdfLowRgb, PdfInRgb, PdfHighRgb;
-extern const PdfRgb PdfRangeRgb[RepRanges];
+extern const PdfRgb PdfBlack, PdfGrey, PdfLightGrey;
+// The ranges' colours, every drawing's: a fill for the bar, the band and
+// the legend's swatches, and an ink for the values written in them.
+struct PdfRangeColour {
+    PdfRgb fill, ink;
+};
+extern const PdfRangeColour PdfRange[RepRanges];
+
+// Every page's head (the patient) and foot (when made, by what, the page
+// of the pages): the page drawn is c->page.
+void DrawPageFrame(PdfCtx* c, const ReportData& data);
+// The head's and foot's room on a page: drawing keeps between them.
+double PdfFrameTop();
+double PdfFrameBottom(const PdfCtx* c);
 
 // Page 1: the title, period, meters, coverage, statistics, ranges and the
 // modal day.
 void PdfSummary(PdfCtx* c, const ReportData& data);
 // The modal day in the box (x, y, w, h), its axes' labels inside it.
 void PdfModalDay(PdfCtx* c, const ReportData& data, double x, double y, double w, double h);
-// Page 2 on: a row a day of the period, the column header on every page.
+// Page 2 on: a row a day of the period, the column header on every page,
+// from page c->page + 1. PdfLogbookPages counts its pages without drawing.
 void PdfLogbook(PdfCtx* c, const ReportData& data);
+int PdfLogbookPages(PdfCtx* c, const ReportData& data);

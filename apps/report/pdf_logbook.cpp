@@ -35,6 +35,7 @@ struct Book {
     PdfCtx* c;
     const ReportData* data;
     bool treatments; // the insulin and carbohydrate columns
+    bool dry;        // the pages counted, nothing drawn
     int cols;
     double colX[MaxCols + 2]; // the date column, then each column's left edge, then the right
     double top, bottom;       // the rows' room on a page
@@ -92,16 +93,16 @@ Entry MakeEntry(Book* b, const RepRec& rr, int* col)
     switch (r.kind) {
     case RdGlucose:
         if (r.hasValue) {
-            double v = PdfShown(r, mm);
-            e.text += " " + RepValueText(v, mm);
-            bool low = PdfLow(v, mm), high = PdfHigh(v, mm);
-            e.rgb = low ? PdfLowRgb : high ? PdfHighRgb : PdfInRgb;
-            e.style = low || high ? PdfEntryBold : PdfEntry;
+            // the range of the shares and the bar, in their colour
+            int range = RepRange(r, b->data->target);
+            e.text += " " + RepValueText(PdfShown(r, mm), mm);
+            e.rgb = PdfRange[range].ink;
+            e.style = range == 2 ? PdfEntry : PdfEntryBold;
         }
         break;
     case RdHigh:
         e.text += " HIGH";
-        e.rgb = PdfHighRgb;
+        e.rgb = PdfRange[RepRange(r, b->data->target)].ink;
         e.style = PdfEntryBold;
         break;
     case RdInsulin:
@@ -155,6 +156,11 @@ void Header(Book* b)
     PdfCtx* c = b->c;
     const ReportData& d = *b->data;
     double y = Margin - 4;
+    double hh = 2 * c->lineH[PdfSmall] + 2 * Pad;
+    b->top = y + c->lineH[PdfHead] + 6 + hh;
+    if (b->dry)
+        return;
+    DrawPageFrame(c, d);
     PdfSetRgb(c, PdfBlack);
     PdfShow(c, PdfHead, "Logbook", Margin, y);
     PdfSetRgb(c, PdfGrey);
@@ -162,7 +168,6 @@ void Header(Book* b)
                         PdfDate(d.toY, d.toMo, d.toD) + "    " + PdfUnits(d.mmol);
     PdfShow(c, PdfSmall, right, c->w - Margin, y + 3, PdfRight);
     y += c->lineH[PdfHead] + 6;
-    double hh = 2 * c->lineH[PdfSmall] + 2 * Pad;
     cairo_set_source_rgb(c->cr, 0.92, 0.92, 0.92);
     cairo_rectangle(c->cr, Margin, y, c->w - 2 * Margin, hh);
     cairo_fill(c->cr);
@@ -187,17 +192,16 @@ void Header(Book* b)
         PdfSetRgb(c, PdfGrey);
         PdfShow(c, PdfSmall, hours, x, y + Pad + c->lineH[PdfSmall]);
     }
-    b->top = y + hh;
-    char page[24];
-    snprintf(page, sizeof page, "Page %d", c->page);
-    PdfSetRgb(c, PdfGrey);
-    PdfShow(c, PdfSmall, page, c->w / 2, c->h - Margin + 12, PdfCentre);
 }
 
 // The columns' rules from the header's top to y, and the page is done.
 void EndPage(Book* b, double y)
 {
     PdfCtx* c = b->c;
+    if (b->dry) {
+        b->rules.clear();
+        return;
+    }
     double headTop = b->top - 2 * c->lineH[PdfSmall] - 2 * Pad;
     PdfSetRgb(c, PdfLightGrey);
     cairo_set_line_width(c->cr, 0.4);
@@ -240,6 +244,8 @@ double DrawRow(Book* b, Cell* cells, const std::string& date, const std::string&
         used = sum > used ? sum : used;
     }
     double h = (used > c->lineH[PdfEntry] ? used : c->lineH[PdfEntry]) + 2 * Pad;
+    if (b->dry)
+        return h;
     if (shade) {
         cairo_set_source_rgb(c->cr, 0.965, 0.965, 0.965);
         cairo_rectangle(c->cr, Margin, y, c->w - 2 * Margin, h);
@@ -258,6 +264,8 @@ double DrawRow(Book* b, Cell* cells, const std::string& date, const std::string&
 void DrawEntries(Book* b, Cell* cells, const size_t* from, double y)
 {
     PdfCtx* c = b->c;
+    if (b->dry)
+        return;
     for (int k = 0; k < b->cols; ++k) {
         double ey = y + Pad, x = b->colX[k + 1] + Pad;
         for (size_t i = from[k]; i < cells[k].next; ++i) {
@@ -277,13 +285,13 @@ void DrawEntries(Book* b, Cell* cells, const size_t* from, double y)
     }
 }
 
-} // namespace
-
-void PdfLogbook(PdfCtx* c, const ReportData& data)
+// The logbook's pages from the one after c->page; the number of them.
+int Logbook(PdfCtx* c, const ReportData& data, bool dry)
 {
     Book b;
     b.c = c;
     b.data = &data;
+    b.dry = dry;
     b.treatments = false;
     for (const RepMeter& m : data.meters)
         b.treatments = b.treatments || m.profile;
@@ -312,7 +320,8 @@ void PdfLogbook(PdfCtx* c, const ReportData& data)
     }
     size_t ri = 0;
     double y = 0;
-    c->page = 2;
+    const int start = c->page;
+    c->page = start + 1;
     Header(&b);
     y = b.top;
     for (int64_t day = first; day <= last; ++day) {
@@ -360,4 +369,14 @@ void PdfLogbook(PdfCtx* c, const ReportData& data)
     for (auto& n : b.notes)
         g_object_unref(n.second);
     pango_layout_set_width(c->lay[PdfEvent], -1);
+    int pages = c->page - start;
+    if (dry)
+        c->page = start;
+    return pages;
 }
+
+} // namespace
+
+void PdfLogbook(PdfCtx* c, const ReportData& data) { Logbook(c, data, false); }
+
+int PdfLogbookPages(PdfCtx* c, const ReportData& data) { return Logbook(c, data, true); }

@@ -81,20 +81,33 @@ void PdfModalDay(PdfCtx* c, const ReportData& data, double x, double y, double w
     p.top = mm ? (tall ? 34 : 22) : (tall ? 600 : 400);
     double tick = mm ? 2 : (tall ? 100 : 50);
 
-    // the target band, 70-180 mg/dL (3.9-10.0 mmol/L)
-    double lo = mm ? 3.9 : 70, hi = mm ? 10.0 : 180;
+    // the target's in-range band
+    const RepEdges& e = mm ? data.target.tenths : data.target.mg;
+    double lo = mm ? e.low / 10.0 : e.low, hi = mm ? e.high / 10.0 : e.high;
     cairo_set_source_rgb(cr, 0.88, 0.96, 0.88);
     cairo_rectangle(cr, p.x0, p.Y(hi), p.x1 - p.x0, p.Y(lo) - p.Y(hi));
     cairo_fill(cr);
     Axes(c, p, mm, tick);
 
-    // the slots' 25-75 % bands under the readings, their medians over them
+    // the slots' 10-90 % and 25-75 % bands under the readings, their
+    // medians over them
     const double slotW = (p.x1 - p.x0) / 12;
+    int banded = 0, wide = 0;
+    cairo_set_source_rgba(cr, 0.20, 0.35, 0.75, 0.10);
+    for (int k = 0; k < 12; ++k) {
+        const RepBand& b = data.bands[k];
+        if (b.n < RepWideBandMin)
+            continue;
+        ++wide;
+        cairo_rectangle(cr, p.x0 + k * slotW + 1.5, p.Y(b.p90), slotW - 3, p.Y(b.p10) - p.Y(b.p90));
+    }
+    cairo_fill(cr);
     cairo_set_source_rgba(cr, 0.20, 0.35, 0.75, 0.22);
     for (int k = 0; k < 12; ++k) {
         const RepBand& b = data.bands[k];
-        if (b.n < 5)
+        if (b.n < RepBandMin)
             continue;
+        ++banded;
         cairo_rectangle(cr, p.x0 + k * slotW + 1.5, p.Y(b.p75), slotW - 3, p.Y(b.p25) - p.Y(b.p75));
     }
     cairo_fill(cr);
@@ -110,47 +123,80 @@ void PdfModalDay(PdfCtx* c, const ReportData& data, double x, double y, double w
         cairo_arc(cr, px, py, 1.3, 0, 6.283185307179586);
     }
     cairo_fill(cr);
-    PdfSetRgb(c, PdfHighRgb);
-    for (const RepRec& r : data.recs)
-        if (r.rec.kind == RdHigh)
+    const PdfRgb highRgb = PdfRange[RepHasRange(data.target, 4) ? 4 : 3].ink;
+    PdfSetRgb(c, highRgb);
+    bool anyHigh = false, anyValue = false;
+    for (const RepRec& r : data.recs) {
+        anyValue = anyValue || (r.rec.kind == RdGlucose && r.rec.hasValue);
+        if (r.rec.kind == RdHigh) {
+            anyHigh = true;
             HighMark(cr, p.X(r.at.h + r.at.mi / 60.0 + r.at.s / 3600.0), p.y0);
+        }
+    }
     cairo_fill(cr);
 
     cairo_set_source_rgb(cr, 0.05, 0.10, 0.35);
     cairo_set_line_width(cr, 2);
     for (int k = 0; k < 12; ++k) {
         const RepBand& b = data.bands[k];
-        if (b.n < 5)
+        if (b.n < RepBandMin)
             continue;
         cairo_move_to(cr, p.x0 + k * slotW + 1.5, p.Y(b.median));
         cairo_line_to(cr, p.x0 + (k + 1) * slotW - 1.5, p.Y(b.median));
     }
     cairo_stroke(cr);
 
-    // the legend under the hours
+    // the legend under the hours: only what is drawn
     double ly = p.y1 + c->lineH[PdfSmall] + 8, lx = p.x0;
     double my = ly + c->lineH[PdfSmall] / 2;
-    cairo_set_source_rgba(cr, 0.10, 0.18, 0.45, 0.75);
-    cairo_arc(cr, lx + 5, my, 1.6, 0, 6.283185307179586);
-    cairo_fill(cr);
-    Key(c, &lx, ly, "reading");
-    PdfSetRgb(c, PdfHighRgb);
-    HighMark(cr, lx + 5, my - 1);
-    cairo_fill(cr);
-    Key(c, &lx, ly, "HIGH (top edge)");
-    cairo_set_source_rgb(cr, 0.05, 0.10, 0.35);
-    cairo_set_line_width(cr, 2);
-    cairo_move_to(cr, lx, my);
-    cairo_line_to(cr, lx + 10, my);
-    cairo_stroke(cr);
-    Key(c, &lx, ly, "median");
-    cairo_set_source_rgba(cr, 0.20, 0.35, 0.75, 0.22);
-    cairo_rectangle(cr, lx, my - 4, 10, 8);
-    cairo_fill(cr);
-    Key(c, &lx, ly, "25-75 %");
+    if (anyValue) {
+        cairo_set_source_rgba(cr, 0.10, 0.18, 0.45, 0.75);
+        cairo_arc(cr, lx + 5, my, 1.6, 0, 6.283185307179586);
+        cairo_fill(cr);
+        Key(c, &lx, ly, "reading");
+    }
+    if (anyHigh) {
+        PdfSetRgb(c, highRgb);
+        HighMark(cr, lx + 5, my - 1);
+        cairo_fill(cr);
+        Key(c, &lx, ly, "HIGH (top edge)");
+    }
+    if (banded) {
+        cairo_set_source_rgb(cr, 0.05, 0.10, 0.35);
+        cairo_set_line_width(cr, 2);
+        cairo_move_to(cr, lx, my);
+        cairo_line_to(cr, lx + 10, my);
+        cairo_stroke(cr);
+        Key(c, &lx, ly, "median");
+        cairo_set_source_rgba(cr, 0.20, 0.35, 0.75, 0.22);
+        cairo_rectangle(cr, lx, my - 4, 10, 8);
+        cairo_fill(cr);
+        Key(c, &lx, ly, "25-75 %");
+    }
+    if (wide) {
+        cairo_set_source_rgba(cr, 0.20, 0.35, 0.75, 0.10);
+        cairo_rectangle(cr, lx, my - 4, 10, 8);
+        cairo_fill(cr);
+        Key(c, &lx, ly, "10-90 %");
+    }
     cairo_set_source_rgb(cr, 0.88, 0.96, 0.88);
     cairo_rectangle(cr, lx, my - 4, 10, 8);
     cairo_fill(cr);
-    std::string band = std::string(PdfRangeLabel(2, mm)) + " " + PdfUnits(mm);
+    std::string band = "in range " + PdfRangeLabel(data.target, 2, mm) + " " + PdfUnits(mm);
     Key(c, &lx, ly, band.c_str());
+    // the slots without a band said, not left to be guessed
+    std::string few;
+    if (banded < 12) {
+        char t[96];
+        snprintf(t, sizeof t, "too few readings for a band in %d of 12 slots", 12 - banded);
+        few = t;
+    } else if (wide < 12) {
+        char t[96];
+        snprintf(t, sizeof t, "too few readings for a 10-90 %% band in %d of 12 slots", 12 - wide);
+        few = t;
+    }
+    if (!few.empty()) {
+        PdfSetRgb(c, PdfGrey);
+        PdfShow(c, PdfSmall, few, p.x1, ly, PdfRight);
+    }
 }

@@ -96,32 +96,57 @@ double Statistics(PdfCtx* c, const ReportData& data, double y)
     StatRow(c, y, "Max", v(s.max), u);
     y += row + 4;
     PdfSetRgb(c, PdfBlack);
-    std::string a1c = s.any ? RepA1cText(s.a1c) : "-";
-    PdfShow(c, PdfBodyBold, "Estimated A1C " + a1c + " % (from meter readings, ADAG)", Margin, y);
+    if (s.a1cEnough)
+        PdfShow(c, PdfBodyBold,
+                "Estimated A1C " + RepA1cText(s.a1c) + " % (from meter readings, ADAG)", Margin, y);
+    else
+        PdfShow(c, PdfBodyBold, "Estimated A1C: too few readings for an estimate", Margin, y);
     y += row;
     PdfSetRgb(c, PdfGrey);
+    PdfShow(c, PdfSmall,
+            s.a1cEnough ? "Readings taken at chosen times: a guide, not a laboratory A1C"
+                        : "An estimate needs 14 days with readings and 2 readings a day",
+            Margin, y);
+    y += c->lineH[PdfSmall] + 1;
     PdfShow(c, PdfSmall, "HIGH readings are counted but not in the mean and SD", Margin, y);
+    y += c->lineH[PdfSmall] + 6;
+    // the risk indices, each with its own band, never combined
+    StatRow(c, y, "Low BG index (LBGI)", s.readings ? RepIndexText(s.lbgi) : "-",
+            s.readings ? std::string(RepLbgiBand(s.lbgi)) + " risk" : "");
+    y += row;
+    StatRow(c, y, "High BG index (HBGI)", s.readings ? RepIndexText(s.hbgi) : "-",
+            s.readings ? std::string(RepHbgiBand(s.hbgi)) + " risk" : "");
+    y += row;
+    PdfSetRgb(c, PdfGrey);
+    PdfShow(c, PdfSmall, "Kovatchev et al. 1998; HIGH counted as 600 mg/dL", Margin, y);
     return y + c->lineH[PdfSmall];
 }
 
-// The stacked bar of the five ranges, lowest at the bottom, each range's
-// share and label in a row of its own beside it.
+// The stacked bar of the target's ranges, lowest at the bottom, each
+// range's share and label in a row of its own beside it.
 double Ranges(PdfCtx* c, const ReportData& data, double y)
 {
     const RepStats& s = data.stats;
+    const RepTarget& t = data.target;
+    const bool mm = data.mmol;
     const double x = Margin + 290, barW = 34, barH = 170;
-    static const char* const names[RepRanges] = {"very low", "low", "in range", "high",
-                                                 "very high"};
     PdfSetRgb(c, PdfBlack);
     PdfShow(c, PdfHead, "Readings in the ranges", x, y);
-    y += c->lineH[PdfHead] + 6;
+    y += c->lineH[PdfHead] + 2;
+    PdfSetRgb(c, PdfGrey);
+    PdfShow(c, PdfSmall,
+            t.preset == RepCustom
+                ? "target: " + PdfRangeLabel(t, 2, mm) + " " + PdfUnits(mm) + ", as given"
+                : std::string("target: ") + PdfTargetName(t) + " (Battelino et al. 2019)",
+            x, y);
+    y += c->lineH[PdfSmall] + 4;
     int total = 0;
     for (int share : s.share)
         total += share;
     double bottom = y + barH;
     for (int r = 0; r < RepRanges && total > 0; ++r) {
         double hgt = barH * s.share[r] / total;
-        PdfSetRgb(c, PdfRangeRgb[r]);
+        PdfSetRgb(c, PdfRange[r].fill);
         cairo_rectangle(c->cr, x, bottom - hgt, barW, hgt);
         cairo_fill(c->cr);
         bottom -= hgt;
@@ -130,28 +155,52 @@ double Ranges(PdfCtx* c, const ReportData& data, double y)
     cairo_set_line_width(c->cr, 0.5);
     cairo_rectangle(c->cr, x, y, barW, barH);
     cairo_stroke(c->cr);
-    const double step = barH / int(RepRanges), labelX = x + barW + 12;
-    for (int r = RepRanges - 1; r >= 0; --r) {
-        double ry = y + (RepRanges - 1 - r) * step + step / 2 - c->lineH[PdfBody] / 2;
-        PdfSetRgb(c, PdfRangeRgb[r]);
+    // the ranges the target has, in rows; the names after the widest label
+    int shown = 0;
+    double labelW = 0;
+    for (int r = 0; r < RepRanges; ++r)
+        if (RepHasRange(t, r)) {
+            ++shown;
+            std::string label = PdfRangeLabel(t, r, mm) + " " + PdfUnits(mm);
+            double lw = PdfWidth(c, PdfBody, label);
+            labelW = lw > labelW ? lw : labelW;
+        }
+    const double step = barH / shown, labelX = x + barW + 12;
+    for (int r = RepRanges - 1, row = 0; r >= 0; --r) {
+        if (!RepHasRange(t, r))
+            continue;
+        double ry = y + row++ * step + step / 2 - c->lineH[PdfBody] / 2;
+        PdfSetRgb(c, PdfRange[r].fill);
         cairo_rectangle(c->cr, labelX, ry + 2, 8, 8);
         cairo_fill(c->cr);
         PdfSetRgb(c, PdfBlack);
         PdfShow(c, PdfBodyBold, Fmt("%d %%", s.share[r]), labelX + 44, ry, PdfRight);
-        PdfShow(c, PdfBody, Fmt("%s %s", PdfRangeLabel(r, data.mmol), PdfUnits(data.mmol)),
-                labelX + 52, ry);
+        PdfShow(c, PdfBody, PdfRangeLabel(t, r, mm) + " " + PdfUnits(mm), labelX + 52, ry);
         PdfSetRgb(c, PdfGrey);
-        PdfShow(c, PdfSmall, names[r], labelX + 130, ry + 1);
+        PdfShow(c, PdfSmall, PdfRangeName(r), labelX + 52 + labelW + 8, ry + 1);
     }
-    y += barH + 10;
+    y += barH + 8;
+    PdfSetRgb(c, PdfGrey);
+    PdfShow(c, PdfSmall, "Shares of meter readings, not time in range: the goals", x, y);
+    y += c->lineH[PdfSmall];
+    PdfShow(c, PdfSmall, "set for sensor data (such as > 70 % in range) do not apply.", x, y);
+    y += c->lineH[PdfSmall] + 4;
     PdfSetRgb(c, PdfBlack);
-    const bool mm = data.mmol;
-    PdfShow(c, PdfBody, Fmt("Level 1 lows (%s %s): %d", PdfRangeLabel(1, mm), PdfUnits(mm), s.low1),
-            x, y);
-    y += c->lineH[PdfBody] + 3;
-    PdfShow(c, PdfBody, Fmt("Level 2 lows (%s %s): %d", PdfRangeLabel(0, mm), PdfUnits(mm), s.low2),
-            x, y);
-    return y + c->lineH[PdfBody];
+    if (RepHasRange(t, 1)) {
+        PdfShow(c, PdfBody,
+                Fmt("Level 1 lows (%s %s): %d", PdfRangeLabel(t, 1, mm).c_str(), PdfUnits(mm),
+                    s.low1),
+                x, y);
+        y += c->lineH[PdfBody] + 3;
+    }
+    if (RepHasRange(t, 0)) {
+        PdfShow(c, PdfBody,
+                Fmt("Level 2 lows (%s %s): %d", PdfRangeLabel(t, 0, mm).c_str(), PdfUnits(mm),
+                    s.low2),
+                x, y);
+        y += c->lineH[PdfBody] + 3;
+    }
+    return y;
 }
 
 double Coverage(PdfCtx* c, const ReportData& data, double y)
@@ -211,8 +260,9 @@ void PdfSummary(PdfCtx* c, const ReportData& data)
     PdfShow(c, PdfHead, "Modal day", Margin, y);
     PdfSetRgb(c, PdfGrey);
     PdfShow(c, PdfSmall,
-            "every reading by its time of day; median and 25-75 % of each 2-hour slot with at "
-            "least 5 readings",
+            Fmt("every reading by its time of day; in each 2-hour slot the median and 25-75 %% "
+                "from %d readings, 10-90 %% from %d",
+                int(RepBandMin), int(RepWideBandMin)),
             Margin + 80, y + 3);
     y += c->lineH[PdfHead] + 6;
     PdfModalDay(c, data, Margin, y, c->w - 2 * Margin, c->h - Margin - y);

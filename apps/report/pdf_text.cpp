@@ -9,14 +9,15 @@
 const PdfRgb PdfBlack = {0, 0, 0};
 const PdfRgb PdfGrey = {0.42, 0.42, 0.42};
 const PdfRgb PdfLightGrey = {0.85, 0.85, 0.85};
-const PdfRgb PdfLowRgb = {0.80, 0.08, 0.08};
-const PdfRgb PdfInRgb = {0.05, 0.45, 0.18};
-const PdfRgb PdfHighRgb = {0.82, 0.42, 0.0};
-const PdfRgb PdfRangeRgb[RepRanges] = {{0.55, 0.0, 0.0},
-                                       {0.90, 0.20, 0.15},
-                                       {0.25, 0.68, 0.32},
-                                       {0.98, 0.76, 0.22},
-                                       {0.90, 0.45, 0.05}};
+// very low dark red, low red, in range green, high yellow, very high (and
+// HIGH) orange; the ink a darker shade of the fill, to be read on white
+const PdfRangeColour PdfRange[RepRanges] = {
+    {{0.55, 0.0, 0.0}, {0.55, 0.0, 0.0}},
+    {{0.90, 0.20, 0.15}, {0.80, 0.08, 0.08}},
+    {{0.25, 0.68, 0.32}, {0.05, 0.45, 0.18}},
+    {{0.98, 0.80, 0.20}, {0.62, 0.48, 0.0}},
+    {{0.92, 0.45, 0.05}, {0.80, 0.36, 0.0}},
+};
 
 namespace {
 
@@ -108,12 +109,42 @@ std::string PdfDate(int y, int mo, int d)
     return text;
 }
 
-const char* PdfRangeLabel(int range, bool mmol)
+std::string PdfRangeLabel(const RepTarget& t, int range, bool mmol)
 {
-    static const char* const mg[RepRanges] = {"< 54", "54-69", "70-180", "181-250", "> 250"};
-    static const char* const mm[RepRanges] = {"< 3.0", "3.0-3.8", "3.9-10.0", "10.1-13.9",
-                                              "> 13.9"};
-    return mmol ? mm[range] : mg[range];
+    const RepEdges& e = mmol ? t.tenths : t.mg;
+    auto v = [&](int x) {
+        char text[16];
+        if (mmol)
+            snprintf(text, sizeof text, "%d.%d", x / 10, x % 10);
+        else
+            snprintf(text, sizeof text, "%d", x);
+        return std::string(text);
+    };
+    switch (range) {
+    case 0:
+        return "< " + v(e.veryLow);
+    case 1:
+        return v(e.veryLow ? e.veryLow : 0) + "-" + v(e.low - 1);
+    case 2:
+        return v(e.low) + "-" + v(e.high);
+    case 3:
+        return RepHasRange(t, 4) ? v(e.high + 1) + "-" + v(e.veryHigh) : "> " + v(e.high);
+    }
+    return "> " + v(e.veryHigh);
+}
+
+const char* PdfRangeName(int range)
+{
+    static const char* const names[RepRanges] = {"very low", "low", "in range", "high",
+                                                 "very high"};
+    return names[range];
+}
+
+const char* PdfTargetName(const RepTarget& t)
+{
+    static const char* const names[] = {"standard", "older or high-risk", "type 1 pregnancy",
+                                        "given"};
+    return names[t.preset];
 }
 
 const char* PdfUnits(bool mmol) { return mmol ? "mmol/L" : "mg/dL"; }
@@ -124,5 +155,3 @@ double PdfShown(const Reading& r, bool mmol)
     return mmol ? std::round(v * 10) / 10 : std::round(v);
 }
 
-bool PdfLow(double shown, bool mmol) { return mmol ? shown < 3.9 - 1e-9 : shown < 70; }
-bool PdfHigh(double shown, bool mmol) { return mmol ? shown > 10.0 + 1e-9 : shown > 180; }

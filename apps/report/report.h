@@ -13,10 +13,27 @@ enum { RepSlots = 6 };
 extern const int RepSlotStart[RepSlots + 1]; // hours: 0, 6, 10, 14, 18, 22, 24
 extern const char* const RepSlotName[RepSlots];
 
-// The five ranges of the international consensus, lowest first: < 54,
-// 54-69, 70-180, 181-250, > 250 mg/dL (< 3.0, 3.0-3.8, 3.9-10.0, 10.1-13.9,
-// > 13.9 mmol/L); HIGH falls in the top one.
+// The five ranges, lowest first: very low, low, in range, high, very high;
+// their edges are the chosen target's (RepTarget). HIGH falls in the top
+// one there is.
 enum { RepRanges = 5 };
+
+// The target: the presets of the international consensus on time in range
+// (Battelino et al., Diabetes Care 2019), or a range given. The edges in
+// mg/dL and in tenths of a mmol/L, each the unit's own (tested on the
+// stored value): below veryLow, below low, up to high (included), up to
+// veryHigh (included), above. veryLow 0: no very-low range; veryHigh
+// RepNoEdge: no very-high range.
+enum { RepStandard, RepOlder, RepPregnancy, RepCustom };
+enum { RepNoEdge = 1 << 30 };
+struct RepEdges {
+    int veryLow, low, high, veryHigh;
+};
+struct RepTarget {
+    int preset = RepStandard;
+    RepEdges mg = {54, 70, 180, 250};
+    RepEdges tenths = {30, 39, 100, 139};
+};
 
 struct RepMeter {
     std::string serial;
@@ -40,15 +57,23 @@ struct RepStats {
     int cv = 0;                // whole percent
     double a1c = 0;            // estimated from the mean (ADAG), percent
     int share[RepRanges] = {}; // whole percents, lowest range first
-    int low1 = 0, low2 = 0;    // readings 54-69 and < 54 mg/dL
+    int low1 = 0, low2 = 0;    // readings in the low and very-low ranges
     bool any = false;          // at least one reading with a value
+    // the estimate only from enough readings: 14 days with readings and 2 a
+    // day on average over the period's days (see FillReportStats)
+    bool a1cEnough = false;
+    // the risk indices of Kovatchev et al. 1998, HIGH as 600 mg/dL
+    double lbgi = 0, hbgi = 0;
 };
 
 // The median and the 25-75 % band of a two-hour slot of the modal day
-// (n >= 5 readings; else n only).
+// (n >= RepBandMin readings; else n only), and its 10-90 % band (n >=
+// RepWideBandMin; else 0).
+enum { RepBandMin = 5, RepWideBandMin = 10 };
 struct RepBand {
     int n = 0;
     double p25 = 0, median = 0, p75 = 0;
+    double p10 = 0, p90 = 0;
 };
 
 struct ReportData {
@@ -67,4 +92,8 @@ struct ReportData {
     double perDay = 0;          // readings per day of the period
     int perSlot[RepSlots] = {}; // readings in each slot of the day
     RepBand bands[12];          // 0-2 h, 2-4 h, ... 22-24 h
+    // the patient, on every page's head ("" when not given), and the
+    // target chosen
+    std::string patient, born, patientId;
+    RepTarget target;
 };

@@ -36,6 +36,8 @@ static const char Usage[] =
     "                     [--days N] [--meter SERIAL] [--units mg/dL|mmol/L] [--tz ZONE]\n"
     "                     [--meter-time] [--title TEXT] [--paper a4|letter]\n"
     "                     [--date-order mdy|dmy] [--long-period]\n"
+    "                     [--patient NAME] [--born DATE] [--id TEXT]\n"
+    "                     [--targets standard|older|pregnancy|LOW-HIGH]\n"
     "                     (-o FILE.pdf | --print [--printer NAME])\n"
     "       glytab-report --help | --version\n"
     "  --db FILE          the history (default: GLYTAB_HISTORY, else the XDG data folder's)\n"
@@ -51,6 +53,11 @@ static const char Usage[] =
     "  --meter-time       each reading at the meter's own time, not the true time\n"
     "  --title TEXT       the title (default: the graph title setting)\n"
     "  --paper P          a4 (the default) or letter\n"
+    "  --patient NAME     the patient's name, on every page\n"
+    "  --born DATE        the patient's date of birth, YYYY-MM-DD\n"
+    "  --id TEXT          the patient's identifier at the clinic\n"
+    "  --targets T        the ranges: standard (the default), older, pregnancy, or\n"
+    "                     LOW-HIGH in the report's units\n"
     "  -o FILE.pdf        the PDF file to write (-: standard output)\n"
     "  --print            print the report (CUPS's default printer, or --printer NAME)\n"
     "  -h, --help         this text, on standard output\n"
@@ -74,6 +81,10 @@ struct Args {
     const char* printer = nullptr;
     int order = OrderNone;
     bool longPeriod = false;
+    const char* patient = nullptr;
+    const char* born = nullptr;
+    const char* id = nullptr;
+    const char* targets = nullptr;
 };
 
 static bool Bad(std::string* why, const std::string& what)
@@ -177,6 +188,23 @@ static bool ParseArgs(int argc, char** argv, Args* a, int* ask, std::string* why
                 a->order = OrderDMY;
             else
                 return Bad(why, "--date-order needs mdy or dmy");
+        } else if (((v = OptValue(argc, argv, &i, "--patient", &m)), m)) {
+            if (!v || !*v)
+                return Bad(why, "--patient needs a name");
+            a->patient = v;
+        } else if (((v = OptValue(argc, argv, &i, "--born", &m)), m)) {
+            int64_t day;
+            if (!v || !ReadDay(v, &day))
+                return Bad(why, "--born needs a date YYYY-MM-DD");
+            a->born = v;
+        } else if (((v = OptValue(argc, argv, &i, "--id", &m)), m)) {
+            if (!v || !*v)
+                return Bad(why, "--id needs a text");
+            a->id = v;
+        } else if (((v = OptValue(argc, argv, &i, "--targets", &m)), m)) {
+            if (!v || !*v)
+                return Bad(why, "--targets needs standard, older, pregnancy or LOW-HIGH");
+            a->targets = v;
         } else if (!strcmp(s, "--long-period")) {
             a->longPeriod = true;
         } else if (!strcmp(s, "--meter-time")) {
@@ -314,6 +342,19 @@ int PrepareReport(int argc, char** argv, FILE* out, FILE* err, ReportData* data,
     data->mmol = a.units >= 0 ? a.units == 1 : bool(src.mmol[most]);
     data->letter = a.letter;
     data->title = a.title ? TitleFromLocale(a.title) : SettingTitle(src.title);
+    if (a.patient)
+        data->patient = TitleFromLocale(a.patient);
+    if (a.born)
+        data->born = a.born;
+    if (a.id)
+        data->patientId = TitleFromLocale(a.id);
+    // a range given is in the report's units, known only now
+    if (a.targets && !RepTargetFor(a.targets, data->mmol, &data->target)) {
+        fprintf(err,
+                "%s--targets needs standard, older, pregnancy or LOW-HIGH in %s (%s is none)\n%s",
+                Prog, data->mmol ? "mmol/L" : "mg/dL", PrintableLines(a.targets).c_str(), Usage);
+        return CompBadInput;
+    }
     FillReportStats(data);
     *pdf = a.pdf ? a.pdf : "";
     *printer = a.printer;

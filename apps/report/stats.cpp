@@ -3,8 +3,12 @@
 #include "report/stats.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <strings.h>
 #include <set>
 #include <vector>
 
@@ -14,10 +18,6 @@ const int RepSlotStart[RepSlots + 1] = {0, 6, 10, 14, 18, 22, 24};
 const char* const RepSlotName[RepSlots] = {"night",     "breakfast", "lunch",
                                            "afternoon", "dinner",    "bedtime"};
 
-// The upper edges of the four lower ranges, included: mg/dL, and tenths of
-// a mmol/L (the meter's one decimal).
-static const int EdgeMgdl[RepRanges - 1] = {53, 69, 180, 250};
-static const int EdgeTenths[RepRanges - 1] = {29, 38, 100, 139};
 
 bool RepIsReading(const Reading& r) { return r.kind == RdGlucose || r.kind == RdHigh; }
 
@@ -33,18 +33,92 @@ double RepValue(const Reading& r, bool mmol)
     return mmol ? r.mgdl / 18 : r.mgdl;
 }
 
-int RepRange(const Reading& r)
+bool RepHasRange(const RepTarget& t, int range)
+{
+    const RepEdges& e = t.mg;
+    switch (range) {
+    case 0:
+        return e.veryLow > 0;
+    case 1:
+        return e.low > e.veryLow;
+    case 3:
+        return e.veryHigh > e.high;
+    case 4:
+        return e.veryHigh < RepNoEdge;
+    }
+    return true;
+}
+
+int RepRange(const Reading& r, const RepTarget& t)
 {
     if (r.kind == RdHigh)
-        return RepRanges - 1;
+        return RepHasRange(t, 4) ? 4 : 3;
     bool mmol = RepStoredMmol(r);
     double v = mmol ? std::round(r.value * 10) : r.mgdl;
-    const int* edge = mmol ? EdgeTenths : EdgeMgdl;
-    int k = 0;
-    while (k < RepRanges - 1 && v > edge[k])
-        ++k;
-    return k;
+    const RepEdges& e = mmol ? t.tenths : t.mg;
+    return v < e.veryLow ? 0 : v < e.low ? 1 : v <= e.high ? 2 : v <= e.veryHigh ? 3 : 4;
 }
+
+bool RepTargetFor(const char* text, bool mmol, RepTarget* t)
+{
+    *t = RepTarget{};
+    if (!strcasecmp(text, "standard"))
+        return true;
+    if (!strcasecmp(text, "older")) {
+        t->preset = RepOlder;
+        return true;
+    }
+    if (!strcasecmp(text, "pregnancy")) {
+        t->preset = RepPregnancy;
+        t->mg = {54, 63, 140, RepNoEdge};
+        t->tenths = {30, 35, 78, RepNoEdge};
+        return true;
+    }
+    // LOW-HIGH in the report's units: mg/dL whole, mmol/L with one decimal
+    char* end;
+    errno = 0;
+    double lo = strtod(text, &end);
+    if (end == text || *end != '-' || !isdigit((unsigned char)*text))
+        return false;
+    const char* h = end + 1;
+    double hi = strtod(h, &end);
+    if (end == h || *end || !isdigit((unsigned char)*h) || errno)
+        return false;
+    int loMg, hiMg, loT, hiT;
+    if (mmol) {
+        loT = int(std::lround(lo * 10));
+        hiT = int(std::lround(hi * 10));
+        if (std::fabs(lo * 10 - loT) > 1e-6 || std::fabs(hi * 10 - hiT) > 1e-6)
+            return false;
+        loMg = int(std::lround(loT * 1.8));
+        hiMg = int(std::lround(hiT * 1.8));
+    } else {
+        loMg = int(std::lround(lo));
+        hiMg = int(std::lround(hi));
+        if (lo != loMg || hi != hiMg)
+            return false;
+        loT = int(std::lround(loMg / 1.8));
+        hiT = int(std::lround(hiMg / 1.8));
+    }
+    if (loMg < 20 || hiMg > 600 || loMg > hiMg)
+        return false;
+    t->preset = RepCustom;
+    // the consensus's 54 and 250 mg/dL where they lie outside the range
+    t->mg = {loMg > 54 ? 54 : 0, loMg, hiMg, hiMg < 250 ? 250 : RepNoEdge};
+    t->tenths = {loT > 30 ? 30 : 0, loT, hiT, hiT < 139 ? 139 : RepNoEdge};
+    return true;
+}
+
+// Kovatchev's symmetrising of the BG scale, mg/dL: 0 at 112.5.
+double RepRiskF(double mgdl)
+{
+    if (mgdl < 1)
+        mgdl = 1;
+    return 1.509 * (std::pow(std::log(mgdl), 1.084) - 5.381);
+}
+
+const char* RepLbgiBand(double lbgi) { return lbgi < 2.5 ? "low" : lbgi <= 5 ? "moderate" : "high"; }
+const char* RepHbgiBand(double hbgi) { return hbgi < 4.5 ? "low" : hbgi <= 9 ? "moderate" : "high"; }
 
 int RepSlotOf(int hour)
 {
@@ -88,17 +162,20 @@ static void Shares(const int* count, int total, int* share)
     }
 }
 
-static void FillFigures(const std::vector<const Reading*>& readings, bool mmol, RepStats* s)
+static void FillFigures(const std::vector<const Reading*>& readings, bool mmol,
+                        const RepTarget& t, RepStats* s)
 {
     std::vector<double> values;
-    double sumMgdl = 0;
+    double sumMgdl = 0, rl = 0, rh = 0;
     int count[RepRanges] = {};
     for (const Reading* r : readings) {
         ++s->readings;
-        int range = RepRange(*r);
+        int range = RepRange(*r, t);
         ++count[range];
         s->low1 += range == 1;
         s->low2 += range == 0;
+        double f = RepRiskF(r->kind == RdHigh ? 600 : RepValue(*r, false));
+        (f < 0 ? rl : rh) += 10 * f * f;
         if (r->kind == RdHigh) {
             ++s->high;
             continue;
@@ -107,6 +184,10 @@ static void FillFigures(const std::vector<const Reading*>& readings, bool mmol, 
         sumMgdl += RepValue(*r, false);
     }
     Shares(count, s->readings, s->share);
+    if (s->readings) {
+        s->lbgi = rl / s->readings;
+        s->hbgi = rh / s->readings;
+    }
     int n = int(values.size());
     if (n == 0)
         return;
@@ -158,19 +239,29 @@ void FillReportStats(ReportData* data)
         if (r.kind != RdHigh)
             band[rr.at.h / 2].push_back(RepValue(r, data->mmol));
     }
-    FillFigures(readings, data->mmol, &data->stats);
+    RepStats& s = data->stats;
+    FillFigures(readings, data->mmol, data->target, &s);
     data->daysWithReadings = int(days.size());
-    data->perDay = data->daysInPeriod ? double(data->stats.readings) / data->daysInPeriod : 0;
+    data->perDay = data->daysInPeriod ? double(s.readings) / data->daysInPeriod : 0;
+    // fingerstick readings cluster at the times chosen to test, and the
+    // ADAG relation came from dense data: two weeks with readings and two a
+    // day with a value (2 * days <= n, so no rounding of a mean decides)
+    int withValue = s.readings - s.high;
+    s.a1cEnough = s.any && data->daysWithReadings >= 14 && withValue >= 2 * data->daysInPeriod;
     for (int k = 0; k < 12; ++k) {
         std::vector<double>& v = band[k];
         RepBand& b = data->bands[k];
         b.n = int(v.size());
-        if (b.n < 5)
+        if (b.n < RepBandMin)
             continue;
         std::sort(v.begin(), v.end());
         b.p25 = RepQuantile(v.data(), b.n, 0.25);
         b.median = RepQuantile(v.data(), b.n, 0.5);
         b.p75 = RepQuantile(v.data(), b.n, 0.75);
+        if (b.n < RepWideBandMin)
+            continue;
+        b.p10 = RepQuantile(v.data(), b.n, 0.10);
+        b.p90 = RepQuantile(v.data(), b.n, 0.90);
     }
 }
 
@@ -190,3 +281,5 @@ std::string RepValueText(double value, bool mmol) { return Fixed(value, mmol ? 1
 std::string RepA1cText(double a1c) { return Fixed(a1c, 1); }
 
 std::string RepPerDayText(double perDay) { return Fixed(perDay, 1); }
+
+std::string RepIndexText(double index) { return Fixed(index, 1); }

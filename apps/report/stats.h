@@ -14,9 +14,21 @@ bool RepIsReading(const Reading& r);
 bool RepStoredMmol(const Reading& r);
 // The reading's value in the report's units, from the stored value exact.
 double RepValue(const Reading& r, bool mmol);
-// The consensus range of a reading, 0 (lowest) to 4; HIGH is 4. The edges
-// are those of the stored unit, tested on the stored value.
-int RepRange(const Reading& r);
+// The target's range of a reading, 0 (lowest) to 4; HIGH is the top one
+// the target has. The edges are those of the stored unit, tested on the
+// stored value.
+int RepRange(const Reading& r, const RepTarget& t);
+// Whether the target has the range (pregnancy has no very high one).
+bool RepHasRange(const RepTarget& t, int range);
+// The target of --targets: standard, older, pregnancy, or LOW-HIGH in the
+// report's units (whole mg/dL, mmol/L with at most one decimal). false
+// when the text is none of them.
+bool RepTargetFor(const char* text, bool mmol, RepTarget* t);
+// f(BG) of the risk indices, BG in mg/dL: 1.509 ((ln BG)^1.084 - 5.381).
+double RepRiskF(double mgdl);
+// The bands of the indices: "low", "moderate", "high".
+const char* RepLbgiBand(double lbgi);
+const char* RepHbgiBand(double hbgi);
 // The slot of the day (0-5) of an hour 0-23.
 int RepSlotOf(int hour);
 
@@ -35,3 +47,5 @@ std::string RepValueText(double value, bool mmol);
 std::string RepA1cText(double a1c);
 // The readings per day with one decimal.
 std::string RepPerDayText(double perDay);
+// A risk index with one decimal.
+std::string RepIndexText(double index);

@@ -257,7 +257,7 @@ TEST(ReportStats, RangeEdges)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.r.mgdl);
-        EXPECT_EQ(RepRange(c.r), c.range);
+        EXPECT_EQ(RepRange(c.r, RepTarget{}), c.range);
     }
 }
 
