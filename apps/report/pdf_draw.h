@@ -51,9 +51,7 @@ void PdfSetRgb(PdfCtx* c, PdfRgb rgb);
 
 // "2026-01-05"
 std::string PdfDate(int y, int mo, int d);
-// A range's edges in the report's units ("< 54", "3.9-10.0", "> 140") and
-// its name ("very low"); the target's name ("standard").
-std::string PdfRangeLabel(const RepTarget& t, int range, bool mmol);
+// A range's name ("very low"); the target's name ("standard").
 const char* PdfRangeName(int range);
 const char* PdfTargetName(const RepTarget& t);
 const char* PdfUnits(bool mmol);

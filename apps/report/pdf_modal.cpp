@@ -77,7 +77,7 @@ void PdfModalDay(PdfCtx* c, const ReportData& data, double x, double y, double w
     p.x0 = x + 30;
     p.x1 = x + w;
     p.y0 = y + 1.5 * c->lineH[PdfSmall] + 4;
-    p.y1 = y + h - 2 * c->lineH[PdfSmall] - 12;
+    p.y1 = y + h - 3 * c->lineH[PdfSmall] - 14; // the hours, the legend, the slots left bare
     p.top = mm ? (tall ? 34 : 22) : (tall ? 600 : 400);
     double tick = mm ? 2 : (tall ? 100 : 50);
 
@@ -182,7 +182,7 @@ void PdfModalDay(PdfCtx* c, const ReportData& data, double x, double y, double w
     cairo_set_source_rgb(cr, 0.88, 0.96, 0.88);
     cairo_rectangle(cr, lx, my - 4, 10, 8);
     cairo_fill(cr);
-    std::string band = "in range " + PdfRangeLabel(data.target, 2, mm) + " " + PdfUnits(mm);
+    std::string band = "in range " + RepRangeLabel(data.target, 2, mm) + " " + PdfUnits(mm);
     Key(c, &lx, ly, band.c_str());
     // the slots without a band said, not left to be guessed
     std::string few;
@@ -197,6 +197,6 @@ void PdfModalDay(PdfCtx* c, const ReportData& data, double x, double y, double w
     }
     if (!few.empty()) {
         PdfSetRgb(c, PdfGrey);
-        PdfShow(c, PdfSmall, few, p.x1, ly, PdfRight);
+        PdfShow(c, PdfSmall, few, p.x0, ly + c->lineH[PdfSmall] + 2);
     }
 }

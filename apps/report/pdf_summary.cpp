@@ -136,7 +136,7 @@ double Ranges(PdfCtx* c, const ReportData& data, double y)
     PdfSetRgb(c, PdfGrey);
     PdfShow(c, PdfSmall,
             t.preset == RepCustom
-                ? "target: " + PdfRangeLabel(t, 2, mm) + " " + PdfUnits(mm) + ", as given"
+                ? "target: " + RepRangeLabel(t, 2, mm) + " " + PdfUnits(mm) + ", as given"
                 : std::string("target: ") + PdfTargetName(t) + " (Battelino et al. 2019)",
             x, y);
     y += c->lineH[PdfSmall] + 4;
@@ -161,7 +161,7 @@ double Ranges(PdfCtx* c, const ReportData& data, double y)
     for (int r = 0; r < RepRanges; ++r)
         if (RepHasRange(t, r)) {
             ++shown;
-            std::string label = PdfRangeLabel(t, r, mm) + " " + PdfUnits(mm);
+            std::string label = RepRangeLabel(t, r, mm) + " " + PdfUnits(mm);
             double lw = PdfWidth(c, PdfBody, label);
             labelW = lw > labelW ? lw : labelW;
         }
@@ -175,7 +175,7 @@ double Ranges(PdfCtx* c, const ReportData& data, double y)
         cairo_fill(c->cr);
         PdfSetRgb(c, PdfBlack);
         PdfShow(c, PdfBodyBold, Fmt("%d %%", s.share[r]), labelX + 44, ry, PdfRight);
-        PdfShow(c, PdfBody, PdfRangeLabel(t, r, mm) + " " + PdfUnits(mm), labelX + 52, ry);
+        PdfShow(c, PdfBody, RepRangeLabel(t, r, mm) + " " + PdfUnits(mm), labelX + 52, ry);
         PdfSetRgb(c, PdfGrey);
         PdfShow(c, PdfSmall, PdfRangeName(r), labelX + 52 + labelW + 8, ry + 1);
     }
@@ -187,17 +187,17 @@ double Ranges(PdfCtx* c, const ReportData& data, double y)
     y += c->lineH[PdfSmall] + 4;
     PdfSetRgb(c, PdfBlack);
     if (RepHasRange(t, 1)) {
-        PdfShow(c, PdfBody,
-                Fmt("Level 1 lows (%s %s): %d", PdfRangeLabel(t, 1, mm).c_str(), PdfUnits(mm),
-                    s.low1),
-                x, y);
+        PdfShow(
+            c, PdfBody,
+            Fmt("Level 1 lows (%s %s): %d", RepRangeLabel(t, 1, mm).c_str(), PdfUnits(mm), s.low1),
+            x, y);
         y += c->lineH[PdfBody] + 3;
     }
     if (RepHasRange(t, 0)) {
-        PdfShow(c, PdfBody,
-                Fmt("Level 2 lows (%s %s): %d", PdfRangeLabel(t, 0, mm).c_str(), PdfUnits(mm),
-                    s.low2),
-                x, y);
+        PdfShow(
+            c, PdfBody,
+            Fmt("Level 2 lows (%s %s): %d", RepRangeLabel(t, 0, mm).c_str(), PdfUnits(mm), s.low2),
+            x, y);
         y += c->lineH[PdfBody] + 3;
     }
     return y;

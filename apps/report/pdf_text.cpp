@@ -12,10 +12,8 @@ const PdfRgb PdfLightGrey = {0.85, 0.85, 0.85};
 // very low dark red, low red, in range green, high yellow, very high (and
 // HIGH) orange; the ink a darker shade of the fill, to be read on white
 const PdfRangeColour PdfRange[RepRanges] = {
-    {{0.55, 0.0, 0.0}, {0.55, 0.0, 0.0}},
-    {{0.90, 0.20, 0.15}, {0.80, 0.08, 0.08}},
-    {{0.25, 0.68, 0.32}, {0.05, 0.45, 0.18}},
-    {{0.98, 0.80, 0.20}, {0.62, 0.48, 0.0}},
+    {{0.55, 0.0, 0.0}, {0.55, 0.0, 0.0}},     {{0.90, 0.20, 0.15}, {0.80, 0.08, 0.08}},
+    {{0.25, 0.68, 0.32}, {0.05, 0.45, 0.18}}, {{0.98, 0.80, 0.20}, {0.62, 0.48, 0.0}},
     {{0.92, 0.45, 0.05}, {0.80, 0.36, 0.0}},
 };
 
@@ -109,30 +107,6 @@ std::string PdfDate(int y, int mo, int d)
     return text;
 }
 
-std::string PdfRangeLabel(const RepTarget& t, int range, bool mmol)
-{
-    const RepEdges& e = mmol ? t.tenths : t.mg;
-    auto v = [&](int x) {
-        char text[16];
-        if (mmol)
-            snprintf(text, sizeof text, "%d.%d", x / 10, x % 10);
-        else
-            snprintf(text, sizeof text, "%d", x);
-        return std::string(text);
-    };
-    switch (range) {
-    case 0:
-        return "< " + v(e.veryLow);
-    case 1:
-        return v(e.veryLow ? e.veryLow : 0) + "-" + v(e.low - 1);
-    case 2:
-        return v(e.low) + "-" + v(e.high);
-    case 3:
-        return RepHasRange(t, 4) ? v(e.high + 1) + "-" + v(e.veryHigh) : "> " + v(e.high);
-    }
-    return "> " + v(e.veryHigh);
-}
-
 const char* PdfRangeName(int range)
 {
     static const char* const names[RepRanges] = {"very low", "low", "in range", "high",
@@ -154,4 +128,3 @@ double PdfShown(const Reading& r, bool mmol)
     double v = RepValue(r, mmol);
     return mmol ? std::round(v * 10) / 10 : std::round(v);
 }
-

@@ -18,7 +18,6 @@ const int RepSlotStart[RepSlots + 1] = {0, 6, 10, 14, 18, 22, 24};
 const char* const RepSlotName[RepSlots] = {"night",     "breakfast", "lunch",
                                            "afternoon", "dinner",    "bedtime"};
 
-
 bool RepIsReading(const Reading& r) { return r.kind == RdGlucose || r.kind == RdHigh; }
 
 // A value shown in mmol/L stands for a range of mg/dL values, unless a
@@ -37,14 +36,10 @@ bool RepHasRange(const RepTarget& t, int range)
 {
     const RepEdges& e = t.mg;
     switch (range) {
-    case 0:
-        return e.veryLow > 0;
-    case 1:
-        return e.low > e.veryLow;
-    case 3:
-        return e.veryHigh > e.high;
-    case 4:
-        return e.veryHigh < RepNoEdge;
+    case 0: return e.veryLow > 0;
+    case 1: return e.low > e.veryLow;
+    case 3: return e.veryHigh > e.high;
+    case 4: return e.veryHigh < RepNoEdge;
     }
     return true;
 }
@@ -109,6 +104,26 @@ bool RepTargetFor(const char* text, bool mmol, RepTarget* t)
     return true;
 }
 
+std::string RepRangeLabel(const RepTarget& t, int range, bool mmol)
+{
+    const RepEdges& e = mmol ? t.tenths : t.mg;
+    auto v = [&](int x) {
+        char text[16];
+        if (mmol)
+            snprintf(text, sizeof text, "%d.%d", x / 10, x % 10);
+        else
+            snprintf(text, sizeof text, "%d", x);
+        return std::string(text);
+    };
+    switch (range) {
+    case 0: return "< " + v(e.veryLow);
+    case 1: return e.veryLow ? v(e.veryLow) + "-" + v(e.low - 1) : "< " + v(e.low);
+    case 2: return v(e.low) + "-" + v(e.high);
+    case 3: return RepHasRange(t, 4) ? v(e.high + 1) + "-" + v(e.veryHigh) : "> " + v(e.high);
+    }
+    return "> " + v(e.veryHigh);
+}
+
 // Kovatchev's symmetrising of the BG scale, mg/dL: 0 at 112.5.
 double RepRiskF(double mgdl)
 {
@@ -117,8 +132,14 @@ double RepRiskF(double mgdl)
     return 1.509 * (std::pow(std::log(mgdl), 1.084) - 5.381);
 }
 
-const char* RepLbgiBand(double lbgi) { return lbgi < 2.5 ? "low" : lbgi <= 5 ? "moderate" : "high"; }
-const char* RepHbgiBand(double hbgi) { return hbgi < 4.5 ? "low" : hbgi <= 9 ? "moderate" : "high"; }
+const char* RepLbgiBand(double lbgi)
+{
+    return lbgi < 2.5 ? "low" : lbgi <= 5 ? "moderate" : "high";
+}
+const char* RepHbgiBand(double hbgi)
+{
+    return hbgi < 4.5 ? "low" : hbgi <= 9 ? "moderate" : "high";
+}
 
 int RepSlotOf(int hour)
 {
@@ -162,8 +183,8 @@ static void Shares(const int* count, int total, int* share)
     }
 }
 
-static void FillFigures(const std::vector<const Reading*>& readings, bool mmol,
-                        const RepTarget& t, RepStats* s)
+static void FillFigures(const std::vector<const Reading*>& readings, bool mmol, const RepTarget& t,
+                        RepStats* s)
 {
     std::vector<double> values;
     double sumMgdl = 0, rl = 0, rh = 0;

@@ -24,6 +24,8 @@ bool RepHasRange(const RepTarget& t, int range);
 // report's units (whole mg/dL, mmol/L with at most one decimal). false
 // when the text is none of them.
 bool RepTargetFor(const char* text, bool mmol, RepTarget* t);
+// A range's edges in the report's units: "< 54", "3.9-10.0", "> 140".
+std::string RepRangeLabel(const RepTarget& t, int range, bool mmol);
 // f(BG) of the risk indices, BG in mg/dL: 1.509 ((ln BG)^1.084 - 5.381).
 double RepRiskF(double mgdl);
 // The bands of the indices: "low", "moderate", "high".

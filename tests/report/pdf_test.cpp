@@ -93,6 +93,9 @@ ReportData OneTouch()
 {
     ReportData d;
     d.title = "Readings of A. Patient";
+    d.patient = "A. Patient";
+    d.born = "1950-02-03";
+    d.patientId = "MRN-0042";
     Period(&d, 1, 7);
     d.meters.push_back({"OT55501234", false});
     const double breakfast[] = {110, 154, 132, 176, 98, 143};
@@ -130,6 +133,8 @@ ReportData OneTouch()
     s.low1 = 1;
     s.low2 = 1;
     s.any = true;
+    s.lbgi = 3.1;
+    s.hbgi = 9.6;
     d.daysWithReadings = 6;
     d.perDay = 11 / 7.0;
     const int slots[RepSlots] = {1, 6, 1, 1, 2, 0};
@@ -215,6 +220,8 @@ ReportData Long()
     d.stats.readings = int(d.recs.size());
     d.stats.any = true;
     d.stats.max = 299;
+    d.stats.a1c = 7.25;
+    d.stats.a1cEnough = true;
     return d;
 }
 
@@ -225,10 +232,19 @@ struct Written {
     std::string why;
 };
 
+// Written at a time of SOURCE_DATE_EPOCH's, 2027-01-03 17:33:00 UTC (the
+// pages' "made on"), the variable put back after.
 void Write(const ReportData& d, Written* w)
 {
+    const char* was = getenv("SOURCE_DATE_EPOCH");
+    std::string saved = was ? was : "";
+    setenv("SOURCE_DATE_EPOCH", "1798997580", 1);
     w->pdf = w->dir / "r.pdf";
     w->ok = WriteReportPdf(d, w->pdf, &w->why);
+    if (was)
+        setenv("SOURCE_DATE_EPOCH", saved.c_str(), 1);
+    else
+        unsetenv("SOURCE_DATE_EPOCH");
 }
 
 std::string Text(const std::string& pdf, int page = 0)
@@ -311,7 +327,19 @@ INSTANTIATE_TEST_SUITE_P(
               "OT55501234 (One Touch II)",
               "Days with readings: 6 of 7",
               "Readings per day: 1.6",
-              "Estimated A1C 6.5 % (from meter readings, ADAG)",
+              "Estimated A1C: too few readings for an estimate",
+              "Patient: A. Patient",
+              "Born: 1950-02-03",
+              "ID: MRN-0042",
+              "made on 2027-01-03 17:33 UTC by glytab-report " GLYTAB_VERSION,
+              "Page 1 of 2",
+              "target: standard (Battelino et al. 2019)",
+              "not time in range",
+              "Low BG index (LBGI)",
+              "3.1 moderate risk",
+              "9.6 high risk",
+              "median",
+              "too few readings for a band in 11 of 12 slots",
               "HIGH readings are counted but not in the mean and SD",
               "140",
               "138",
@@ -327,17 +355,23 @@ INSTANTIATE_TEST_SUITE_P(
               "Level 1 lows (54-69 mg/dL): 1",
               "Level 2 lows (< 54 mg/dL): 1"},
              {"Logbook", "Breakfast", "Bedtime", "2026-03-01", "2026-03-07", "07:10 110",
-              "21:40 HIGH", "03:15 45", "check-solution"}},
+              "21:40 HIGH", "03:15 45", "check-solution", "Patient: A. Patient", "Page 2 of 2"}},
         Case{"Profile",
              Profile,
              2,
-             {"PR0012345 (Profile)", "Units: mmol/L", "Estimated A1C 7.0 %", "8.6", "4.4", "2.8",
-              "14.6", "< 3.0 mmol/L", "3.0-3.8 mmol/L", "3.9-10.0 mmol/L", "10.1-13.9 mmol/L",
-              "> 13.9 mmol/L", "43 %"},
+             {"PR0012345 (Profile)", "Units: mmol/L", "too few readings for an estimate",
+              "Patient: not given", "8.6", "4.4", "2.8", "14.6", "< 3.0 mmol/L", "3.0-3.8 mmol/L",
+              "3.9-10.0 mmol/L", "10.1-13.9 mmol/L", "> 13.9 mmol/L", "43 %"},
              {"Insulin", "Carbs", "07:10 Reg. 4 U", "18:00 70/30 12.5 U", "07:15 45 g",
               "Pre Breakfast", "Hypoglycemia", "During Night", "09:55 3.5", "23:10 10.0",
               "2026-03-11"}},
-        Case{"Long", Long, 3, {"2026-01-01 to 2026-03-01 (60 days)"}, {"Night", "Date"}}),
+        Case{"Long",
+             Long,
+             3,
+             {"2026-01-01 to 2026-03-01 (60 days)",
+              "Estimated A1C 7.3 % (from meter readings, ADAG)", "not a laboratory A1C",
+              "Page 1 of 3"},
+             {"Night", "Date", "Page 2 of 3"}}),
     [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
 
 // Every logbook page repeats the column header, and every day of the
@@ -419,8 +453,10 @@ struct Golden {
 
 TEST(PdfPages, MatchTheGoldenPngs)
 {
-    const Golden goldens[] = {
-        {"onetouch-1", OneTouch, 1}, {"onetouch-2", OneTouch, 2}, {"profile-2", Profile, 2}};
+    const Golden goldens[] = {{"onetouch-1", OneTouch, 1},
+                              {"onetouch-2", OneTouch, 2},
+                              {"profile-1", Profile, 1},
+                              {"profile-2", Profile, 2}};
     const bool update = getenv("GLYTAB_UPDATE_GOLDEN") != nullptr;
     for (const Golden& g : goldens) {
         SCOPED_TRACE(g.file);
