@@ -872,3 +872,59 @@ TEST_F(ReportRun, UnreachablePrintServiceNamed)
 }
 
 } // namespace
+
+// The patient on every page, the targets in the report's units, and the
+// "made on" of SOURCE_DATE_EPOCH.
+TEST_F(ReportRun, PatientAndTargets)
+{
+    std::string ot = FixturePath("dump/onetouch.dmp"), pr = FixturePath("dump/profile.dmp");
+    std::string o = dir.path + "/r.pdf";
+    const struct {
+        std::vector<std::string> args;
+        int status, preset, low, high; // the in-range edges in the report's unit
+        const char* says;
+    } cases[] = {
+        {{"--from", ot, "--targets", "pregnancy"}, CompDone, RepPregnancy, 63, 140, ""},
+        {{"--from", pr, "--targets", "pregnancy"}, CompDone, RepPregnancy, 35, 78, ""},
+        {{"--from", ot, "--targets=older"}, CompDone, RepOlder, 70, 180, ""},
+        {{"--from", ot, "--targets", "80-160"}, CompDone, RepCustom, 80, 160, ""},
+        {{"--from", pr, "--targets", "4.0-9.0"}, CompDone, RepCustom, 40, 90, ""},
+        {{"--from", pr, "--units", "mg/dL", "--targets", "4.0-9.0"},
+         CompBadInput,
+         0,
+         0,
+         0,
+         "LOW-HIGH in mg/dL (4.0-9.0 is none)"},
+        {{"--from", ot, "--targets", "tight"}, CompBadInput, 0, 0, 0, "(tight is none)"},
+        {{"--from", ot, "--born", "1950-02-30"}, CompBadInput, 0, 0, 0, "--born needs a date"},
+        {{"--from", ot, "--patient", ""}, CompBadInput, 0, 0, 0, "--patient needs a name"},
+        {{"--from", ot, "--id", ""}, CompBadInput, 0, 0, 0, "--id needs a text"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"-o", o});
+        SCOPED_TRACE(args[3]);
+        Prepared p = Prepare(args);
+        ASSERT_EQ(p.status, c.status) << p.err;
+        if (c.status != CompDone) {
+            EXPECT_NE(p.err.find(c.says), std::string::npos) << p.err;
+            continue;
+        }
+        const RepEdges& e = p.data.mmol ? p.data.target.tenths : p.data.target.mg;
+        EXPECT_EQ(p.data.target.preset, c.preset);
+        EXPECT_EQ(e.low, c.low);
+        EXPECT_EQ(e.high, c.high);
+    }
+
+    setenv("SOURCE_DATE_EPOCH", "1798997580", 1);
+    RunOut r = RunRep({"--from", ot, "--patient", "Ann Example", "--born", "1950-02-03", "--id",
+                       "MRN-0042", "--targets", "pregnancy", "-o", o});
+    unsetenv("SOURCE_DATE_EPOCH");
+    ASSERT_EQ(r.status, CompDone) << r.err;
+    std::string text = PdfText(o);
+    for (const char* s : {"Patient: Ann Example", "Born: 1950-02-03", "ID: MRN-0042",
+                          "made on 2027-01-03 17:33 UTC by glytab-report", "Page 1 of 2",
+                          "Page 2 of 2", "type 1 pregnancy", "> 140 mg/dL", "63-140 mg/dL"})
+        EXPECT_NE(text.find(s), std::string::npos) << s << "\n" << text;
+    EXPECT_EQ(text.find("very high"), std::string::npos);
+}
