@@ -1,14 +1,15 @@
 // The report's PDF: a year of a Profile's readings (1,460 over 365 days,
 // half of them with an event name) and ten years of them (14,600 over
-// 3,650 days), each to a finished file in a temporary folder.
+// 3,650 days), each to a finished file in a temporary folder: the pages
+// counted, then drawn.
 #include <benchmark/benchmark.h>
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "report/pdf.h"
+#include "report/stats.h"
 
 namespace {
 
@@ -20,11 +21,12 @@ ReportData Readings(int days)
     static const int hours[] = {7, 12, 18, 22};
     ReportData d;
     d.title = "Benchmark";
+    d.patient = "Ann Example";
+    d.born = "1950-02-03";
+    d.patientId = "MRN-0042";
     d.meters.push_back({"PR0012345", true});
     d.fromY = 2010;
     d.fromMo = d.fromD = 1;
-    d.daysInPeriod = d.daysWithReadings = days;
-    std::vector<double> slot[12];
     unsigned seed = 12345;
     int y = 2010, mo = 1, dd = 1;
     for (int i = 0; i < days; ++i) {
@@ -43,8 +45,6 @@ ReportData Readings(int days)
             r.rec.insulinType = -1;
             if (seed >> 20 & 1)
                 r.eventName = events[n];
-            if (r.rec.hasValue)
-                slot[r.at.h / 2].push_back(r.rec.mgdl);
             d.recs.push_back(r);
         }
         if (++dd > mdays[mo - 1] + (mo == 2 && y % 4 == 0)) {
@@ -55,16 +55,8 @@ ReportData Readings(int days)
             }
         }
     }
-    for (int k = 0; k < 12; ++k) {
-        std::vector<double>& v = slot[k];
-        std::sort(v.begin(), v.end());
-        d.bands[k].n = int(v.size());
-        if (v.size() >= 5)
-            d.bands[k] = {int(v.size()), v[v.size() / 4], v[v.size() / 2], v[v.size() * 3 / 4]};
-    }
-    d.stats.readings = int(d.recs.size());
-    d.stats.any = true;
-    d.stats.max = 359;
+    // the figures as the report works them out: the bands, the indices
+    FillReportStats(&d);
     return d;
 }
 
