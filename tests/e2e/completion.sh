@@ -91,8 +91,10 @@ expect "glytab-export " "${dumps[@]}"
 expect "glytab-export --tz UTC --csv " "${dumps[@]}"
 expect "glytab-history import --tz UTC a.dmp " "${dumps[@]}"
 expect "glytab-report --from a.dmp " "${dumps[@]}"
-expect "glytab-report --from a.dmp --" --date-order --db --days --from --help --long-period --meter --meter-time \
-    --paper --print --printer --since --title --tz --units --until --version
+expect "glytab-report --from a.dmp --" --born --date-order --db --days --from --help --id --long-period --meter \
+    --meter-time --paper --patient --print --printer --since --targets --title --tz --units --until \
+    --version
+expect "glytab-report --targets p" pregnancy
 expect "glytab-history export --xlsx n" notes.txt
 expect "glytab-report -o s" sub
 expect "glytab-metersim --readings o" ot_dmy_24_mmol.dmp
