@@ -18,6 +18,7 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -301,6 +302,8 @@ TEST(HistoryImport, BadUsageAndUnreadableFiles)
     TempDir tmp;
     std::string db = tmp / "h.sqlite";
     Write(tmp / "a.dmp", Dump(OtMdy, {Rec(OtMdy, "03/01/96", " 8:00:00 AM", "  120 ")}));
+    // no writer ever opens it: reading it would wait for ever
+    ASSERT_EQ(mkfifo((tmp / "fifo").c_str(), 0600), 0);
     // a usage error is its problem and where the usage is, in two lines
     const bool usage = true;
     struct Case {
@@ -315,6 +318,8 @@ TEST(HistoryImport, BadUsageAndUnreadableFiles)
         {{"import", "--bogus", tmp / "a.dmp"}, 2, "unknown option", usage},
         {{"import", tmp / "missing.dmp", tmp / "a.dmp"}, 2, "missing.dmp: can't open"},
         {{"import", tmp.path.string()}, 2, "a folder, not a file"},
+        {{"import", "/dev/zero"}, 2, "/dev/zero: a device, not a regular file"},
+        {{"import", tmp / "fifo"}, 2, "fifo: a FIFO, not a regular file"},
         {{"frobnicate"}, 2, "unknown command", usage},
         {{"--bogus", "meters"}, 2, "unknown option --bogus", usage},
         {{"meters", "x"}, 2, "no arguments", usage},
