@@ -26,8 +26,22 @@ Db& Db::operator=(Db&& o) noexcept
     return *this;
 }
 
+// SQLite's memory as the history needs it: no page cache set aside ahead
+// for each connection (pages come one at a time as they are read), and a
+// small lookaside. A download adds a few hundred rows; the defaults cost
+// glytab more memory than the whole download. Taken only before SQLite's
+// first use: a later call is refused and changes nothing.
+static bool ConfigureSqlite()
+{
+    sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);
+    sqlite3_config(SQLITE_CONFIG_LOOKASIDE, 128, 64);
+    return true;
+}
+
 DbResult Db::Open(const std::string& path, int flags)
 {
+    static const bool configured = ConfigureSqlite();
+    (void)configured;
     Close();
     int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
     if (rc != SQLITE_OK) {

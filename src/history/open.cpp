@@ -3,7 +3,7 @@
 #include "history/schema.h"
 
 #include <filesystem>
-#include <fstream>
+#include <cstdio>
 #include <sqlite3.h>
 #include <system_error>
 
@@ -104,11 +104,12 @@ static DbResult HasObjects(Db& db, bool* any, int64_t* ours)
 // its -wal and -shm files take the database file's mode.
 static DbResult MakeOwnersFile(const std::string& path)
 {
-    {
-        std::ofstream f(path, std::ios::binary | std::ios::app);
-        if (!f)
-            return {SQLITE_CANTOPEN, path + ": the history cannot be made"};
-    }
+    // stdio rather than a stream: glytab has no other use for iostreams,
+    // whose first use maps their code in
+    std::FILE* f = std::fopen(path.c_str(), "ab");
+    if (!f)
+        return {SQLITE_CANTOPEN, path + ": the history cannot be made"};
+    std::fclose(f);
     std::error_code ec;
     fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace,
                     ec);

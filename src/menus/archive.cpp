@@ -4,6 +4,7 @@
 #include "menus/archive.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "base/exitprog.h"
@@ -15,6 +16,7 @@
 #include "meter/ops.h"
 #include "history/pctime.h"
 #include "history/why.h"
+#include "platform/apart.h"
 #include "platform/clock.h"
 #include "platform/printable.h"
 #include "ui/screen.h"
@@ -80,6 +82,46 @@ static bool ClockSay(void* ctx, const MeterMsg& m)
     return m.id != MsgClockFailed && a.say(a.ctx, m);
 }
 
+struct ApartArchive {
+    const HistPlace* place;
+    const HistDownload* d;
+};
+
+// In the child: ArchiveTo's result as "code count fresh" and the message
+// on the next line.
+static std::string ArchiveInChild(void* ctx)
+{
+    const ApartArchive& job = *static_cast<ApartArchive*>(ctx);
+    HistAdded added = ArchiveTo(*job.place, *job.d);
+    return std::to_string(added.result.code) + " " + std::to_string(added.count) + " " +
+           std::to_string(added.fresh) + "\n" + added.result.message;
+}
+
+// ArchiveTo in a child process: SQLite's code, caches and schema are
+// mapped and allocated there, and glytab's own peak memory stays that of
+// the download (about 1.8 MB less). Where no child can be made, here.
+static HistAdded ArchiveApart(const HistPlace& place, const HistDownload& d)
+{
+    ApartArchive job{&place, &d};
+    std::string answer;
+    ApartResult how = RunApart(ArchiveInChild, &job, &answer);
+    if (how == ApartNoChild)
+        return ArchiveTo(place, d);
+    HistAdded out;
+    size_t nl = answer.find('\n');
+    if (how != ApartDone || nl == std::string::npos) {
+        out.result = {1, "the archiving stopped before it was done"}; // SQLite's generic error
+        return out;
+    }
+    const char* p = answer.c_str();
+    char* end = nullptr;
+    out.result.code = int(strtol(p, &end, 10));
+    out.count = int(strtol(end, &end, 10));
+    out.fresh = int(strtol(end, &end, 10));
+    out.result.message = answer.substr(nl + 1);
+    return out;
+}
+
 HistAdded ArchiveDownload(const MeterAsk& a, const HistPlace& place)
 {
     if (place.off || DumpBuffer.Count < 1)
@@ -104,7 +146,7 @@ HistAdded ArchiveDownload(const MeterAsk& a, const HistPlace& place)
         d.meterClock = reply;
     }
 
-    return ArchiveTo(place, d);
+    return ArchiveApart(place, d);
 }
 
 void ArchiveDump(const HistPlace& place)

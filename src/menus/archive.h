@@ -19,7 +19,8 @@ HistAdded ArchiveTo(const HistPlace& place, const HistDownload& d);
 // The DumpBuffer's download, just verified, into the history at place:
 // the meter's clock read through a right after the dump (a.ready is not
 // asked again; no clock offset when it does not answer), the download
-// added in one transaction. Nothing at all with place.off or an empty
+// added in one transaction by a child process (platform/apart.h; here
+// when none can be made). Nothing at all with place.off or an empty
 // buffer (the result is then ok, count 0).
 HistAdded ArchiveDownload(const MeterAsk& a, const HistPlace& place);
 

@@ -2,40 +2,18 @@
 #include "history/open.h"
 
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "support/fixture.h"
+#include "support/tempdir.h"
+
 namespace fs = std::filesystem;
 
 namespace {
-
-// A folder of its own for each test, removed after it.
-struct TempDir {
-    fs::path path;
-    TempDir()
-    {
-        std::string t = (fs::temp_directory_path() / "glytab-history-XXXXXX").string();
-        path = mkdtemp(t.data());
-    }
-    ~TempDir()
-    {
-        std::error_code ec;
-        fs::permissions(path, fs::perms::owner_all, ec);
-        fs::remove_all(path, ec);
-    }
-};
-
-std::string Bytes(const fs::path& p)
-{
-    std::ifstream f(p, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
 
 // A fixture dump: its header and its record lines.
 struct Fixture {
@@ -46,7 +24,7 @@ struct Fixture {
 
 Fixture LoadFixture(const char* name)
 {
-    std::ifstream f(std::string(GLYTAB_SOURCE_DIR) + "/tests/fixtures/dump/" + name);
+    std::istringstream f(FixtureBytes(std::string("dump/") + name));
     Fixture fx;
     std::string line;
     while (std::getline(f, line)) {
@@ -138,7 +116,7 @@ TEST(HistoryPlace, FromTheEnvironment)
 
 TEST(HistoryPlace, FolderMadeForTheOwnerOnly)
 {
-    TempDir t;
+    TempDir t("glytab-history");
     HistPlace p = HistoryPlace(nullptr, (t.path / "share").c_str(), "/nowhere");
     ASSERT_TRUE(MakeHistoryFolder(p).ok());
     struct stat st {};
@@ -151,7 +129,7 @@ TEST(HistoryPlace, FolderMadeForTheOwnerOnly)
 
 TEST(OpenHistory, NewFileGetsTheSchemaAndSettings)
 {
-    TempDir t;
+    TempDir t("glytab-history");
     std::string path = (t.path / "h.sqlite").string();
     for (int pass = 0; pass < 2; ++pass) { // made, then opened again
         Db db;
@@ -173,7 +151,7 @@ TEST(OpenHistory, NewFileGetsTheSchemaAndSettings)
 // the umask would give.
 TEST(OpenHistory, NewFileForTheOwnerOnly)
 {
-    TempDir t;
+    TempDir t("glytab-history");
     std::string path = (t.path / "h.sqlite").string();
     mode_t was = umask(022);
     Db db;
@@ -192,7 +170,7 @@ TEST(OpenHistory, NewFileForTheOwnerOnly)
 // Files the history must not take, each left as it was.
 TEST(OpenHistory, RefusesWithoutWriting)
 {
-    TempDir t;
+    TempDir t("glytab-history");
     auto made = [&](const char* name, const std::string& sql) {
         fs::path p = t.path / name;
         sqlite3* raw = nullptr;
@@ -202,7 +180,7 @@ TEST(OpenHistory, RefusesWithoutWriting)
         return p;
     };
     fs::path text = t.path / "notes.txt";
-    std::ofstream(text, std::ios::binary) << std::string(3000, 'x') << "\nnot a database\n";
+    PutFile(text, std::string(3000, 'x') + "\nnot a database\n");
     struct Case {
         fs::path path;
         int code;
@@ -222,20 +200,20 @@ TEST(OpenHistory, RefusesWithoutWriting)
          SQLITE_NOTADB},
     };
     for (const Case& c : cases) {
-        std::string before = Bytes(c.path);
+        std::string before = FileBytes(c.path);
         Db db;
         DbResult r = OpenHistory(db, c.path.string());
         EXPECT_EQ(r.code & 0xff, c.code) << c.path << ": " << r.message;
         EXPECT_FALSE(r.message.empty()) << c.path;
         EXPECT_EQ(db.Handle(), nullptr) << c.path;
-        EXPECT_EQ(Bytes(c.path), before) << c.path;
+        EXPECT_EQ(FileBytes(c.path), before) << c.path;
         EXPECT_FALSE(fs::exists(c.path.string() + "-wal")) << c.path;
     }
 }
 
 TEST(OpenHistory, ReadOnlyFileRefused)
 {
-    TempDir t;
+    TempDir t("glytab-history");
     std::string path = (t.path / "h.sqlite").string();
     {
         Db db;
@@ -246,18 +224,18 @@ TEST(OpenHistory, ReadOnlyFileRefused)
     fs::permissions(path, fs::perms::owner_read);
     if (access(path.c_str(), W_OK) == 0)
         GTEST_SKIP() << "the file stays writable for this user";
-    std::string before = Bytes(path);
+    std::string before = FileBytes(path);
     Db db;
     DbResult r = OpenHistory(db, path);
     EXPECT_EQ(r.code & 0xff, SQLITE_READONLY) << r.message;
-    EXPECT_EQ(Bytes(path), before);
+    EXPECT_EQ(FileBytes(path), before);
 }
 
 // Per meter one reading per line text; each line kept as often as the
 // download that held it most.
 TEST(AddDownload, KeepsTheLargestRepeat)
 {
-    TempDir t;
+    TempDir t("glytab-history");
     Db db;
     ASSERT_TRUE(OpenHistory(db, (t.path / "h.sqlite").string()).ok());
     Fixture ot = LoadFixture("onetouch.dmp");
@@ -307,7 +285,7 @@ TEST(AddDownload, KeepsTheLargestRepeat)
 // The typed fields of each reading, as ReadingFromLine reads its line.
 TEST(AddDownload, StoresTheTypedFields)
 {
-    TempDir t;
+    TempDir t("glytab-history");
     Db db;
     ASSERT_TRUE(OpenHistory(db, (t.path / "h.sqlite").string()).ok());
     Fixture ot = LoadFixture("onetouch.dmp");
@@ -343,7 +321,7 @@ TEST(AddDownload, StoresTheTypedFields)
 // A failure part way leaves the history as it was.
 TEST(AddDownload, FailureChangesNothing)
 {
-    TempDir t;
+    TempDir t("glytab-history");
     Db db;
     ASSERT_TRUE(OpenHistory(db, (t.path / "h.sqlite").string()).ok());
     Fixture ot = LoadFixture("onetouch.dmp");

@@ -5,33 +5,8 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <sstream>
-
-namespace fs = std::filesystem;
-
-HistTempDir::HistTempDir()
-{
-    std::string t = (fs::temp_directory_path() / "glytab-history-XXXXXX").string();
-    path = mkdtemp(t.data());
-}
-
-HistTempDir::~HistTempDir()
-{
-    std::error_code ec;
-    fs::permissions(path, fs::perms::owner_all, ec);
-    fs::remove_all(path, ec);
-}
-
-std::string FileBytes(const fs::path& p)
-{
-    std::ifstream f(p, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
 
 int64_t QueryInt(Db& db, const char* sql)
 {

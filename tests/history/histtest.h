@@ -1,21 +1,13 @@
-// What the history's tests share: a folder of their own, a file's bytes, a
-// count from the database, and dump lines and headers in a meter's forms.
+// What the history's tests share: a count from the database, and dump
+// lines and headers in a meter's forms (folders and files: tests/support).
 #pragma once
 #include "history/add.h"
 #include "history/db.h"
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-struct HistTempDir {
-    std::filesystem::path path;
-    HistTempDir();
-    ~HistTempDir();
-};
-
-std::string FileBytes(const std::filesystem::path& p);
 // The first column of the first row of sql, as a number.
 int64_t QueryInt(Db& db, const char* sql);
 // The one column of every row of sql, one line a row.

@@ -12,10 +12,12 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include "support/tempdir.h"
+
 namespace {
 
 struct Open {
-    HistTempDir t;
+    TempDir t{"glytab-history"};
     Db db;
     Open() { EXPECT_TRUE(OpenHistory(db, (t.path / "h.sqlite").string()).ok()); }
 };

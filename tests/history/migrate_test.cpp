@@ -13,6 +13,9 @@
 #include <map>
 #include <sqlite3.h>
 
+#include "support/fixture.h"
+#include "support/tempdir.h"
+
 namespace {
 
 // Runs sql with its text parameters.
@@ -117,7 +120,7 @@ void MakeVersion1(const std::string& path)
 
 TEST(MigrateHistory, Version1CountedTwiceBecomesOne)
 {
-    HistTempDir t;
+    TempDir t("glytab-history");
     std::string path = (t.path / "h.sqlite").string();
     MakeVersion1(path);
     Db db;
@@ -162,7 +165,7 @@ TEST(MigrateHistory, Version1CountedTwiceBecomesOne)
 // still at version 1.
 TEST(MigrateHistory, FailureLeavesTheFileAsItWas)
 {
-    HistTempDir t;
+    TempDir t("glytab-history");
     std::string path = (t.path / "h.sqlite").string();
     MakeVersion1(path);
     {

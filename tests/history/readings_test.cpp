@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/tempdir.h"
+
 namespace {
 
 std::string Text(const Reading& r, bool meterTime)
@@ -42,7 +44,7 @@ std::string All(Db& db, const ReadingQuery& q)
 
 TEST(OpenReadings, InTimeOrderByMeterAndSpan)
 {
-    HistTempDir t;
+    TempDir t("glytab-history");
     Db db;
     ASSERT_TRUE(OpenHistory(db, (t.path / "h.sqlite").string()).ok());
     // meter A, its clock an hour behind; within a minute the dump lists

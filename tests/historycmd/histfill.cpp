@@ -11,11 +11,9 @@
 #include "export/run.h"
 #include "history/add.h"
 #include "historycmd/run.h"
+#include "support/fixture.h"
 
-std::string ExportFixture(const char* name)
-{
-    return std::string(GLYTAB_SOURCE_DIR) + "/tests/fixtures/export/" + name;
-}
+std::string ExportFixture(const char* name) { return FixturePath(std::string("export/") + name); }
 
 TestDump ReadTestDump(const std::string& path)
 {
@@ -126,27 +124,6 @@ RunOut RunExp(const std::vector<std::string>& args)
     return r;
 }
 
-ScratchDir::ScratchDir()
-{
-    std::string t = (std::filesystem::temp_directory_path() / "glytab-hexp-XXXXXX").string();
-    path = mkdtemp(t.data());
-}
+void WriteText(const std::string& path, const std::string& text) { PutFile(path, text); }
 
-ScratchDir::~ScratchDir()
-{
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-}
-
-void WriteText(const std::string& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string ReadText(const std::string& path)
-{
-    std::ifstream f(path, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
+std::string ReadText(const std::string& path) { return FileBytes(path); }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "history/db.h"
+#include "support/tempdir.h"
 
 struct TestDump {
     bool profile = false;
@@ -36,11 +37,11 @@ struct RunOut {
 RunOut RunHist(const std::string& db, const std::vector<std::string>& args);
 RunOut RunExp(const std::vector<std::string>& args);
 
-// A scratch folder, removed with the object.
+// A scratch folder, removed with the object: the tests' TempDir, its path
+// as a string.
 struct ScratchDir {
-    std::string path;
-    ScratchDir();
-    ~ScratchDir();
+    TempDir dir{"glytab-hexp"};
+    std::string path = dir.str();
 };
 void WriteText(const std::string& path, const std::string& text);
 std::string ReadText(const std::string& path);

@@ -18,42 +18,17 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include "platform/home.h"
+#include "support/fixture.h"
+#include "support/tempdir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct TempDir {
-    fs::path path;
-    TempDir()
-    {
-        std::string t = (fs::temp_directory_path() / "glytab-hcli-XXXXXX").string();
-        path = mkdtemp(t.data());
-    }
-    ~TempDir()
-    {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    std::string operator/(const std::string& name) const { return (path / name).string(); }
-};
-
-std::string Bytes(const std::string& p)
-{
-    std::ifstream f(p, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-void Write(const std::string& p, const std::string& bytes)
-{
-    std::ofstream(p, std::ios::binary) << bytes;
-}
 
 // A stored line with its checksum, as the meter of line letter letter
 // gives it at index (0: the header).
@@ -229,14 +204,14 @@ std::vector<Fixture> Fixtures()
 
 TEST(HistoryImport, FixturesAgainstTheCountsAndTheLists)
 {
-    TempDir tmp;
+    TempDir tmp("glytab-hcli");
     Clock clock;
     std::string db = tmp / "h.sqlite";
     std::vector<std::string> all = {"--db", db, "import", "--tz", "UTC"};
     std::vector<std::string> names;
     for (const Fixture& f : Fixtures()) {
         std::string file = tmp / f.name;
-        Write(file, f.bytes);
+        PutFile(file, f.bytes);
         names.push_back(file);
         Ran r = History({"--db", db, "import", "--tz", "UTC", file});
         std::string out = *f.out ? tmp / (std::string(f.out) + "\n") : "";
@@ -276,10 +251,10 @@ TEST(HistoryImport, FixturesAgainstTheCountsAndTheLists)
 
 TEST(HistoryImport, StoredAsGlytabStoresTheMetersLines)
 {
-    TempDir tmp;
+    TempDir tmp("glytab-hcli");
     std::string db = tmp / "h.sqlite";
     std::string rec = Rec(OtMdy, "03/01/96", " 8:00:00 AM", "  120 ");
-    Write(tmp / "wire.txt", "P" + Header(OtMdy, 1) + "\nP " + rec + "\n");
+    PutFile(tmp / "wire.txt", "P" + Header(OtMdy, 1) + "\nP " + rec + "\n");
     ASSERT_EQ(History({"--db", db, "import", tmp / "wire.txt"}).status, 0);
     sqlite3* h = nullptr;
     ASSERT_EQ(sqlite3_open(db.c_str(), &h), SQLITE_OK);
@@ -298,9 +273,11 @@ TEST(HistoryImport, StoredAsGlytabStoresTheMetersLines)
 
 TEST(HistoryImport, BadUsageAndUnreadableFiles)
 {
-    TempDir tmp;
+    TempDir tmp("glytab-hcli");
     std::string db = tmp / "h.sqlite";
-    Write(tmp / "a.dmp", Dump(OtMdy, {Rec(OtMdy, "03/01/96", " 8:00:00 AM", "  120 ")}));
+    PutFile(tmp / "a.dmp", Dump(OtMdy, {Rec(OtMdy, "03/01/96", " 8:00:00 AM", "  120 ")}));
+    // no writer ever opens it: reading it would wait for ever
+    ASSERT_EQ(mkfifo((tmp / "fifo").c_str(), 0600), 0);
     // a usage error is its problem and where the usage is, in two lines
     const bool usage = true;
     struct Case {
@@ -315,6 +292,8 @@ TEST(HistoryImport, BadUsageAndUnreadableFiles)
         {{"import", "--bogus", tmp / "a.dmp"}, 2, "unknown option", usage},
         {{"import", tmp / "missing.dmp", tmp / "a.dmp"}, 2, "missing.dmp: can't open"},
         {{"import", tmp.path.string()}, 2, "a folder, not a file"},
+        {{"import", "/dev/zero"}, 2, "/dev/zero: a device, not a regular file"},
+        {{"import", tmp / "fifo"}, 2, "fifo: a FIFO, not a regular file"},
         {{"frobnicate"}, 2, "unknown command", usage},
         {{"--bogus", "meters"}, 2, "unknown option --bogus", usage},
         {{"meters", "x"}, 2, "no arguments", usage},
@@ -347,7 +326,7 @@ TEST(HistoryImport, BadUsageAndUnreadableFiles)
 
 TEST(HistoryImport, ImportTimeInTheZoneGiven)
 {
-    TempDir tmp;
+    TempDir tmp("glytab-hcli");
     Clock clock;
     std::string db = tmp / "h.sqlite";
     struct Case {
@@ -364,8 +343,8 @@ TEST(HistoryImport, ImportTimeInTheZoneGiven)
     for (const Case& c : cases) {
         std::string f = tmp / ("f" + std::to_string(n++) + ".dmp");
         // different bytes each: a file imported before adds no row
-        Write(f, Dump(OtMdy, {Rec(OtMdy, "03/01/96", " 8:00:00 AM", "  120 ")}) + "\r\n" +
-                     std::string(size_t(n), ' '));
+        PutFile(f, Dump(OtMdy, {Rec(OtMdy, "03/01/96", " 8:00:00 AM", "  120 ")}) + "\r\n" +
+                       std::string(size_t(n), ' '));
         ASSERT_EQ(History({"--db", db, "import", "--tz", c.zone, f}).status, 0);
         std::string out = History({"--db", db, "downloads"}).out;
         EXPECT_NE(out.find(std::string(c.time) + "\tOT00000001\t" + f), std::string::npos) << out;
@@ -389,7 +368,7 @@ TEST(HistoryDownloads, ClockOffsetShown)
     for (const Case& c : cases)
         EXPECT_EQ(OffsetText(c.seconds), c.text) << c.seconds;
 
-    TempDir tmp;
+    TempDir tmp("glytab-hcli");
     std::string db = tmp / "h.sqlite";
     {
         Db h;
@@ -409,10 +388,10 @@ TEST(HistoryDownloads, ClockOffsetShown)
 
 TEST(HistoryCheck, SoundAndUnsound)
 {
-    TempDir tmp;
+    TempDir tmp("glytab-hcli");
     std::string db = tmp / "h.sqlite";
-    Write(tmp / "a.dmp", Dump(OtMdy, {Rec(OtMdy, "03/01/96", " 8:00:00 AM", "  120 "),
-                                      Rec(OtMdy, "03/02/96", " 8:00:00 AM", "  121 ")}));
+    PutFile(tmp / "a.dmp", Dump(OtMdy, {Rec(OtMdy, "03/01/96", " 8:00:00 AM", "  120 "),
+                                        Rec(OtMdy, "03/02/96", " 8:00:00 AM", "  121 ")}));
     ASSERT_EQ(History({"--db", db, "import", tmp / "a.dmp"}).status, 0);
     Ran ok = History({"--db", db, "check"});
     EXPECT_EQ(ok.status, 0);
@@ -433,7 +412,7 @@ TEST(HistoryCheck, SoundAndUnsound)
         {"UPDATE records SET line = substr(line, 1, length(line) - 1) || char(27) WHERE id = 1",
          "record 1's line: checksum doesn't match"},
     };
-    Write(tmp / "b.dmp", Dump(OtMdy, {Rec(OtMdy, "03/03/96", " 8:00:00 AM", "  122 ")}));
+    PutFile(tmp / "b.dmp", Dump(OtMdy, {Rec(OtMdy, "03/03/96", " 8:00:00 AM", "  122 ")}));
     for (const Case& c : cases) {
         std::string copy = tmp / "copy.sqlite";
         fs::copy_file(db, copy, fs::copy_options::overwrite_existing);
@@ -457,10 +436,10 @@ TEST(HistoryCheck, SoundAndUnsound)
 
 TEST(HistoryOpen, DatabasesThatCannotBeUsedStayAsTheyWere)
 {
-    TempDir tmp;
-    Write(tmp / "a.dmp", Dump(OtMdy, {Rec(OtMdy, "03/01/96", " 8:00:00 AM", "  120 ")}));
+    TempDir tmp("glytab-hcli");
+    PutFile(tmp / "a.dmp", Dump(OtMdy, {Rec(OtMdy, "03/01/96", " 8:00:00 AM", "  120 ")}));
     std::string text = tmp / "notes.txt";
-    Write(text, "these are my notes, not a database\n");
+    PutFile(text, "these are my notes, not a database\n");
     std::string newer = tmp / "newer.sqlite";
     ASSERT_EQ(History({"--db", newer, "import", tmp / "a.dmp"}).status, 0);
     Sql(newer, "PRAGMA user_version=99");
@@ -473,7 +452,7 @@ TEST(HistoryOpen, DatabasesThatCannotBeUsedStayAsTheyWere)
                     std::to_string(HistorySchema) + ")\n"},
     };
     for (const Case& c : cases) {
-        std::string bytes = Bytes(c.file);
+        std::string bytes = FileBytes(c.file);
         for (const char* cmd : {"import", "check", "meters"}) {
             Ran r = History({"--db", c.file, cmd, tmp / "a.dmp"});
             if (std::string(cmd) != "import")
@@ -483,7 +462,7 @@ TEST(HistoryOpen, DatabasesThatCannotBeUsedStayAsTheyWere)
                 << cmd;
             EXPECT_EQ(r.out, "");
         }
-        EXPECT_EQ(Bytes(c.file), bytes) << c.file;
+        EXPECT_EQ(FileBytes(c.file), bytes) << c.file;
     }
 }
 
@@ -491,9 +470,9 @@ TEST(HistoryOpen, DatabasesThatCannotBeUsedStayAsTheyWere)
 // is refused and not made; an import that adds nothing leaves no file.
 TEST(HistoryOpen, ReadCommandsRefuseAMissingHistory)
 {
-    TempDir tmp;
-    Write(tmp / "empty.sqlite", "");
-    Write(tmp / "none.dmp", "TTL:nothing\r\n");
+    TempDir tmp("glytab-hcli");
+    PutFile(tmp / "empty.sqlite", "");
+    PutFile(tmp / "none.dmp", "TTL:nothing\r\n");
     for (const char* name : {"typo.sqlite", "empty.sqlite"}) {
         std::string db = tmp / name;
         bool empty = std::string(name) == "empty.sqlite";
@@ -528,11 +507,11 @@ TEST(HistoryOpen, ReadCommandsRefuseAMissingHistory)
 // keeps what was imported.
 TEST(HistoryOutput, AFailedWriteIsTold)
 {
-    TempDir tmp;
+    TempDir tmp("glytab-hcli");
     std::string db = tmp / "h.sqlite";
-    Write(tmp / "a.dmp", Dump(OtMdy, {Rec(OtMdy, "03/01/96", " 8:00:00 AM", "  120 ")}));
+    PutFile(tmp / "a.dmp", Dump(OtMdy, {Rec(OtMdy, "03/01/96", " 8:00:00 AM", "  120 ")}));
     ASSERT_EQ(History({"--db", db, "import", tmp / "a.dmp"}).status, 0);
-    Write(tmp / "b.dmp", Dump(OtMdy, {Rec(OtMdy, "03/02/96", " 8:00:00 AM", "  121 ")}));
+    PutFile(tmp / "b.dmp", Dump(OtMdy, {Rec(OtMdy, "03/02/96", " 8:00:00 AM", "  121 ")}));
     std::vector<std::vector<std::string>> cases = {
         {"import", tmp / "b.dmp"}, {"meters"}, {"downloads"}, {"check"}, {"export", "--csv"},
     };
@@ -565,11 +544,11 @@ TEST(HistoryOutput, AFailedWriteIsTold)
 // terminal gets a header line.
 TEST(HistoryDownloads, FieldsEscapedJsonAndHeader)
 {
-    TempDir tmp;
+    TempDir tmp("glytab-hcli");
     Clock clock;
     std::string db = tmp / "h.sqlite";
     std::string odd = tmp / "a\tb\nc\\d.dmp";
-    Write(odd, Dump(OtMdy, {Rec(OtMdy, "03/01/96", " 8:00:00 AM", "  120 ")}));
+    PutFile(odd, Dump(OtMdy, {Rec(OtMdy, "03/01/96", " 8:00:00 AM", "  120 ")}));
     ASSERT_EQ(History({"--db", db, "import", "--tz", "UTC", odd}).status, 0);
     std::string shown = tmp / "a\\tb\\nc\\\\d.dmp";
     std::string t = "1996-12-25T16:15:09+00:00";
@@ -635,7 +614,7 @@ TEST(HistoryDownloads, FieldsEscapedJsonAndHeader)
 // --help names every option the manual page's synopsis gives.
 TEST(HistoryHelp, AgreesWithTheManual)
 {
-    std::string man = Bytes(std::string(GLYTAB_SOURCE_DIR) + "/man/glytab-history.1");
+    std::string man = FileBytes(std::string(GLYTAB_SOURCE_DIR) + "/man/glytab-history.1");
     ASSERT_FALSE(man.empty());
     std::string synopsis = man.substr(0, man.find(".SH DESCRIPTION"));
     std::string help = History({"--help"}).out;

@@ -387,6 +387,27 @@ TEST(Upload, SecretSources)
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("may read the secret file"), std::string::npos) << r.err;
     EXPECT_EQ((r.out + r.err).find("secret-1234"), std::string::npos);
+    // files that hold no secret or are no regular file: refused before
+    // anything is sent, a FIFO without a writer without waiting for one
+    WriteText(dir.path + "/empty", "");
+    WriteText(dir.path + "/blank", " \t\n\n");
+    ASSERT_EQ(chmod((dir.path + "/empty").c_str(), 0600), 0);
+    ASSERT_EQ(chmod((dir.path + "/blank").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((dir.path + "/fifo").c_str(), 0600), 0);
+    const struct {
+        std::string file;
+        const char* says;
+    } refused[] = {
+        {dir.path + "/empty", "empty: no secret in the file"},
+        {dir.path + "/blank", "blank: no secret in the file"},
+        {dir.path + "/fifo", "fifo: a FIFO, not a regular file"},
+        {"/dev/zero", "/dev/zero: a device, not a regular file"},
+    };
+    for (const auto& c : refused) {
+        RunOut out = h.Run({"upload", "--url", Url, "--secret-file", c.file});
+        EXPECT_EQ(out.status, 2) << c.file;
+        EXPECT_NE(out.err.find(c.says), std::string::npos) << out.err;
+    }
 }
 
 TEST(Upload, Usage)

@@ -9,11 +9,29 @@ struct SDL_SysWMinfo; // SDL_syswm.h brings in Xlib's macros: only where needed
 
 #define GLYTAB_SDL_FUNCTIONS(X)                                                                    \
     X(CreateRenderer)                                                                              \
-    X(CreateTexture) X(CreateWindow) X(DestroyRenderer) X(DestroyTexture) X(DestroyWindow)         \
-        X(GetDesktopDisplayMode) X(GetError) X(HideWindow) X(InitSubSystem) X(LockTexture)         \
-            X(PollEvent) X(QuitSubSystem) X(RenderClear) X(RenderCopy) X(RenderPresent)            \
-                X(RenderSetIntegerScale) X(RenderSetLogicalSize) X(SetHint) X(SetRenderDrawColor)  \
-                    X(SetWindowMinimumSize) X(StartTextInput) X(StopTextInput) X(UnlockTexture)
+    X(CreateTexture)                                                                               \
+    X(CreateWindow)                                                                                \
+    X(DestroyRenderer)                                                                             \
+    X(DestroyTexture)                                                                              \
+    X(DestroyWindow)                                                                               \
+    X(GetDesktopDisplayMode)                                                                       \
+    X(GetError)                                                                                    \
+    X(HideWindow)                                                                                  \
+    X(InitSubSystem)                                                                               \
+    X(LockTexture)                                                                                 \
+    X(PollEvent)                                                                                   \
+    X(QuitSubSystem)                                                                               \
+    X(RenderClear)                                                                                 \
+    X(RenderCopy)                                                                                  \
+    X(RenderPresent)                                                                               \
+    X(RenderSetIntegerScale)                                                                       \
+    X(RenderSetLogicalSize)                                                                        \
+    X(SetHint)                                                                                     \
+    X(SetRenderDrawColor)                                                                          \
+    X(SetWindowMinimumSize)                                                                        \
+    X(StartTextInput)                                                                              \
+    X(StopTextInput)                                                                               \
+    X(UnlockTexture)
 
 struct SdlApi {
 #define GLYTAB_SDL_FIELD(f) decltype(&SDL_##f) f;
