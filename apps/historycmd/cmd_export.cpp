@@ -65,7 +65,8 @@ DbResult Csv(Run* run)
 }
 
 // Entries, then treatments: the readings read twice, so that neither list
-// is held.
+// is held. The treatments hold each glucose reading again as a BG Check,
+// as upload sends it by default.
 DbResult Json(Run* run)
 {
     NsDoc doc;
@@ -76,7 +77,9 @@ DbResult Json(Run* run)
         std::vector<NsItem> ready;
         auto write = [&] {
             for (const NsItem& it : ready)
-                run->text += NsDocItem(&doc, NsItemJson(it.r, it.at));
+                run->text +=
+                    NsDocItem(&doc, !entries && it.kind == NsEntry ? NsBgCheckJson(it.r, it.at)
+                                                                   : NsItemJson(it.r, it.at));
             ready.clear();
             Flush(run, false);
         };
@@ -86,7 +89,7 @@ DbResult Json(Run* run)
                 if (kind == NsLeftOut)
                     run->leftOut[rd.kind] += rd.times;
             }
-            if (kind == NsLeftOut || (kind == NsEntry) != entries)
+            if (kind == NsLeftOut || (entries && kind != NsEntry))
                 return;
             NsFeed(&s, rd, ExportTimeOf(rd, run->q.meterTime), 0, &ready);
             write();
