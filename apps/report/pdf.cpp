@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "report/pdf.h"
+#include "report/pdf_clinic.h"
 #include "report/pdf_draw.h"
 
 static bool CairoFailed(cairo_status_t st, const std::string& path, std::string* why)
@@ -56,6 +57,8 @@ bool WriteReportPdf(const ReportData& data, const std::string& path, std::string
     PdfSummary(&c, data);
     cairo_show_page(cr);
     PdfLogbook(&c, data);
+    // the clinic's pages: meal context, lows, day by day, provenance
+    PdfClinic(&c, data);
     PdfClose(&c);
     cairo_status_t st = cairo_status(cr);
     cairo_destroy(cr);
