@@ -37,7 +37,7 @@ void PdfProvenance(PdfFlow* f)
     if (LargestDrift(p, &drift))
         FlowLine(f, PdfBody,
                  "Largest clock offset at a download (the PC's time less the meter's): " +
-                     OffsetText(drift) + ".");
+                     RepOffsetText(drift) + ".");
     else
         FlowLine(f, PdfBody, "No meter's clock was read at a download.", PdfGrey);
     FlowGap(f, 6);
@@ -53,7 +53,7 @@ void PdfProvenance(PdfFlow* f)
         rows.push_back(
             {{o.when.empty() ? "-" : o.when,
               o.serial.empty() ? "?" : o.serial + (o.profile ? " Profile" : " One Touch II"), what,
-              count, sums, o.hasClock ? OffsetText(o.offset) : "-"},
+              count, sums, o.hasClock ? RepOffsetText(o.offset) : "-"},
              {PdfBlack, PdfBlack, PdfBlack, mark, mark, PdfBlack}});
         std::string file = o.file.empty() ? "" : o.file + "  ";
         if (!o.sha256.empty())

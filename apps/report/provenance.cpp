@@ -136,7 +136,7 @@ bool LargestDrift(const RepProvenance& p, int64_t* offset)
     return any;
 }
 
-std::string OffsetText(int64_t s)
+std::string RepOffsetText(int64_t s)
 {
     if (s == 0)
         return "0 s";

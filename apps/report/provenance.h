@@ -26,4 +26,4 @@ RepOrigin OriginOfDump(const std::string& name, const std::string& bytes, int or
 bool LargestDrift(const RepProvenance& p, int64_t* offset);
 
 // "+1 h 02 min 05 s", "-45 s", "0 s".
-std::string OffsetText(int64_t seconds);
+std::string RepOffsetText(int64_t seconds);
