@@ -9,10 +9,20 @@
 #include "report/period.h"
 #include "report/stats.h"
 
+void RepDayByDayDays(const ReportData& data, int64_t* from, int64_t* to)
+{
+    *from = DaysFromCivil(data.fromY, data.fromMo, data.fromD);
+    *to = DaysFromCivil(data.toY, data.toMo, data.toD);
+    if (data.bookTo >= data.bookFrom) {
+        *from = data.bookFrom;
+        *to = data.bookTo;
+    }
+}
+
 std::vector<RepWeek> WeekFigures(const ReportData& data)
 {
-    int64_t from = DaysFromCivil(data.fromY, data.fromMo, data.fromD);
-    int64_t to = DaysFromCivil(data.toY, data.toMo, data.toD);
+    int64_t from, to;
+    RepDayByDayDays(data, &from, &to);
     std::vector<RepWeek> weeks;
     if (to < from)
         return weeks;

@@ -7,7 +7,11 @@
 
 #include "report/report.h"
 
-// Seven days from the period's first (the last week may be shorter).
+// The days day by day shows: the logbook's (from the first record's day
+// to the last's), else the period's.
+void RepDayByDayDays(const ReportData& data, int64_t* from, int64_t* to);
+
+// Seven days from the first of those days (the last week may be shorter).
 struct RepWeek {
     int64_t first = 0;
     int days = 0;

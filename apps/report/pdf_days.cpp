@@ -132,8 +132,8 @@ void PdfDays(PdfFlow* f)
 {
     const ReportData& d = *f->data;
     PdfCtx* c = f->c;
-    int64_t from = DaysFromCivil(d.fromY, d.fromMo, d.fromD);
-    int64_t to = DaysFromCivil(d.toY, d.toMo, d.toD);
+    int64_t from, to;
+    RepDayByDayDays(d, &from, &to);
     int days = int(to - from + 1);
     std::vector<RepWeek> weeks = WeekFigures(d);
     size_t next = 0;
@@ -156,6 +156,10 @@ void PdfDays(PdfFlow* f)
     } else {
         double h = 58;
         for (const RepWeek& wk : weeks) {
+            if (wk.readings == 0) { // a week without readings: its line, no strip
+                FlowLine(f, PdfSmall, WeekLine(wk, d.testsPerDay), PdfGrey);
+                continue;
+            }
             FlowRoom(f, c->lineH[PdfSmall] + h + labelH + 6);
             FlowLine(f, PdfSmall, WeekLine(wk, d.testsPerDay));
             Chart(f, wk.first, 7, h, &next);

@@ -39,7 +39,10 @@ void PdfProvenance(PdfFlow* f)
                  "Largest clock offset at a download (the PC's time less the meter's): " +
                      RepOffsetText(drift) + ".");
     else
-        FlowLine(f, PdfBody, "No meter's clock was read at a download.", PdfGrey);
+        FlowLine(f, PdfBody,
+                 p.fromFiles ? "A dump file holds no reading of the meter's clock."
+                             : "No meter's clock was read at a download.",
+                 PdfGrey);
     FlowGap(f, 6);
     std::vector<FlowRow> rows;
     for (const RepOrigin& o : p.origins) {

@@ -679,8 +679,9 @@ TEST_F(ReportRun, LongPeriodsAskedForAndTheLogbookOverTheRecords)
             EXPECT_FALSE(std::filesystem::exists(o));
             continue;
         }
-        // the summary and one page of the logbook's 19 days
-        EXPECT_EQ(PageCount(o), 2);
+        // the summary, one page of the logbook's 19 days and one of the
+        // clinic's pages (day by day over the same days)
+        EXPECT_EQ(PageCount(o), 3);
     }
     // the logbook starts on the first record's day, within the period too
     RunOut r = RunRep({"--from", f, "-o", o});
