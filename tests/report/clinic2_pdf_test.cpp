@@ -189,4 +189,32 @@ TEST(ClinicPdf, AOneTouchIIsNinetyDays)
     EXPECT_EQ(weeks, 13u);
 }
 
+// Two meters: each logbook record marked with its meter's serial; one
+// meter: none.
+TEST(ClinicPdf, TheLogbookMarksEachRecordsMeterWhenThereAreSeveral)
+{
+    for (int meters : {1, 2}) {
+        SCOPED_TRACE(meters);
+        ReportData d = Profile14(false);
+        if (meters == 2) {
+            d.meters.push_back({"OT55501234", false});
+            d.recs[0].meter = 1;
+            d.recs[0].rec.profile = false;
+        }
+        TempDir dir{"glytab-clinic"};
+        std::string pdf = dir / "r.pdf", why;
+        ASSERT_TRUE(WriteReportPdf(d, pdf, &why)) << why;
+        std::string book = Shell("pdftotext -layout -f 2 -l 2 '" + pdf + "' -");
+        size_t pr = 0;
+        for (size_t at = 0; (at = book.find("PR0012345", at)) != std::string::npos; ++at)
+            ++pr;
+        EXPECT_EQ(book.find("OT55501234") != std::string::npos, meters == 2) << book;
+        // every record of page 2 but the one of the other meter
+        if (meters == 2)
+            EXPECT_GE(pr, 20u) << book;
+        else
+            EXPECT_EQ(pr, 0u) << book;
+    }
+}
+
 } // namespace
