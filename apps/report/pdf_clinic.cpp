@@ -100,6 +100,7 @@ void PdfClinic(PdfCtx* c, const ReportData& data)
     PdfMeals(&f);
     PdfLows(&f);
     PdfDays(&f);
+    PdfA1c(&f);
     PdfProvenance(&f);
     FlowEnd(&f);
 }

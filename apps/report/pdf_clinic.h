@@ -44,6 +44,7 @@ double FlowWidth(const PdfFlow* f); // the text's width between the margins
 void PdfMeals(PdfFlow* f);
 void PdfLows(PdfFlow* f);
 void PdfDays(PdfFlow* f);
+void PdfA1c(PdfFlow* f);
 void PdfProvenance(PdfFlow* f);
 
 // Every clinic page, after the page c->page.

@@ -53,8 +53,12 @@ void PdfProvenance(PdfFlow* f)
         PdfRgb mark = o.meterCount == o.records && o.verified == o.records && o.headerOk
                           ? PdfInRgb
                           : PdfLowRgb;
+        // the PC's time to the minute: "2026-03-10 09:00"
+        std::string when = o.when.substr(0, 16);
+        if (when.size() > 10 && when[10] == 'T')
+            when[10] = ' ';
         rows.push_back(
-            {{o.when.empty() ? "-" : o.when,
+            {{when.empty() ? "-" : when,
               o.serial.empty() ? "?" : o.serial + (o.profile ? " Profile" : " One Touch II"), what,
               count, sums, o.hasClock ? RepOffsetText(o.offset) : "-"},
              {PdfBlack, PdfBlack, PdfBlack, mark, mark, PdfBlack}});

@@ -75,6 +75,13 @@ struct RepProvenance {
     int64_t typedIn = 0; // readings of the period that came from no download
 };
 
+// A lab's A1C result as the history keeps it.
+struct RepLabA1c {
+    int64_t day = 0;      // days since 1970-01-01
+    double value = 0;     // as the lab gave it
+    bool mmolMol = false; // mmol/mol (IFCC), else percent
+};
+
 struct ReportData {
     std::string title;
     int fromY = 0, fromMo = 0, fromD = 0; // the period, both days included
@@ -95,4 +102,5 @@ struct ReportData {
     // where the readings came from
     int testsPerDay = 4; // the testing goal the weeks are held against
     RepProvenance provenance;
+    std::vector<RepLabA1c> labA1c; // the history's, oldest first
 };

@@ -24,6 +24,7 @@
 #include "report/input.h"
 #include "report/pdf.h"
 #include "report/period.h"
+#include "report/a1c.h"
 #include "report/print.h"
 #include "report/provenance.h"
 #include "report/stats.h"
@@ -323,11 +324,12 @@ int PrepareReport(int argc, char** argv, FILE* out, FILE* err, ReportData* data,
     data->letter = a.letter;
     data->title = a.title ? TitleFromLocale(a.title) : SettingTitle(src.title);
     FillReportStats(data);
-    // the clinic's sections: the goal, and where the readings came from
+    // the clinic's sections: the goal, where the readings came from, the
+    // lab's A1C
     data->testsPerDay = a.testsPerDay;
     if (!a.from.empty()) {
         ProvenanceOfFiles(a.from, a.meter, a.order, data);
-    } else if (!ProvenanceOfHistory(path, data, &why)) {
+    } else if (!ProvenanceOfHistory(path, data, &why) || !ReadLabA1c(path, data, &why)) {
         fprintf(err, "%s%s: %s\n", Prog, PrintableLines(path).c_str(), PrintableLines(why).c_str());
         return CompDbFailed;
     }

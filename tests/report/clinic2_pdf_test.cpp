@@ -121,7 +121,7 @@ TEST(ClinicPdf, AProfilesFourteenDays)
           "1 downloads and 0 imported files of the history, 73 record lines, 73 with a right",
           "Record counts other than the meter's own: 0. Readings typed in: 0.",
           "Largest clock offset at a download (the PC's time less the meter's): +2 min 05 s.",
-          "PR0012345 Profile download 73 of 73 73 + header +2 min 05 s"}},
+          "2026-03-20 19:00 PR0012345 Profile download 73 of 73 73 + header +2 min 05 s"}},
         {true,
          {"Target 3.9-10.0 mmol/L", "Fasting (before breakfast) 14 6.3 0.2 0 (0%) 14 (100%) 0 (0%)",
           "After meals 14 9.6 0.2", "Other 3 3.3 0.0 3 (100%)", "Breakfast 14 +3.3 mmol/L",
