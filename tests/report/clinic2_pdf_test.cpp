@@ -92,6 +92,7 @@ ReportData Profile14(bool mmol)
     o.records = o.meterCount = o.verified = 73;
     o.headerOk = o.hasClock = true;
     o.offset = 125;
+    d.labA1c.push_back({DaysFromCivil(2026, 3, 10), 7.0, false});
     d.provenance.known = true;
     d.provenance.origins.push_back(o);
     return d;
@@ -117,7 +118,10 @@ TEST(ClinicPdf, AProfilesFourteenDays)
           "Day by day",
           "2026-03-07 to 2026-03-13: 28 readings, 4.0 a day; 7 of 7 days with 4 or more",
           "2026-03-14 to 2026-03-20: 31 readings, 4.4 a day; 7 of 7 days with 4 or more",
-          "Insulin Reg. 56.0 U 14 4.0 U", "Where the readings came from",
+          "Insulin Reg. 56.0 U 14 4.0 U",
+          // the 16 readings of 7-10 March: a mean of 136.75 mg/dL
+          "Lab A1C and the estimate", "2026-03-10 7.0 % (53 mmol/mol) 6.4 % 16",
+          "Where the readings came from",
           "1 downloads and 0 imported files of the history, 73 record lines, 73 with a right",
           "Record counts other than the meter's own: 0. Readings typed in: 0.",
           "Largest clock offset at a download (the PC's time less the meter's): +2 min 05 s.",
