@@ -92,7 +92,7 @@ expect "glytab-export --tz UTC --csv " "${dumps[@]}"
 expect "glytab-history import --tz UTC a.dmp " "${dumps[@]}"
 expect "glytab-report --from a.dmp " "${dumps[@]}"
 expect "glytab-report --from a.dmp --" --date-order --db --days --from --help --long-period --meter --meter-time \
-    --paper --print --printer --since --title --tz --units --until --version
+    --paper --print --printer --since --tests-per-day --title --tz --units --until --version
 expect "glytab-history export --xlsx n" notes.txt
 expect "glytab-report -o s" sub
 expect "glytab-metersim --readings o" ot_dmy_24_mmol.dmp

@@ -305,7 +305,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Case{"OneTouch",
              OneTouch,
-             3,
+             4,
              {"Readings of A. Patient",
               "Period: 2026-03-01 to 2026-03-07 (7 days)",
               "OT55501234 (One Touch II)",
@@ -330,14 +330,14 @@ INSTANTIATE_TEST_SUITE_P(
               "21:40 HIGH", "03:15 45", "check-solution"}},
         Case{"Profile",
              Profile,
-             3,
+             4,
              {"PR0012345 (Profile)", "Units: mmol/L", "Estimated A1C 7.0 %", "8.6", "4.4", "2.8",
               "14.6", "< 3.0 mmol/L", "3.0-3.8 mmol/L", "3.9-10.0 mmol/L", "10.1-13.9 mmol/L",
               "> 13.9 mmol/L", "43 %"},
              {"Insulin", "Carbs", "07:10 Reg. 4 U", "18:00 70/30 12.5 U", "07:15 45 g",
               "Pre Breakfast", "Hypoglycemia", "During Night", "09:55 3.5", "23:10 10.0",
               "2026-03-11"}},
-        Case{"Long", Long, 5, {"2026-01-01 to 2026-03-01 (60 days)"}, {"Night", "Date"}}),
+        Case{"Long", Long, 6, {"2026-01-01 to 2026-03-01 (60 days)"}, {"Night", "Date"}}),
     [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
 
 // Every logbook page repeats the column header, and every day of the

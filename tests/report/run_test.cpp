@@ -679,9 +679,13 @@ TEST_F(ReportRun, LongPeriodsAskedForAndTheLogbookOverTheRecords)
             EXPECT_FALSE(std::filesystem::exists(o));
             continue;
         }
-        // the summary, one page of the logbook's 19 days and one of the
-        // clinic's pages (day by day over the same days)
-        EXPECT_EQ(PageCount(o), 3);
+        // the summary and one page of the logbook's 19 days; the clinic's
+        // pages after it (day by day over the same days)
+        std::string pages = PdfText(o);
+        size_t second = pages.find('\f') + 1, third = pages.find('\f', second) + 1;
+        EXPECT_GE(PageCount(o), 3);
+        EXPECT_NE(pages.substr(second, third - second).find("Logbook"), std::string::npos);
+        EXPECT_EQ(pages.find("Logbook", third), std::string::npos);
     }
     // the logbook starts on the first record's day, within the period too
     RunOut r = RunRep({"--from", f, "-o", o});
