@@ -32,3 +32,4 @@ int CmdDownloads(Db& db, int argc, char** argv, FILE* out, FILE* err);
 int CmdDump(Db& db, int argc, char** argv, FILE* out, FILE* err);
 int CmdUpload(Db& db, int argc, char** argv, FILE* out, FILE* err);
 int CmdCheck(Db& db, int argc, char** argv, FILE* out, FILE* err);
+int CmdA1c(Db& db, int argc, char** argv, FILE* out, FILE* err);

@@ -35,7 +35,9 @@ static const char Usage[] =
     "  upload --url URL [--readings-as entries|treatments|both] [--since DATE]\n"
     "         [--meter SERIAL] [--secret-file FILE]\n"
     "         [--cacert FILE] [--timeout SECONDS] [--dry-run] [--allow-http]\n"
-    "                                  the readings a Nightscout site has not yet taken\n";
+    "                                  the readings a Nightscout site has not yet taken\n"
+    "  a1c add DATE VALUE [% | mmol/mol] | a1c list | a1c remove DATE\n"
+    "                                  the lab's A1C results, one a day\n";
 
 int HistUsage(FILE* err, const std::string& problem)
 {
@@ -53,7 +55,7 @@ struct Command {
 static const Command Commands[] = {
     {"import", CmdImport, true},        {"export", CmdExport, false}, {"meters", CmdMeters, false},
     {"downloads", CmdDownloads, false}, {"dump", CmdDump, false},     {"check", CmdCheck, false},
-    {"upload", CmdUpload, false},
+    {"upload", CmdUpload, false},       {"a1c", CmdA1c, false},
 };
 
 // A history file that holds something: a missing or empty one is no

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "report/pdf.h"
+#include "report/pdf_clinic.h"
 #include "report/pdf_draw.h"
 
 static bool CairoFailed(cairo_status_t st, const std::string& path, std::string* why)
@@ -105,12 +106,14 @@ bool WriteReportPdf(const ReportData& data, const std::string& path, std::string
     c.madeOn = MadeOn();
     // the pages counted first: every foot says "of M", and a PDF page
     // cannot be gone back to
-    c.pages = 1 + PdfLogbookPages(&c, data);
+    c.pages = 1 + PdfLogbookPages(&c, data) + PdfClinicPages(data, w, h);
     c.page = 1;
     PdfSummary(&c, data);
     DrawPageFrame(&c, data);
     cairo_show_page(cr);
     PdfLogbook(&c, data);
+    // the clinic's pages: meal context, lows, day by day, provenance
+    PdfClinic(&c, data);
     PdfClose(&c);
     cairo_status_t st = cairo_status(cr);
     cairo_destroy(cr);

@@ -129,6 +129,9 @@ Entry MakeEntry(Book* b, const RepRec& rr, int* col)
     }
     if (!rr.eventName.empty())
         note += (note.empty() ? "" : ", ") + rr.eventName;
+    // several meters: each record marked with its own
+    if (b->data->meters.size() > 1 && size_t(rr.meter) < b->data->meters.size())
+        note += (note.empty() ? "" : ", ") + b->data->meters[size_t(rr.meter)].serial;
     e.h = b->c->lineH[PdfEntry];
     if (!note.empty()) {
         e.note = Note(b, note);

@@ -76,6 +76,37 @@ struct RepBand {
     double p10 = 0, p90 = 0;
 };
 
+// Where the readings came from: each download or dump file, as the
+// provenance section lists it.
+struct RepOrigin {
+    std::string when;   // the PC's time of a download ("" for a dump file)
+    std::string serial; // the meter's serial number
+    bool profile = false;
+    bool fromFile = false;   // an imported file (or a --from file), not a download
+    std::string file;        // its name, "" when none
+    std::string sha256;      // of its bytes, "" when not known
+    int64_t records = 0;     // the record lines it held
+    int64_t meterCount = -1; // the count its header gave, -1 when unreadable
+    int64_t verified = 0;    // of records, lines whose checksum is right
+    bool headerOk = false;   // the header's checksum is right
+    bool hasClock = false;
+    int64_t offset = 0; // the PC's time less the meter's, seconds
+};
+
+struct RepProvenance {
+    bool known = false;     // the sources were read (else the section says so)
+    bool fromFiles = false; // --from files, not the history
+    std::vector<RepOrigin> origins;
+    int64_t typedIn = 0; // readings of the period that came from no download
+};
+
+// A lab's A1C result as the history keeps it.
+struct RepLabA1c {
+    int64_t day = 0;      // days since 1970-01-01
+    double value = 0;     // as the lab gave it
+    bool mmolMol = false; // mmol/mol (IFCC), else percent
+};
+
 struct ReportData {
     std::string title;
     int fromY = 0, fromMo = 0, fromD = 0; // the period, both days included
@@ -96,4 +127,9 @@ struct ReportData {
     // target chosen
     std::string patient, born, patientId;
     RepTarget target;
+    // the clinic's sections: meal context, lows and patterns, day by day,
+    // where the readings came from
+    int testsPerDay = 4; // the testing goal the weeks are held against
+    RepProvenance provenance;
+    std::vector<RepLabA1c> labA1c; // the history's, oldest first
 };

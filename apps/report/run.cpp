@@ -24,7 +24,9 @@
 #include "report/input.h"
 #include "report/pdf.h"
 #include "report/period.h"
+#include "report/a1c.h"
 #include "report/print.h"
+#include "report/provenance.h"
 #include "report/stats.h"
 #include "report/title.h"
 #include "shell/config.h"
@@ -35,7 +37,7 @@ static const char Usage[] =
     "usage: glytab-report [--db FILE | --from FILE.dmp...] [--since DATE] [--until DATE]\n"
     "                     [--days N] [--meter SERIAL] [--units mg/dL|mmol/L] [--tz ZONE]\n"
     "                     [--meter-time] [--title TEXT] [--paper a4|letter]\n"
-    "                     [--date-order mdy|dmy] [--long-period]\n"
+    "                     [--date-order mdy|dmy] [--long-period] [--tests-per-day N]\n"
     "                     [--patient NAME] [--born DATE] [--id TEXT]\n"
     "                     [--targets standard|older|pregnancy|LOW-HIGH]\n"
     "                     (-o FILE.pdf | --print [--printer NAME])\n"
@@ -48,6 +50,7 @@ static const char Usage[] =
     "  --days N           without --since: the N days up to the last (default 30)\n"
     "  --long-period      allow a period longer than ten years\n"
     "  --meter SERIAL     one meter's readings only\n"
+    "  --tests-per-day N  the testing goal the weeks are held against (default 4)\n"
     "  --units U          mg/dL or mmol/L (default: the meter's)\n"
     "  --tz ZONE          the meters' time zone (default: TZ, else the system's)\n"
     "  --meter-time       each reading at the meter's own time, not the true time\n"
@@ -85,6 +88,8 @@ struct Args {
     const char* born = nullptr;
     const char* id = nullptr;
     const char* targets = nullptr;
+    // the clinic's sections
+    int testsPerDay = 4;
 };
 
 static bool Bad(std::string* why, const std::string& what)
@@ -205,6 +210,10 @@ static bool ParseArgs(int argc, char** argv, Args* a, int* ask, std::string* why
             if (!v || !*v)
                 return Bad(why, "--targets needs standard, older, pregnancy or LOW-HIGH");
             a->targets = v;
+        } else if (((v = OptValue(argc, argv, &i, "--tests-per-day", &m)), m)) {
+            // the clinic's sections: the testing goal, 1 to 24 a day
+            if (!ReadDays(v, &a->testsPerDay) || a->testsPerDay > 24)
+                return Bad(why, "--tests-per-day needs a number from 1 to 24");
         } else if (!strcmp(s, "--long-period")) {
             a->longPeriod = true;
         } else if (!strcmp(s, "--meter-time")) {
@@ -281,10 +290,10 @@ int PrepareReport(int argc, char** argv, FILE* out, FILE* err, ReportData* data,
 
     RepSource src;
     int status;
+    std::string path;
     if (!a.from.empty()) {
         status = ReadDumpFiles(a.from, a.meter, a.order, &src, err);
     } else {
-        std::string path;
         status = HistoryFile(a.db, &path, &why);
         if (status == CompBadInput)
             why += " or dump files with --from";
@@ -356,6 +365,15 @@ int PrepareReport(int argc, char** argv, FILE* out, FILE* err, ReportData* data,
         return CompBadInput;
     }
     FillReportStats(data);
+    // the clinic's sections: the goal, where the readings came from, the
+    // lab's A1C
+    data->testsPerDay = a.testsPerDay;
+    if (!a.from.empty()) {
+        ProvenanceOfFiles(a.from, a.meter, a.order, data);
+    } else if (!ProvenanceOfHistory(path, data, &why) || !ReadLabA1c(path, data, &why)) {
+        fprintf(err, "%s%s: %s\n", Prog, PrintableLines(path).c_str(), PrintableLines(why).c_str());
+        return CompDbFailed;
+    }
     *pdf = a.pdf ? a.pdf : "";
     *printer = a.printer;
     return CompDone;

@@ -92,7 +92,7 @@ expect "glytab-export --tz UTC --csv " "${dumps[@]}"
 expect "glytab-history import --tz UTC a.dmp " "${dumps[@]}"
 expect "glytab-report --from a.dmp " "${dumps[@]}"
 expect "glytab-report --from a.dmp --" --born --date-order --db --days --from --help --id --long-period --meter \
-    --meter-time --paper --patient --print --printer --since --targets --title --tz --units --until \
+    --meter-time --paper --patient --print --printer --since --targets --tests-per-day --title --tz --units --until \
     --version
 expect "glytab-report --targets p" pregnancy
 expect "glytab-history export --xlsx n" notes.txt

@@ -321,7 +321,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Case{"OneTouch",
              OneTouch,
-             2,
+             4,
              {"Readings of A. Patient",
               "Period: 2026-03-01 to 2026-03-07 (7 days)",
               "OT55501234 (One Touch II)",
@@ -332,7 +332,7 @@ INSTANTIATE_TEST_SUITE_P(
               "Born: 1950-02-03",
               "ID: MRN-0042",
               "made on 2027-01-03 17:33 UTC by glytab-report " GLYTAB_VERSION,
-              "Page 1 of 2",
+              "Page 1 of 4",
               "target: standard (Battelino et al. 2019)",
               "not time in range",
               "Low BG index (LBGI)",
@@ -355,10 +355,10 @@ INSTANTIATE_TEST_SUITE_P(
               "Level 1 lows (54-69 mg/dL): 1",
               "Level 2 lows (< 54 mg/dL): 1"},
              {"Logbook", "Breakfast", "Bedtime", "2026-03-01", "2026-03-07", "07:10 110",
-              "21:40 HIGH", "03:15 45", "check-solution", "Patient: A. Patient", "Page 2 of 2"}},
+              "21:40 HIGH", "03:15 45", "check-solution", "Patient: A. Patient", "Page 2 of 4"}},
         Case{"Profile",
              Profile,
-             2,
+             4,
              {"PR0012345 (Profile)", "Units: mmol/L", "too few readings for an estimate",
               "Patient: not given", "8.6", "4.4", "2.8", "14.6", "< 3.0 mmol/L", "3.0-3.8 mmol/L",
               "3.9-10.0 mmol/L", "10.1-13.9 mmol/L", "> 13.9 mmol/L", "43 %"},
@@ -367,11 +367,11 @@ INSTANTIATE_TEST_SUITE_P(
               "2026-03-11"}},
         Case{"Long",
              Long,
-             3,
+             6,
              {"2026-01-01 to 2026-03-01 (60 days)",
               "Estimated A1C 7.3 % (from meter readings, ADAG)", "not a laboratory A1C",
-              "Page 1 of 3"},
-             {"Night", "Date", "Page 2 of 3"}}),
+              "Page 1 of 6"},
+             {"Night", "Date", "Page 2 of 6"}}),
     [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
 
 // Every logbook page repeats the column header, and every day of the
@@ -388,7 +388,8 @@ TEST(PdfLogbook, EveryDayARowAndTheHeaderOnEveryPage)
     int pages = Pages(w.pdf);
     ASSERT_GE(pages, 3);
     std::string all;
-    for (int p = 2; p <= pages; ++p) {
+    // the logbook's pages: the clinic's pages follow them
+    for (int p = 2; p <= pages && Text(w.pdf, p).find("Logbook") != std::string::npos; ++p) {
         std::string t = Text(w.pdf, p);
         EXPECT_NE(t.find("Date"), std::string::npos) << "page " << p;
         EXPECT_NE(t.find("Dinner"), std::string::npos) << "page " << p;

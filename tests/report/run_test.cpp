@@ -679,8 +679,13 @@ TEST_F(ReportRun, LongPeriodsAskedForAndTheLogbookOverTheRecords)
             EXPECT_FALSE(std::filesystem::exists(o));
             continue;
         }
-        // the summary and one page of the logbook's 19 days
-        EXPECT_EQ(PageCount(o), 2);
+        // the summary and one page of the logbook's 19 days; the clinic's
+        // pages after it (day by day over the same days)
+        std::string pages = PdfText(o);
+        size_t second = pages.find('\f') + 1, third = pages.find('\f', second) + 1;
+        EXPECT_GE(PageCount(o), 3);
+        EXPECT_NE(pages.substr(second, third - second).find("Logbook"), std::string::npos);
+        EXPECT_EQ(pages.find("Logbook", third), std::string::npos);
     }
     // the logbook starts on the first record's day, within the period too
     RunOut r = RunRep({"--from", f, "-o", o});
@@ -923,8 +928,8 @@ TEST_F(ReportRun, PatientAndTargets)
     ASSERT_EQ(r.status, CompDone) << r.err;
     std::string text = PdfText(o);
     for (const char* s : {"Patient: Ann Example", "Born: 1950-02-03", "ID: MRN-0042",
-                          "made on 2027-01-03 17:33 UTC by glytab-report", "Page 1 of 2",
-                          "Page 2 of 2", "type 1 pregnancy", "> 140 mg/dL", "63-140 mg/dL"})
+                          "made on 2027-01-03 17:33 UTC by glytab-report", "Page 1 of 3",
+                          "Page 3 of 3", "type 1 pregnancy", "> 140 mg/dL", "63-140 mg/dL"})
         EXPECT_NE(text.find(s), std::string::npos) << s << "\n" << text;
     EXPECT_EQ(text.find("very high"), std::string::npos);
 }
