@@ -4,6 +4,7 @@
 #include <set>
 #include <utility>
 
+#include "export/ident.h"
 #include "export/nightscout.h"
 #include "historycmd/hist_readings.h"
 
@@ -55,6 +56,8 @@ DbResult ForEachUpItem(Db& db, const std::vector<HistMeter>& meters, const std::
             item.from.copy = it.copy;
             item.from.entry = it.kind == NsEntry;
             item.json = NsItemJson(it.r, it.at);
+            item.ident = ReadingUuid(it.r, it.copy);
+            item.dateMs = it.at.utc * 1000;
             going = take(item, ctx);
         }
         ready.clear();

@@ -47,8 +47,17 @@ enum UpStatus {
 struct UpResult {
     int status = UpDone;
     size_t entries = 0, treatments = 0; // acknowledged and marked
+    size_t already = 0;                 // of them, held by the site already (API v3)
     std::string why;                    // for all but UpDone
 };
+
+// One POST, tried again on no answer or a 5xx UpRetries times while the
+// time lasts; tries: how many were made; *outOfTime when a try was left
+// out because the wait before it would end past the time limit.
+UpAnswer UpPostTrying(const UpPoster& p, const char* path, const std::string& body, int* tries,
+                      bool* outOfTime);
+// "POST url: the server answered 500 (...) (4 tries)": a failed POST's why.
+std::string UpFailedWhy(const std::string& where, const UpAnswer& a, int tries, bool outOfTime);
 
 // Items sent as they come, UpBatch to a POST: only one batch is held.
 struct UpSender {
