@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #include "companion/infile.h"
-#include "historycmd/sha1.h"
+#include "export/sha1.h"
 
 static std::string Lower(std::string s)
 {

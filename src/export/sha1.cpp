@@ -1,5 +1,5 @@
 // SHA-1 as FIPS 180-4 gives it.
-#include "historycmd/sha1.h"
+#include "export/sha1.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -45,7 +45,7 @@ static void Block(uint32_t h[5], const unsigned char* p)
     h[4] += e;
 }
 
-std::string Sha1Hex(const void* data, size_t n)
+void Sha1(const void* data, size_t n, unsigned char digest[20])
 {
     uint32_t h[5] = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476, 0xc3d2e1f0};
     const unsigned char* p = static_cast<const unsigned char*>(data);
@@ -63,8 +63,16 @@ std::string Sha1Hex(const void* data, size_t n)
         tail[len - 1 - i] = (unsigned char)(bits >> (8 * i));
     for (size_t at = 0; at < len; at += 64)
         Block(h, tail + at);
+    for (int i = 0; i < 20; ++i)
+        digest[i] = (unsigned char)(h[i / 4] >> (24 - 8 * (i % 4)));
+}
+
+std::string Sha1Hex(const void* data, size_t n)
+{
+    unsigned char d[20];
+    Sha1(data, n, d);
     char hex[41];
-    for (int i = 0; i < 5; ++i)
-        snprintf(hex + 8 * i, 9, "%08x", h[i]);
+    for (int i = 0; i < 20; ++i)
+        snprintf(hex + 2 * i, 3, "%02x", d[i]);
     return std::string(hex, 40);
 }

@@ -1,4 +1,4 @@
-#include "historycmd/sha1.h"
+#include "export/sha1.h"
 
 #include <gtest/gtest.h>
 #include <string>
