@@ -70,7 +70,7 @@ int64_t JwtExpiry(const std::string& jwt)
 bool JwtOfAnswer(const UpAnswer& a, std::string* jwt, std::string* why)
 {
     std::string raw;
-    if (a.status != 200 || !JsonMember(a.body, "token", &raw) || !JsonStringOf(raw, jwt)) {
+    if (a.status != 200 || !JsonMember(a.unhidden, "token", &raw) || !JsonStringOf(raw, jwt)) {
         *why = "no JWT in the answer";
         return false;
     }

@@ -352,6 +352,8 @@ UpAnswer UpCurl::Ask(const char* path, const std::string* body)
         return a;
     }
     // a site that echoes the request must not bring the secret into a message
+    if (!body)
+        a.unhidden = a.body;
     for (const std::string& h : self->hidden_)
         for (size_t at; !h.empty() && (at = a.body.find(h)) != std::string::npos;)
             a.body.replace(at, h.size(), "(the secret)");
