@@ -4,10 +4,11 @@
 # JWT, renewed when the site stops taking it; a token without the create
 # permission refused before anything is sent; each document checked
 # against the API's schemas; sending again (a second run, --resend twice,
-# another history of the same dumps in another zone) creates nothing twice
-# and a pruned site is refilled by --resend; --api auto falls back to API
-# v1 on a site without v3; the token and the JWT are in no output, no file
-# and (under strace) no write but to the site's socket.
+# another history of the same dumps in another zone, the same readings in
+# other units) creates nothing twice; a pruned site is refilled by
+# --resend; --api auto falls back to API v1 on a site without v3; the
+# token and the JWT are in no output, no file and (under strace) no write
+# but to the site's socket.
 set -uo pipefail
 build="$(cd "$1" && pwd)"
 src="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -143,13 +144,25 @@ DB="$db2" run 0 --url "$url" --token-file "$dir/token"
 says "124 entries and 5 treatments sent by API v3, 129 of them held already"
 [ "$(state '(d["created"], len(d["entries"]))')" = "(129, 124)" ] || fail "another history: $(state "$brief")"
 
+# other units: a Profile's readings in mmol/L, then the same readings
+# downloaded in mg/dL into another history, are the same documents
+for u in profile.dmp profile_mgdl.txt; do
+    "$hist" --db "$dir/$u.sqlite" import "$src/tests/fixtures/dump/$u" >/dev/null 2>&1 || fail "import $u"
+done
+DB="$dir/profile.dmp.sqlite" run 0 --url "$url" --token-file "$dir/token"
+says "1 entries and 1 treatments sent by API v3, 0 of them held already"
+DB="$dir/profile_mgdl.txt.sqlite" run 0 --url "$url" --token-file "$dir/token"
+says "1 entries and 1 treatments sent by API v3, 2 of them held already"
+[ "$(state '(d["created"], len(d["entries"]), len(d["treatments"]))')" = "(131, 125, 6)" ] \
+    || fail "other units: $(state "$brief")"
+
 # a pruned site: the marks hold, --resend fills it again
 site /_prune
 run 0 --url "$url" --token-file "$dir/token"
 grep -qx "$url: nothing to send" "$dir/out$n" || fail "pruned: $(cat "$dir/out$n")"
 run 0 --url "$url" --token-file "$dir/token" --resend
 says "124 entries and 5 treatments sent by API v3, 0 of them held already"
-[ "$(state '(d["created"], len(d["entries"]), len(d["treatments"]), d["faults"])')" = "(258, 124, 5, [])" ] \
+[ "$(state '(d["created"], len(d["entries"]), len(d["treatments"]), d["faults"])')" = "(260, 124, 5, [])" ] \
     || fail "refilled: $(state "$brief")"
 
 # a JWT whose exp is within the renewal margin is renewed before each POST
