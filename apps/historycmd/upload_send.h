@@ -16,9 +16,9 @@ struct UpAnswer {
     long status = 0;
     std::string statusLine;  // "HTTP/1.1 200 OK"
     std::string contentType; // as the site sent it
-    std::string body;     // the secret, the token and the JWT shown as "(the secret)"
-    std::string unhidden; // of a GET: the body as it came (a JWT renewed is the one in use)
-    bool bodyCut = false; // longer than was kept
+    std::string body;        // the secret, the token and the JWT shown as "(the secret)"
+    std::string unhidden;    // of a GET: the body as it came (a JWT renewed is the one in use)
+    bool bodyCut = false;    // longer than was kept
     std::string why;
     bool final = false;
 };
