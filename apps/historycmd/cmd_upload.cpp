@@ -204,7 +204,10 @@ static bool ConnectV3(Live* l, const UpLimits& limits)
     UpV3Site site{&l->poster, &l->getter, BearerOf, WallS};
     if (l->a.api == UpArgs::ApiAuto && !IsV3Site(site)) {
         l->curl.emplace(l->base, l->secret, limits, l->a.cacert);
-        return l->curl->Ready(&l->why) || (l->status = HistSendFailed, false);
+        if (l->curl->Ready(&l->why))
+            return true;
+        l->status = HistSendFailed;
+        return false;
     }
     l->v3.emplace();
     UpV3* u = &*l->v3;
