@@ -10,6 +10,7 @@
 #include "companion/meters.h"
 #include "companion/output.h"
 #include "export/csv.h"
+#include "export/fhir.h"
 #include "export/nightscout.h"
 #include "export/workbook.h"
 #include "historycmd/export_args.h"
@@ -65,7 +66,8 @@ DbResult Csv(Run* run)
 }
 
 // Entries, then treatments: the readings read twice, so that neither list
-// is held.
+// is held. The treatments hold each glucose reading again as a BG Check,
+// as upload sends it by default.
 DbResult Json(Run* run)
 {
     NsDoc doc;
@@ -76,7 +78,9 @@ DbResult Json(Run* run)
         std::vector<NsItem> ready;
         auto write = [&] {
             for (const NsItem& it : ready)
-                run->text += NsDocItem(&doc, NsItemJson(it.r, it.at));
+                run->text +=
+                    NsDocItem(&doc, !entries && it.kind == NsEntry ? NsBgCheckJson(it.r, it.at)
+                                                                   : NsItemJson(it.r, it.at));
             ready.clear();
             Flush(run, false);
         };
@@ -86,7 +90,7 @@ DbResult Json(Run* run)
                 if (kind == NsLeftOut)
                     run->leftOut[rd.kind] += rd.times;
             }
-            if (kind == NsLeftOut || (kind == NsEntry) != entries)
+            if (kind == NsLeftOut || (entries && kind != NsEntry))
                 return;
             NsFeed(&s, rd, ExportTimeOf(rd, run->q.meterTime), 0, &ready);
             write();
@@ -97,6 +101,25 @@ DbResult Json(Run* run)
         write();
         run->text += entries ? NsDocEntriesEnd(&doc) : NsDocEnd(&doc);
     }
+    return r;
+}
+
+// The Bundle as the readings come: nothing of it held but the piece.
+DbResult Fhir(Run* run, const FhirPatient& p)
+{
+    FhirDoc doc;
+    run->text = FhirDocStart(&doc, p);
+    DbResult r = Each(run, [&](const Reading& rd) {
+        if (!FhirTakes(rd)) {
+            run->leftOut[rd.kind] += rd.times;
+            return;
+        }
+        ExportTime t = ExportTimeOf(rd, run->q.meterTime);
+        for (int c = 0; c < rd.times; ++c)
+            run->text += FhirDocReading(&doc, rd, c, t);
+        Flush(run, false);
+    });
+    run->text += FhirDocEnd(&doc);
     return r;
 }
 
@@ -140,7 +163,7 @@ int CmdExport(Db& db, int argc, char** argv, FILE* out, FILE* err)
         return HistDbFailed;
     }
     ReadingQuery q = HistQueryOf(a.meter ? &meters[0] : nullptr, a.days, a.meterTime);
-    const char* name = a.xlsx ? a.xlsx : a.file;
+    const char* name = a.xlsx ? a.xlsx : a.fhir ? a.fhir : a.file;
     std::string shown = PrintableLines(name ? name : "-");
     Output o;
     if (!OutputOpen(&o, name, out, a.xlsx != nullptr, &why)) {
@@ -153,6 +176,9 @@ int CmdExport(Db& db, int argc, char** argv, FILE* out, FILE* err)
         r = Csv(&run);
     else if (a.json)
         r = Json(&run);
+    else if (a.fhir)
+        r = Fhir(&run,
+                 FhirPatient{a.patient ? a.patient : "", a.born ? a.born : "", a.id ? a.id : ""});
     else
         r = Sheet(&run, &why, &written);
     if (!r.ok()) {
@@ -173,6 +199,6 @@ int CmdExport(Db& db, int argc, char** argv, FILE* out, FILE* err)
     }
     std::string left = NsLeftText(run.leftOut);
     if (!left.empty())
-        fprintf(err, "%snot in the JSON: %s\n", Prog, left.c_str());
+        fprintf(err, "%snot in the %s: %s\n", Prog, a.fhir ? "FHIR Bundle" : "JSON", left.c_str());
     return HistDone;
 }

@@ -31,6 +31,7 @@ struct UpArgs {
     const char* cacert = nullptr;
     long timeoutS = 300;
     bool dryRun = false, allowHttp = false;
+    int readingsAs = UpEntries | UpBgChecks; // --readings-as
     // API v3 (--api 3), v1, or v3 where the site has it when an access
     // token comes from --token-file
     enum { Api1 = 1, Api3 = 3, ApiAuto = 0 };
@@ -39,6 +40,16 @@ struct UpArgs {
     bool resend = false;
     DayRange days;
 };
+
+// --readings-as entries|treatments|both: what a glucose reading goes as.
+static bool ReadReadingsAs(const std::string& v, int* as)
+{
+    *as = v == "entries"      ? UpEntries
+          : v == "treatments" ? UpBgChecks
+          : v == "both"       ? UpEntries | UpBgChecks
+                              : 0;
+    return *as != 0;
+}
 
 static bool ReadUpArgs(int argc, char** argv, UpArgs* a, std::string* why)
 {
@@ -61,6 +72,7 @@ static bool ReadUpArgs(int argc, char** argv, UpArgs* a, std::string* why)
         }
         const char* api = nullptr;
         bool since = arg == "--since", timeout = arg == "--timeout";
+        bool readingsAs = arg == "--readings-as";
         const char** into = arg == "--url"           ? &a->url
                             : arg == "--meter"       ? &a->meter
                             : arg == "--secret-file" ? &a->secretFile
@@ -68,7 +80,7 @@ static bool ReadUpArgs(int argc, char** argv, UpArgs* a, std::string* why)
                             : arg == "--token-file"  ? &a->tokenFile
                             : arg == "--api"         ? &api
                                                      : nullptr;
-        if (!into && !since && !timeout) {
+        if (!into && !since && !timeout && !readingsAs) {
             *why = "unknown option " + std::string(argv[i]);
             return false;
         }
@@ -86,6 +98,11 @@ static bool ReadUpArgs(int argc, char** argv, UpArgs* a, std::string* why)
             a->timeoutS = strtol(v, &end, 10);
             if (*end || a->timeoutS < 1 || a->timeoutS > 86400) {
                 *why = "--timeout takes seconds from 1 to 86400, not " + std::string(v);
+                return false;
+            }
+        } else if (readingsAs) {
+            if (!ReadReadingsAs(v, &a->readingsAs)) {
+                *why = "--readings-as takes entries, treatments or both, not " + std::string(v);
                 return false;
             }
         } else if (since) {
@@ -133,22 +150,23 @@ static bool Print(UpItem& item, void* ctx)
     DryOut* d = static_cast<DryOut*>(ctx);
     std::string t = NsDocItem(&d->doc, item.json);
     fwrite(t.data(), 1, t.size(), d->out);
-    ++(item.from.entry ? d->entries : d->treatments);
+    ++(item.from.kind == SentEntry ? d->entries : d->treatments);
     return true;
 }
 
 // What would go, as export --json writes it, each item printed as it comes:
 // the entries, then the readings read again for the treatments.
 static int DryRun(Db& db, const std::vector<HistMeter>& meters, const std::string& base,
-                  const DayRange& days, FILE* out, FILE* err)
+                  const DayRange& days, int as, FILE* out, FILE* err)
 {
     DryOut d{out, {}};
     std::vector<std::string> errors;
     fputs(NsDocStart().c_str(), out);
-    DbResult r = ForEachUpItem(db, meters, base, days, UpEntries, Print, &d, &errors);
+    DbResult r = ForEachUpItem(db, meters, base, days, as & UpEntries, Print, &d, &errors);
     if (r.ok()) {
         fputs(NsDocEntriesEnd(&d.doc).c_str(), out);
-        r = ForEachUpItem(db, meters, base, days, UpTreatments, Print, &d, nullptr);
+        r = ForEachUpItem(db, meters, base, days, UpTreatments | (as & UpBgChecks), Print, &d,
+                          nullptr);
     }
     if (!r.ok()) {
         fprintf(err, "%s%s\n", Prog, r.message.c_str());
@@ -316,7 +334,7 @@ int CmdUpload(Db& db, int argc, char** argv, FILE* out, FILE* err)
         return HistDbFailed;
     }
     if (a.dryRun)
-        return DryRun(db, meters, base, a.days, out, err);
+        return DryRun(db, meters, base, a.days, a.readingsAs, out, err);
     Live live(a, base, secret, db);
     std::vector<std::string> errors;
     // read once: the entries marked on the way are not the treatments'
@@ -326,9 +344,11 @@ int CmdUpload(Db& db, int argc, char** argv, FILE* out, FILE* err)
         for (auto& m : marks)
             m.second.clear();
     if (r.ok())
-        r = ForEachUpItem(db, meters, base, a.days, UpEntries, Take, &live, &errors, &marks);
+        r = ForEachUpItem(db, meters, base, a.days, a.readingsAs & UpEntries, Take, &live, &errors,
+                          &marks);
     if (r.ok() && !Stopped(live) && live.status == HistDone)
-        r = ForEachUpItem(db, meters, base, a.days, UpTreatments, Take, &live, nullptr, &marks);
+        r = ForEachUpItem(db, meters, base, a.days, UpTreatments | (a.readingsAs & UpBgChecks),
+                          Take, &live, nullptr, &marks);
     if (r.ok() && live.curl && !Stopped(live))
         live.v3 ? UpV3Rest(&*live.v3) : UpSendRest(&live.sender);
     for (const std::string& e : errors)
@@ -359,7 +379,7 @@ int CmdUpload(Db& db, int argc, char** argv, FILE* out, FILE* err)
     }
     // what is left is what the next upload would send: counted, not kept
     size_t left = 0;
-    ForEachUpItem(db, meters, base, a.days, UpEntries | UpTreatments, Count, &left, nullptr);
+    ForEachUpItem(db, meters, base, a.days, UpTreatments | a.readingsAs, Count, &left, nullptr);
     fprintf(err, ", %zu left for next time\n%s%s\n", left, Prog, PrintableLines(res.why).c_str());
     return res.status == UpRefused  ? HistRefused
            : res.status == UpFailed ? HistSendFailed

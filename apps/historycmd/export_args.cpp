@@ -27,6 +27,20 @@ bool ReadHistArgs(int argc, char** argv, int takes, HistArgs* a, std::string* wh
             if (!v || !*v)
                 return Bad(why, "--xlsx needs a file");
             a->xlsx = v;
+        } else if ((takes & ArgForm) && ((v = OptValue(argc, argv, &i, "--fhir", &m)), m)) {
+            if (!v || !*v)
+                return Bad(why, "--fhir needs a file");
+            a->fhir = v;
+        } else if ((takes & ArgForm) && (((v = OptValue(argc, argv, &i, "--patient", &m)), m) ||
+                                         ((v = OptValue(argc, argv, &i, "--born", &m)), m) ||
+                                         ((v = OptValue(argc, argv, &i, "--id", &m)), m))) {
+            std::string opt(s, strcspn(s, "="));
+            if (!v || !*v)
+                return Bad(why, opt + " needs a value");
+            int64_t day;
+            if (opt == "--born" && (strlen(v) != 10 || !ReadDay(v, &day)))
+                return Bad(why, "--born needs a date YYYY-MM-DD: " + std::string(v));
+            (opt == "--patient" ? a->patient : opt == "--born" ? a->born : a->id) = v;
         } else if ((takes & ArgClock) && !strcmp(s, "--meter-time")) {
             a->meterTime = true;
         } else if ((takes & ArgClock) && !strcmp(s, "--clock-correct")) {
@@ -55,10 +69,14 @@ bool ReadHistArgs(int argc, char** argv, int takes, HistArgs* a, std::string* wh
             return Bad(why, std::string("unknown option ") + s);
         }
     }
-    if ((takes & ArgForm) && int(a->csv) + int(a->json) + int(a->xlsx != nullptr) != 1)
-        return Bad(why, "give one of --csv, --json and --xlsx");
-    if (a->xlsx && a->file)
-        return Bad(why, "--xlsx names its own file: no -o with it");
+    if ((takes & ArgForm) &&
+        int(a->csv) + int(a->json) + int(a->xlsx != nullptr) + int(a->fhir != nullptr) != 1)
+        return Bad(why, "give one of --csv, --json, --xlsx and --fhir");
+    if ((a->xlsx || a->fhir) && a->file)
+        return Bad(why, std::string(a->xlsx ? "--xlsx" : "--fhir") +
+                            " names its own file: no -o with it");
+    if ((a->patient || a->born || a->id) && !a->fhir)
+        return Bad(why, "--patient, --born and --id go with --fhir");
     if (a->days.since > a->days.until)
         return Bad(why, "--since is after --until");
     return true;

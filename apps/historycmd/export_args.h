@@ -13,11 +13,15 @@ struct HistArgs {
     const char* zone = nullptr;
     const char* file = nullptr; // -o
     const char* xlsx = nullptr; // --xlsx
+    const char* fhir = nullptr; // --fhir: a FHIR Bundle's file
+    // --patient, --born, --id: the FHIR Bundle's Patient
+    const char *patient = nullptr, *born = nullptr, *id = nullptr;
     DayRange days;
 };
 
 // Which options a command takes besides --meter, --since and --until.
-// ArgForm: one of --csv, --json and --xlsx FILE. ArgClock: --meter-time
+// ArgForm: one of --csv, --json, --xlsx FILE and --fhir FILE (with
+// --patient NAME, --born DATE and --id TEXT). ArgClock: --meter-time
 // (and --clock-correct, the former name of the default, taken and ignored).
 enum { ArgForm = 1, ArgZone = 2, ArgClock = 4, ArgOut = 8 };
 

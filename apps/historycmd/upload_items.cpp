@@ -49,16 +49,26 @@ DbResult ForEachUpItem(Db& db, const std::vector<HistMeter>& meters, const std::
                 break;
             if (it.day < days.since || it.day > days.until)
                 continue;
-            if (sent.at(it.r.meterId).count({it.r.id, it.copy}))
-                continue;
-            UpItem item;
-            item.from.record = it.r.id;
-            item.from.copy = it.copy;
-            item.from.entry = it.kind == NsEntry;
-            item.json = NsItemJson(it.r, it.at);
-            item.ident = ReadingUuid(it.r, it.copy);
-            item.dateMs = it.at.utc * 1000;
-            going = take(item, ctx);
+            const std::set<HistSent>& marked = sent.at(it.r.meterId);
+            // a glucose reading is an entry, a BG Check or both
+            for (int as : {SentEntry, SentBgCheck, SentTreatment}) {
+                bool glucose = it.kind == NsEntry;
+                if (!going || glucose != (as != SentTreatment) ||
+                    (as == SentEntry && !(which & UpEntries)) ||
+                    (as == SentBgCheck && !(which & UpBgChecks)))
+                    continue;
+                UpItem item;
+                item.from.record = it.r.id;
+                item.from.copy = it.copy;
+                item.from.kind = as;
+                if (marked.count(item.from))
+                    continue;
+                item.json =
+                    as == SentBgCheck ? NsBgCheckJson(it.r, it.at) : NsItemJson(it.r, it.at);
+                item.ident = ReadingUuid(it.r, it.copy);
+                item.dateMs = it.at.utc * 1000;
+                going = take(item, ctx);
+            }
         }
         ready.clear();
     };
@@ -68,7 +78,8 @@ DbResult ForEachUpItem(Db& db, const std::vector<HistMeter>& meters, const std::
         if (!sent.count(rd.meterId))
             continue;
         int kind = NsKindOf(rd);
-        if (kind == NsLeftOut || !(which & (kind == NsEntry ? UpEntries : UpTreatments)))
+        if (kind == NsLeftOut ||
+            !(which & (kind == NsEntry ? UpEntries | UpBgChecks : UpTreatments)))
             continue;
         NsFeed(&s, rd, ExportTimeOf(rd, false), 0, &ready);
         hand();
@@ -85,15 +96,15 @@ DbResult ForEachUpItem(Db& db, const std::vector<HistMeter>& meters, const std::
 static bool Keep(UpItem& item, void* ctx)
 {
     UpItems* out = static_cast<UpItems*>(ctx);
-    (item.from.entry ? out->entries : out->treatments).push_back(std::move(item));
+    (item.from.kind == SentEntry ? out->entries : out->treatments).push_back(std::move(item));
     return true;
 }
 
 DbResult GatherUpload(Db& db, const std::vector<HistMeter>& meters, const std::string& url,
-                      const DayRange& days, UpItems* out)
+                      const DayRange& days, UpItems* out, int which)
 {
     *out = UpItems{};
-    return ForEachUpItem(db, meters, url, days, UpEntries | UpTreatments, Keep, out, &out->errors);
+    return ForEachUpItem(db, meters, url, days, which, Keep, out, &out->errors);
 }
 
 std::string UpItemsJson(const UpItems& items)

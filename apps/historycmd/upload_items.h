@@ -28,12 +28,14 @@ struct UpItems {
 };
 
 // The copies url has acknowledged, by meter.
-using UpMarks = std::map<int64_t, std::set<std::pair<int64_t, int>>>;
+using UpMarks = std::map<int64_t, std::set<HistSent>>;
 DbResult ReadUpMarks(Db& db, const std::vector<HistMeter>& meters, const std::string& url,
                      UpMarks* marks);
 
-// Which items ForEachUpItem gives.
-enum { UpEntries = 1, UpTreatments = 2 };
+// Which items ForEachUpItem gives: glucose readings as entries, insulin
+// and carbohydrates as treatments, glucose readings as "BG Check"
+// treatments (each marked as sent on its own).
+enum { UpEntries = 1, UpTreatments = 2, UpBgChecks = 4, UpAll = 7 };
 
 // The items of the meters' readings not yet acknowledged by url, within
 // days, in time order, each handed to take(item, ctx) as soon as its time
@@ -45,9 +47,10 @@ DbResult ForEachUpItem(Db& db, const std::vector<HistMeter>& meters, const std::
                        const DayRange& days, int which, bool (*take)(UpItem& item, void* ctx),
                        void* ctx, std::vector<std::string>* errors, const UpMarks* marks = nullptr);
 
-// ForEachUpItem of both kinds, gathered.
+// ForEachUpItem of the kinds in which, gathered (BG Checks among the
+// treatments).
 DbResult GatherUpload(Db& db, const std::vector<HistMeter>& meters, const std::string& url,
-                      const DayRange& days, UpItems* out);
+                      const DayRange& days, UpItems* out, int which = UpEntries | UpTreatments);
 
 // {"entries":[...],"treatments":[...]} of the items, as export writes it.
 std::string UpItemsJson(const UpItems& items);

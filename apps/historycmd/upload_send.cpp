@@ -41,7 +41,7 @@ static bool SendBatch(UpSender* s)
 {
     if (s->batch.empty())
         return true;
-    bool entries = s->batch[0].from.entry;
+    bool entries = s->batch[0].from.kind == SentEntry;
     const char* path = entries ? "/api/v1/entries" : "/api/v1/treatments";
     std::string body = "[";
     std::vector<HistSent> marks;
@@ -90,7 +90,8 @@ bool UpSend(UpSender* s, UpItem& item)
     if (s->stopped)
         return false;
     bool full = s->batch.size() >= UpBatch;
-    bool otherKind = !s->batch.empty() && s->batch[0].from.entry != item.from.entry;
+    bool otherKind =
+        !s->batch.empty() && (s->batch[0].from.kind == SentEntry) != (item.from.kind == SentEntry);
     if ((full || otherKind) && !SendBatch(s))
         return false;
     s->batch.push_back(std::move(item));

@@ -53,7 +53,7 @@ std::string V3Doc(const UpItem& item)
     if (!o.empty() && o.back() == '}')
         o.pop_back();
     o += ",\"identifier\":" + JsonQuoted(item.ident) + ",\"app\":\"glytab-history\"";
-    if (!item.from.entry)
+    if (item.from.kind != SentEntry)
         o += ",\"date\":" + std::to_string(item.dateMs);
     return o + "}";
 }
@@ -158,7 +158,7 @@ static bool Mark(UpV3* u)
     if (!r.ok())
         return Stop(u, UpDbFailed, "acknowledged but not marked as sent: " + r.message);
     for (const HistSent& s : u->acked)
-        ++(s.entry ? u->res.entries : u->res.treatments);
+        ++(s.kind == SentEntry ? u->res.entries : u->res.treatments);
     u->acked.clear();
     return true;
 }
@@ -167,7 +167,7 @@ bool UpV3Send(UpV3* u, const UpItem& item)
 {
     if (u->stopped)
         return false;
-    int k = item.from.entry ? 0 : 1;
+    int k = item.from.kind == SentEntry ? 0 : 1;
     if (!u->allowed[k]) {
         std::string missing = V3Missing(u->permissions[k], Collections[k]);
         if (!missing.empty()) {

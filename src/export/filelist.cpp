@@ -43,9 +43,10 @@ std::string JsonOfReadings(const std::vector<Reading>& readings, std::string* le
         if (it.kind == NsEntry)
             out += NsDocItem(&d, NsItemJson(it.r, it.at));
     out += NsDocEntriesEnd(&d);
+    // each glucose reading again as a BG Check, as glytab-history's export
     for (const NsItem& it : items)
-        if (it.kind != NsEntry)
-            out += NsDocItem(&d, NsItemJson(it.r, it.at));
+        out += NsDocItem(&d,
+                         it.kind == NsEntry ? NsBgCheckJson(it.r, it.at) : NsItemJson(it.r, it.at));
     out += NsDocEnd(&d);
     *left = NsLeftText(leftOut);
     return out;

@@ -40,14 +40,32 @@ static std::string JsonStr(const std::string& s)
     return o + "\"";
 }
 
+static std::string DeviceName(const Reading& r)
+{
+    std::string device = MeterName(r.profile);
+    if (!r.serial.empty())
+        device += " " + r.serial;
+    return device;
+}
+
+std::string NsBgCheckJson(const Reading& r, const ExportTime& t)
+{
+    // a reading shown in mmol/L keeps its value as shown: its mg/dL is a
+    // range unless a download in mg/dL showed it; Nightscout's API takes
+    // the glucose as a string
+    bool mmol = r.mmol && !r.mgdlKnown;
+    std::string glucose = mmol ? Num("%.1f", r.value) : Num("%.0f", r.mgdl);
+    return "{\"eventType\":\"BG Check\",\"created_at\":" + JsonStr(IsoTime(t)) + ",\"glucose\":\"" +
+           glucose + "\",\"glucoseType\":\"Finger\",\"units\":\"" + (mmol ? "mmol" : "mg/dl") +
+           "\",\"enteredBy\":" + JsonStr("glytab-export " + DeviceName(r)) + "}";
+}
+
 std::string NsItemJson(const Reading& r, const ExportTime& t)
 {
     std::string when = JsonStr(IsoTime(t));
     int kind = NsKindOf(r);
     if (kind == NsEntry) {
-        std::string device = MeterName(r.profile);
-        if (!r.serial.empty())
-            device += " " + r.serial;
+        std::string device = DeviceName(r);
         return "{\"type\":\"mbg\",\"mbg\":" + Num("%.0f", r.mgdl) +
                ",\"date\":" + std::to_string(t.utc * 1000) + ",\"dateString\":" + when +
                ",\"device\":" + JsonStr(device) + "}";

@@ -28,6 +28,12 @@ std::string NsNotes(const Reading& r);
 
 // The JSON object of r at time t (an entry or a treatment by its kind).
 std::string NsItemJson(const Reading& r, const ExportTime& t);
+// The "BG Check" treatment of a glucose reading (an entry's kind) at time t:
+// the value in the meter's own units ("mg/dl" or "mmol", as Nightscout
+// spells them), a finger stick, entered by the program for the meter. It
+// takes the entry's time, seconds and all, so that the two agree and the
+// BG Checks of one minute are kept apart as the entries are.
+std::string NsBgCheckJson(const Reading& r, const ExportTime& t);
 
 // One reading (one of its copies) with the time it goes to Nightscout at.
 struct NsItem {

@@ -1,21 +1,38 @@
 #include "history/sent.h"
 
 #include <sqlite3.h>
+#include <tuple>
 
-DbResult ReadSent(Db& db, const std::string& url, int64_t meter,
-                  std::set<std::pair<int64_t, int>>* sent)
+static const char* const KindNames[SentKinds] = {"entry", "treatment", "bgcheck", "fhir"};
+
+const char* SentKindName(int kind) { return kind >= 0 && kind < SentKinds ? KindNames[kind] : ""; }
+
+bool HistSent::operator<(const HistSent& o) const
+{
+    return std::tie(record, copy, kind) < std::tie(o.record, o.copy, o.kind);
+}
+
+DbResult ReadSent(Db& db, const std::string& url, int64_t meter, std::set<HistSent>* sent)
 {
     sent->clear();
     Stmt st;
-    DbResult r = st.Prepare(db, "SELECT s.record_id, s.copy FROM sent s"
+    DbResult r = st.Prepare(db, "SELECT s.record_id, s.copy, s.kind FROM sent s"
                                 " JOIN records r ON r.id = s.record_id"
                                 " WHERE s.url = ?1 AND r.meter_id = ?2");
     if (r.ok())
         r = st.Bind(1, url);
     if (r.ok())
         r = st.Bind(2, meter);
-    while (r.ok() && (r = st.Step()).code == SQLITE_ROW)
-        sent->insert({st.Int(0), int(st.Int(1))});
+    while (r.ok() && (r = st.Step()).code == SQLITE_ROW) {
+        HistSent m;
+        m.record = st.Int(0);
+        m.copy = int(st.Int(1));
+        m.kind = SentKinds;
+        for (int k = 0; k < SentKinds; ++k)
+            if (st.Text(2) == KindNames[k])
+                m.kind = k;
+        sent->insert(m);
+    }
     return r.code == SQLITE_DONE ? DbResult{} : r;
 }
 
@@ -35,7 +52,7 @@ DbResult MarkSent(Db& db, const std::string& url, const std::vector<HistSent>& i
         if (r.ok())
             r = ins.Bind(3, int64_t(s.copy));
         if (r.ok())
-            r = ins.Bind(4, std::string(s.entry ? "entry" : "treatment"));
+            r = ins.Bind(4, std::string(SentKindName(s.kind)));
         if (r.ok())
             r = ins.Step();
         if (r.code == SQLITE_DONE)

@@ -38,13 +38,17 @@ check_doc() {   # json-file
             and .type == "mbg" and (.mbg | type) == "number" and .mbg == (.mbg | floor)
             and (.date | type) == "number" and (.dateString | type) == "string"
             and (.device | test("^(One Touch 2|Profile)( .+)?$")))
-        and all(.treatments[]; (.created_at | type) == "string" and .enteredBy == "glytab-export"
+        and all(.treatments[]; (.created_at | type) == "string"
+            and ((.eventType == "BG Check" and (.glucose | type) == "string"
+                  and .glucoseType == "Finger" and (.units == "mg/dl" or .units == "mmol")
+                  and (.enteredBy | test("^glytab-export (One Touch 2|Profile)( .+)?$")))
+              or (.enteredBy == "glytab-export" and .eventType != "BG Check"
             and ((.eventType == "Correction Bolus" and (.insulin | type) == "number"
                   and (.notes | type) == "string" and (has("carbs") | not))
               or (.eventType == "Note" and (.notes | type) == "string"
                   and (has("insulin") | not) and (has("carbs") | not))
               or (.eventType == "Carb Correction" and (.carbs | type) == "number"
-                  and (has("insulin") | not))))' "$1" >/dev/null || fail "$1: fields"
+                  and (has("insulin") | not))))))' "$1" >/dev/null || fail "$1: fields"
     # Nightscout keeps one entry per date and type, one treatment per
     # created_at (the instant) and eventType: every record must have its own.
     python3 - "$1" <<'PY' || fail "$1: records that share an upsert key"
@@ -77,11 +81,13 @@ for f in ot_mdy_ampm ot_dmy_24_mmol pr_dmy_24_mmol pr_mdy_ampm_mgdl one_minute; 
 done
 # The three kinds of treatment and the Profile's insulin type in the notes;
 # Regular and the bolus of one minute a second apart.
-[ "$(jq -c '[.treatments[] | [.eventType, .created_at, .insulin, .carbs, .notes]]' "$dir/pr_dmy_24_mmol.json")" = \
+[ "$(jq -c '[.treatments[] | select(.eventType != "BG Check") | [.eventType, .created_at, .insulin, .carbs, .notes]]' "$dir/pr_dmy_24_mmol.json")" = \
   '[["Correction Bolus","1996-03-30T08:25:01+01:00",12,null,"Reg."],["Correction Bolus","1996-03-30T08:25:00+01:00",2.5,null,"Bolus"],["Carb Correction","1996-03-30T08:25:00+01:00",null,45,null],["Note","1996-03-29T22:10:00+01:00",null,null,"type 13 20 U"]]' ] \
     || fail "treatments: $(jq -c .treatments "$dir/pr_dmy_24_mmol.json")"
-# mmol/L readings go to Nightscout in mg/dL.
+# mmol/L readings go to Nightscout in mg/dL as entries, as shown as BG Checks.
 [ "$(jq -c '[.entries[].mbg]' "$dir/ot_dmy_24_mmol.json")" = '[133,40]' ] || fail "mbg from mmol/L"
+[ "$(jq -c '[.treatments[] | [.glucose, .units]]' "$dir/ot_dmy_24_mmol.json")" = '[["7.4","mmol"],["2.2","mmol"]]' ] \
+    || fail "BG Checks in mmol/L: $(jq -c .treatments "$dir/ot_dmy_24_mmol.json")"
 grep -qx 'glytab-export: .*ot_mdy_ampm.dmp: not in the JSON: 1 check-solution, 1 check-strip, 1 check-strip-high, 2 meter-error, 1 high' \
     "$dir/ot_mdy_ampm.err" || fail "left-out counts: $(cat "$dir/ot_mdy_ampm.err")"
 

@@ -42,7 +42,7 @@ db="$dir/h.sqlite"
 
 # Three One Touch II dumps of 250 readings a minute apart (three days of
 # March 2026), and the Profile's fixture of readings and treatments in one
-# minute: 754 entries, 5 treatments.
+# minute: 754 entries, 5 treatments, and each entry again as a BG Check.
 python3 - "$dir" <<'PY'
 import sys
 def line(text, first):
@@ -132,10 +132,10 @@ fi
 n=$((n + 1))
 "${tracer[@]}" "$hist" --db "$db" upload --url "$url" --secret-file "$dir/secret" \
     >"$dir/out$n" 2>"$dir/err$n" || fail "the rest: status $?: $(cat "$dir/err$n")"
-grep -qx "$url: 254 entries and 5 treatments sent" "$dir/out$n" || fail "the rest: $(cat "$dir/out$n")"
+grep -qx "$url: 254 entries and 759 treatments sent" "$dir/out$n" || fail "the rest: $(cat "$dir/out$n")"
 [ "$(state '(d["requests"], d["posted"], d["replaced"], len(d["entries"]), len(d["treatments"]))')" = \
-    "(8, {'entries': 754, 'treatments': 5}, 0, 754, 5)" ] || fail "after the rest: $(state "$brief")"
-[ "$(marked)" = 759 ] || fail "marked after the rest: $(marked)"
+    "(9, {'entries': 754, 'treatments': 759}, 0, 754, 759)" ] || fail "after the rest: $(state "$brief")"
+[ "$(marked)" = 1513 ] || fail "marked after the rest: $(marked)"
 # two readings of one minute (7:28 on 30 March 1996) both held
 [ "$(state '[k for k in d["entries"] if k.startswith("82817088")]')" = \
     "['828170880000 mbg', '828170881000 mbg']" ] || fail "one minute: $(state '[k for k in d["entries"] if k.startswith("8")]')"
@@ -144,14 +144,14 @@ grep -qx "$url: 254 entries and 5 treatments sent" "$dir/out$n" || fail "the res
 # a second run sends nothing
 NIGHTSCOUT_API_SECRET="$secret" run 0 --url "$url"
 grep -qx "$url: nothing to send" "$dir/out$n" || fail "again: $(cat "$dir/out$n")"
-[ "$(state 'd["requests"]')" = 8 ] || fail "the second run sent something"
+[ "$(state 'd["requests"]')" = 9 ] || fail "the second run sent something"
 
 # a token instead, to another site; --meter and --since as export takes them
 kill $srv
 wait $srv 2>/dev/null
 start_site NS_TOKEN="tok-$secret"
 NIGHTSCOUT_TOKEN="tok-$secret" run 0 --url "$url/" --meter OT00000042 --since 2026-03-03
-grep -qx "$url: 250 entries and 0 treatments sent" "$dir/out$n" || fail "token: $(cat "$dir/out$n")"
+grep -qx "$url: 250 entries and 250 treatments sent" "$dir/out$n" || fail "token: $(cat "$dir/out$n")"
 [ "$(state '(d["refused"], len(d["entries"]))')" = "(0, 250)" ] || fail "token: $(state "$brief")"
 
 # the secret nowhere: no output, not the history's file; the hash only in

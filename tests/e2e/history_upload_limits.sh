@@ -58,7 +58,7 @@ says() {   # text: in the last run's standard error
 start_site page
 run 5 10 --url "$url"
 says "POST $url/api/v1/entries: not Nightscout's answer (text/html, not JSON): HTTP/1.1 200 OK; Content-Type text/html; \"<html>\\x0a<body><form>Please log in"
-says "0 entries and 0 treatments sent, 9 left for next time"
+says "0 entries and 0 treatments sent, 13 left for next time"
 [ "$(grep -c '^request' "$log")" = 1 ] || fail "the page: tried again"
 [ "$(marked)" = 0 ] || fail "marked after the page"
 
@@ -117,6 +117,6 @@ done
 # Nightscout's answer: everything marked
 start_site ack
 run 0 10 --url "$url" --timeout 30
-grep -qx "$url: 4 entries and 5 treatments sent" "$dir/out$n" || fail "ack: $(cat "$dir/out$n")"
-[ "$(marked)" = 9 ] || fail "marked $(marked) of 9"
+grep -qx "$url: 4 entries and 9 treatments sent" "$dir/out$n" || fail "ack: $(cat "$dir/out$n")"
+[ "$(marked)" = 13 ] || fail "marked $(marked) of 13"
 echo "PASS"

@@ -29,8 +29,8 @@ readonly_token="reader-e2e$$77b2"
 db="$dir/h.sqlite"
 
 # A One Touch II dump of 120 readings a minute apart and the Profile's
-# fixture of readings and treatments in one minute: 124 entries, 5
-# treatments.
+# fixture of readings and treatments in one minute: 124 entries, and 124
+# BG Checks and 5 other treatments.
 python3 - "$dir" <<'PY'
 import sys
 def line(text, first):
@@ -113,14 +113,14 @@ jwts0="$(state 'len(d["jwts"])')"
 n=$((n + 1))
 "${tracer[@]}" "$hist" --db "$db" upload --url "$url" --token-file "$dir/token" \
     >"$dir/out$n" 2>"$dir/err$n" || fail "auto: status $?: $(cat "$dir/err$n")"
-grep -qx "$url: 124 entries and 5 treatments sent by API v3, 0 of them held already" "$dir/out$n" \
+grep -qx "$url: 124 entries and 129 treatments sent by API v3, 0 of them held already" "$dir/out$n" \
     || fail "auto: $(cat "$dir/out$n" "$dir/err$n")"
 [ "$(state '(d["created"], d["updated"], len(d["entries"]), len(d["treatments"]), d["faults"])')" = \
-    "(129, 0, 124, 5, [])" ] || fail "after auto: $(state "$brief")"
+    "(253, 0, 124, 129, [])" ] || fail "after auto: $(state "$brief")"
 [ "$(state 'len(d["jwts"])')" -ge $((jwts0 + 3)) ] || fail "the JWT was not renewed: $(state 'len(d["jwts"])')"
 [ "$(state 'sum(1 for p in d["paths"] if p == "POST /api/v3/entries")')" -gt 124 ] \
     || fail "no POST was refused and sent again"
-[ "$(marked)" = 129 ] || fail "marked: $(marked)"
+[ "$(marked)" = 253 ] || fail "marked: $(marked)"
 
 # again: nothing to send; --resend twice: everything updated, nothing created
 requests="$(state 'd["requests"]')"
@@ -129,10 +129,10 @@ grep -qx "$url: nothing to send" "$dir/out$n" || fail "again: $(cat "$dir/out$n"
 [ "$(state 'd["requests"]')" = "$requests" ] || fail "the second run asked the site"
 for i in 1 2; do
     run 0 --url "$url" --token-file "$dir/token" --resend
-    grep -qx "$url: 124 entries and 5 treatments sent by API v3, 129 of them held already" "$dir/out$n" \
+    grep -qx "$url: 124 entries and 129 treatments sent by API v3, 253 of them held already" "$dir/out$n" \
         || fail "resend $i: $(cat "$dir/out$n")"
 done
-[ "$(state '(d["created"], len(d["entries"]), len(d["treatments"]))')" = "(129, 124, 5)" ] \
+[ "$(state '(d["created"], len(d["entries"]), len(d["treatments"]))')" = "(253, 124, 129)" ] \
     || fail "after --resend: $(state "$brief")"
 
 # another machine: the same dumps into another history, in another zone
@@ -141,8 +141,8 @@ db2="$dir/h2.sqlite"
 TZ=America/New_York "$hist" --db "$db2" import "$src/tests/fixtures/export/one_minute.dmp" "$dir/ot.dmp" \
     >/dev/null 2>&1 || fail "import 2"
 DB="$db2" run 0 --url "$url" --token-file "$dir/token"
-says "124 entries and 5 treatments sent by API v3, 129 of them held already"
-[ "$(state '(d["created"], len(d["entries"]))')" = "(129, 124)" ] || fail "another history: $(state "$brief")"
+says "124 entries and 129 treatments sent by API v3, 253 of them held already"
+[ "$(state '(d["created"], len(d["entries"]))')" = "(253, 124)" ] || fail "another history: $(state "$brief")"
 
 # other units: a Profile's readings in mmol/L, then the same readings
 # downloaded in mg/dL into another history, are the same documents
@@ -150,10 +150,10 @@ for u in profile.dmp profile_mgdl.txt; do
     "$hist" --db "$dir/$u.sqlite" import "$src/tests/fixtures/dump/$u" >/dev/null 2>&1 || fail "import $u"
 done
 DB="$dir/profile.dmp.sqlite" run 0 --url "$url" --token-file "$dir/token"
-says "1 entries and 1 treatments sent by API v3, 0 of them held already"
+says "1 entries and 2 treatments sent by API v3, 0 of them held already"
 DB="$dir/profile_mgdl.txt.sqlite" run 0 --url "$url" --token-file "$dir/token"
-says "1 entries and 1 treatments sent by API v3, 2 of them held already"
-[ "$(state '(d["created"], len(d["entries"]), len(d["treatments"]))')" = "(131, 125, 6)" ] \
+says "1 entries and 2 treatments sent by API v3, 3 of them held already"
+[ "$(state '(d["created"], len(d["entries"]), len(d["treatments"]))')" = "(256, 125, 131)" ] \
     || fail "other units: $(state "$brief")"
 
 # a pruned site: the marks hold, --resend fills it again
@@ -161,15 +161,15 @@ site /_prune
 run 0 --url "$url" --token-file "$dir/token"
 grep -qx "$url: nothing to send" "$dir/out$n" || fail "pruned: $(cat "$dir/out$n")"
 run 0 --url "$url" --token-file "$dir/token" --resend
-says "124 entries and 5 treatments sent by API v3, 0 of them held already"
-[ "$(state '(d["created"], len(d["entries"]), len(d["treatments"]), d["faults"])')" = "(260, 124, 5, [])" ] \
+says "124 entries and 129 treatments sent by API v3, 0 of them held already"
+[ "$(state '(d["created"], len(d["entries"]), len(d["treatments"]), d["faults"])')" = "(509, 124, 129, [])" ] \
     || fail "refilled: $(state "$brief")"
 
 # a JWT whose exp is within the renewal margin is renewed before each POST
 site "/_set?jwt_uses=0&jwt_life=30"
 jwts0="$(state 'len(d["jwts"])')"
 run 0 --url "$url" --token-file "$dir/token" --resend --meter PR00000077
-[ "$(state 'len(d["jwts"])')" = $((jwts0 + 1 + 9)) ] || fail "exp not read: $(state 'len(d["jwts"])') after $jwts0"
+[ "$(state 'len(d["jwts"])')" = $((jwts0 + 1 + 13)) ] || fail "exp not read: $(state 'len(d["jwts"])') after $jwts0"
 
 jwts="$(state '" ".join(d["jwts"])')"
 stop_site
@@ -179,7 +179,7 @@ start_site nsfake.py "$fix/api1-swagger.json" NS_TOKEN="$token"
 db3="$dir/h3.sqlite"
 "$hist" --db "$db3" import "$dir/ot.dmp" >/dev/null 2>&1 || fail "import 3"
 DB="$db3" run 0 --url "$url" --token-file "$dir/token"
-grep -qx "$url: 120 entries and 0 treatments sent" "$dir/out$n" || fail "v1: $(cat "$dir/out$n")"
+grep -qx "$url: 120 entries and 120 treatments sent" "$dir/out$n" || fail "v1: $(cat "$dir/out$n")"
 [ "$(state '(len(d["entries"]), d["faults"])')" = "(120, [])" ] || fail "v1: $(state "$brief")"
 
 # the token and the JWTs nowhere but on the site's socket

@@ -187,8 +187,13 @@ TEST(HistExport, MetersOneOrAll)
     entries.insert(entries.end(), e2.begin(), e2.end());
     std::sort(entries.begin(), entries.end());
     EXPECT_EQ(Items(got, "entries"), entries);
-    EXPECT_EQ(Items(got, "treatments"), Items(prJson, "treatments"));
-    ASSERT_TRUE(Items(otJson, "treatments").empty());
+    // the treatments: the Profile's and both meters' BG Checks
+    std::vector<std::string> treatments = Items(otJson, "treatments"),
+                             t2 = Items(prJson, "treatments"), gotT = Items(got, "treatments");
+    treatments.insert(treatments.end(), t2.begin(), t2.end());
+    std::sort(treatments.begin(), treatments.end());
+    std::sort(gotT.begin(), gotT.end());
+    EXPECT_EQ(gotT, treatments);
     EXPECT_EQ(got.rfind("{\"entries\":[\n{", 0), 0u);
 
     RunOut none = h.Run({"export", "--csv", "--meter", "NOSUCH"});
@@ -301,10 +306,11 @@ TEST(HistExport, EquivalentYearGivesTheTrueDates)
             std::vector<std::string> e = Items(json.out, "entries"),
                                      t = Items(json.out, "treatments");
             ASSERT_EQ(e.size(), 1u) << json.out << json.err;
-            ASSERT_EQ(t.size(), 1u) << json.out;
+            ASSERT_EQ(t.size(), 2u) << json.out; // the glucose's BG Check and the treatment
             EXPECT_NE(e[0].find("\"date\":" + ms + ","), std::string::npos) << e[0];
             EXPECT_NE(e[0].find("\"dateString\":\"" + when + "\""), std::string::npos) << e[0];
-            EXPECT_NE(t[0].find("\"created_at\":\"" + when + "\""), std::string::npos) << t[0];
+            for (const std::string& ti : t)
+                EXPECT_NE(ti.find("\"created_at\":\"" + when + "\""), std::string::npos) << ti;
         }
 
         std::string file = h.dir.path + "/r.xlsx";

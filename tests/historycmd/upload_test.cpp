@@ -25,12 +25,12 @@ struct Hist {
     Db db;
     Hist() { EXPECT_TRUE(OpenHistory(db, path).ok()); }
     RunOut Run(std::vector<std::string> args) { return RunHist(path, args); }
-    UpItems Gather(const DayRange& days = {})
+    UpItems Gather(const DayRange& days = {}, int which = UpEntries | UpTreatments)
     {
         std::vector<HistMeter> meters;
         UpItems items;
         EXPECT_TRUE(ReadMeters(db, &meters).ok());
-        EXPECT_TRUE(GatherUpload(db, meters, Url, days, &items).ok());
+        EXPECT_TRUE(GatherUpload(db, meters, Url, days, &items, which).ok());
         return items;
     }
 };
@@ -254,7 +254,7 @@ TEST(Upload, DryRunIsExportsJson)
         AddTestDownload(h.db, ReadTestDump(ExportFixture(name)), "2026-12-25T17:05:09+01:00");
         RunOut want = h.Run({"export", "--json"});
         ASSERT_EQ(want.status, 0) << want.err;
-        UpItems all = h.Gather();
+        UpItems all = h.Gather({}, UpAll);
         std::string summary = "glytab-history: upload: " + std::string(Url) + ": " +
                               std::to_string(all.entries.size()) + " entries and " +
                               std::to_string(all.treatments.size()) + " treatments would be sent\n";
@@ -419,3 +419,54 @@ TEST(Upload, Usage)
 }
 
 } // namespace
+
+// A glucose reading goes as an entry and as a BG Check, each marked on its
+// own: a site that took the entries still gets the BG Checks, and
+// --readings-as chooses which a glucose reading goes as.
+TEST(Upload, BgChecksMarkedApartFromEntries)
+{
+    Hist h;
+    AddTestDownload(h.db, Readings("OT1", 3), "2026-03-02T09:00:00+01:00");
+    UpItems all = h.Gather({}, UpAll);
+    ASSERT_EQ(all.entries.size(), 3u);
+    ASSERT_EQ(all.treatments.size(), 3u);
+    for (const UpItem& t : all.treatments) {
+        EXPECT_EQ(t.from.kind, SentBgCheck);
+        EXPECT_NE(t.json.find("\"eventType\":\"BG Check\""), std::string::npos) << t.json;
+    }
+    std::vector<HistSent> entries;
+    for (const UpItem& e : all.entries)
+        entries.push_back(e.from);
+    ASSERT_TRUE(MarkSent(h.db, Url, entries).ok());
+    UpItems left = h.Gather({}, UpAll);
+    EXPECT_EQ(left.entries.size(), 0u);
+    EXPECT_EQ(left.treatments.size(), 3u);
+
+    struct Case {
+        const char* as;
+        int status;
+        const char* said; // the end of standard error
+    } cases[] = {
+        {"entries", 0, ": 0 entries and 0 treatments would be sent\n"},
+        {"treatments", 0, ": 0 entries and 3 treatments would be sent\n"},
+        {"both", 0, ": 0 entries and 3 treatments would be sent\n"},
+        {"mbg", 2, "--readings-as takes entries, treatments or both, not mbg\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.as);
+        RunOut got = h.Run({"upload", "--url", Url, "--dry-run", "--readings-as", c.as});
+        EXPECT_EQ(got.status, c.status);
+        std::string said = c.said;
+        ASSERT_GE(got.err.size(), said.size()) << got.err;
+        EXPECT_NE(got.err.find(said), std::string::npos) << got.err;
+    }
+    // none marked: the BG Checks alone, and the entries alone
+    Hist fresh;
+    AddTestDownload(fresh.db, Readings("OT1", 3), "2026-03-02T09:00:00+01:00");
+    RunOut bg = fresh.Run({"upload", "--url", Url, "--dry-run", "--readings-as=treatments"});
+    EXPECT_NE(bg.err.find(": 0 entries and 3 treatments would be sent"), std::string::npos)
+        << bg.err;
+    RunOut en = fresh.Run({"upload", "--url", Url, "--dry-run", "--readings-as", "entries"});
+    EXPECT_NE(en.err.find(": 3 entries and 0 treatments would be sent"), std::string::npos)
+        << en.err;
+}
