@@ -66,3 +66,14 @@ if ((${#missing[@]})); then
     $sudo apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
 fi
+
+# The FHIR export's check: the npm package fhir (its R4 validator), in
+# tools/node of this tree, never global. tests/e2e/export_fhir.sh fetches
+# it into the build folder when it is not here.
+if ((tests)) && [ ! -d "$(dirname "$0")/node/node_modules/fhir" ]; then
+    node_dir="$(cd "$(dirname "$0")" && pwd)/node"
+    mkdir -p "$node_dir"
+    printf '*\n' >"$node_dir/.gitignore"
+    npm install --no-save --no-audit --no-fund --silent --prefix "$node_dir" fhir@4.12.0 \
+        || echo "note: npm could not install fhir; tests/e2e/export_fhir.sh fetches it or skips" >&2
+fi

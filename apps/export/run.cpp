@@ -9,7 +9,9 @@
 #include "companion/options.h"
 #include "companion/output.h"
 #include "dump/fields.h"
+#include "companion/day.h"
 #include "export/dumpfile.h"
+#include "export/fhir.h"
 #include "export/filelist.h"
 #include "export/sheet.h"
 #include "platform/printable.h"
@@ -18,13 +20,17 @@
 static const char Prog[] = "glytab-export";
 
 static const char Usage[] =
-    "usage: glytab-export [--csv|--json|--xlsx FILE] [-o FILE] [--tz ZONE] [--date-order mdy|dmy]\n"
+    "usage: glytab-export [--csv|--json|--xlsx FILE|--fhir FILE] [-o FILE] [--tz ZONE]\n"
+    "                     [--date-order mdy|dmy] [--patient NAME] [--born DATE] [--id TEXT]\n"
     "                     FILE.dmp\n"
     "       glytab-export --help | --version\n"
     "  --csv            a CSV list for spreadsheets (the default)\n"
     "  --json           a JSON document for Nightscout: {\"entries\":[...],\"treatments\":[...]}\n"
     "  --xlsx FILE      the CSV's columns as a spreadsheet file, with date and number cells,\n"
     "                   written to FILE instead of the standard output (- for it)\n"
+    "  --fhir FILE      a FHIR R4 transaction Bundle (a Patient, the meter's Device, an\n"
+    "                   Observation per glucose reading) to FILE (- for the standard output)\n"
+    "  --patient NAME, --born YYYY-MM-DD, --id TEXT   the Bundle's Patient\n"
     "  -o FILE          the CSV or JSON to FILE instead of the standard output\n"
     "  --tz ZONE        the meter's time zone (default: TZ, else the system's)\n"
     "  --date-order O   mdy or dmy: the order of the dates, over the header's\n"
@@ -36,6 +42,8 @@ struct Args {
     bool json = false;
     bool form = false; // --csv or --json given
     const char* xlsx = nullptr;
+    const char* fhir = nullptr;
+    FhirPatient patient;
     const char* fileOut = nullptr; // -o
     const char* zone = nullptr;
     int order = OrderNone;
@@ -76,6 +84,22 @@ static bool ParseArgs(int argc, char** argv, Args* a, int* ask, std::string* err
             if (!v || !*v)
                 return Bad(err, "--xlsx needs a file");
             a->xlsx = v;
+        } else if (opts && ((v = OptValue(argc, argv, &i, "--fhir", &m)), m)) {
+            if (!v || !*v)
+                return Bad(err, "--fhir needs a file");
+            a->fhir = v;
+        } else if (opts && (((v = OptValue(argc, argv, &i, "--patient", &m)), m) ||
+                            ((v = OptValue(argc, argv, &i, "--born", &m)), m) ||
+                            ((v = OptValue(argc, argv, &i, "--id", &m)), m))) {
+            std::string opt(s, strcspn(s, "="));
+            if (!v || !*v)
+                return Bad(err, opt + " needs a value");
+            int64_t day;
+            if (opt == "--born" && (strlen(v) != 10 || !ReadDay(v, &day)))
+                return Bad(err, "--born needs a date YYYY-MM-DD: " + std::string(v));
+            (opt == "--patient" ? a->patient.name
+             : opt == "--born"  ? a->patient.born
+                                : a->patient.id) = v;
         } else if (opts && ((v = OptValue(argc, argv, &i, "-o", &m)), m)) {
             if (!v || !*v)
                 return Bad(err, "-o needs a file");
@@ -103,10 +127,14 @@ static bool ParseArgs(int argc, char** argv, Args* a, int* ask, std::string* err
     }
     if (!a->file)
         return Bad(err, "no dump file given");
-    if (a->xlsx && a->form)
-        return Bad(err, "give one of --csv, --json and --xlsx");
-    if (a->xlsx && a->fileOut)
-        return Bad(err, "--xlsx names its own file: no -o with it");
+    if (int(a->xlsx != nullptr) + int(a->fhir != nullptr) + int(a->form) > 1)
+        return Bad(err, "give one of --csv, --json, --xlsx and --fhir");
+    if ((a->xlsx || a->fhir) && a->fileOut)
+        return Bad(err, std::string(a->xlsx ? "--xlsx" : "--fhir") +
+                            " names its own file: no -o with it");
+    if ((!a->patient.name.empty() || !a->patient.born.empty() || !a->patient.id.empty()) &&
+        !a->fhir)
+        return Bad(err, "--patient, --born and --id go with --fhir");
     return true;
 }
 
@@ -167,7 +195,13 @@ static int Export(int argc, char** argv, std::string* out, std::string* err)
         return res == LoadOk ? ExitDone : ExitLeftOut;
     }
     std::string text;
-    if (a.json) {
+    const char* outFile = a.fhir ? a.fhir : a.fileOut;
+    if (a.fhir) {
+        std::string left;
+        text = FhirOfReadings(dump.readings, a.patient, &left);
+        if (!left.empty())
+            *err += pre + ": not in the FHIR Bundle: " + left + "\n";
+    } else if (a.json) {
         std::string left;
         text = JsonOfReadings(dump.readings, &left);
         if (!left.empty())
@@ -175,13 +209,13 @@ static int Export(int argc, char** argv, std::string* out, std::string* err)
     } else {
         text = CsvOfReadings(dump.readings);
     }
-    if (!a.fileOut) {
+    if (!outFile || !strcmp(outFile, "-")) {
         *out = std::move(text);
     } else {
         Output o;
-        if (!OutputOpen(&o, a.fileOut, stdout, false, &why) ||
+        if (!OutputOpen(&o, outFile, stdout, false, &why) ||
             (OutputText(&o, text), !OutputClose(&o, &why))) {
-            *err += std::string(Prog) + ": can't write " + a.fileOut + ": " + why + "\n";
+            *err += std::string(Prog) + ": can't write " + outFile + ": " + why + "\n";
             return ExitFailed;
         }
     }

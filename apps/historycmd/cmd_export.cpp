@@ -115,8 +115,7 @@ DbResult Fhir(Run* run, const FhirPatient& p)
             return;
         }
         ExportTime t = ExportTimeOf(rd, run->q.meterTime);
-        for (int c = 0; c < rd.times; ++c)
-            run->text += FhirDocReading(&doc, rd, c, t);
+        run->text += FhirDocReading(&doc, rd, t);
         Flush(run, false);
     });
     run->text += FhirDocEnd(&doc);

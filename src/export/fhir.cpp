@@ -2,6 +2,7 @@
 #include "export/fhir.h"
 
 #include "export/fields.h"
+#include "export/nightscout.h"
 #include "export/ident.h"
 
 const char kFhirReadingSystem[] = "https://glytab.example.org/fhir/reading";
@@ -40,6 +41,7 @@ std::string FhirDocStart(FhirDoc* d, const FhirPatient& p)
     std::string id = p.id.empty() ? "unknown" : p.id;
     d->patientUrl = "urn:uuid:" + NameUuid(kReadingUuidNamespace, "patient|" + id);
     d->devices.clear();
+    d->copies = CopyCounter{};
     d->observations = 0;
     std::string pat =
         "{\"resourceType\":\"Patient\",\"identifier\":" + Identifier(kFhirPatientSystem, id);
@@ -111,18 +113,38 @@ static std::string Observation(const Reading& r, const std::string& uuid, const 
     return o + "}";
 }
 
-std::string FhirDocReading(FhirDoc* d, const Reading& r, int copy, const ExportTime& t)
+std::string FhirDocReading(FhirDoc* d, const Reading& r, const ExportTime& t)
 {
     if (!FhirTakes(r))
         return "";
     std::string o;
     if (d->devices.insert(r.serial).second)
         o += ",\n" + Device(r);
-    std::string uuid = ReadingUuid(r, copy);
-    ++d->observations;
-    return o + ",\n" +
-           Entry("urn:uuid:" + uuid, "Observation", kFhirReadingSystem, uuid,
-                 Observation(r, uuid, t, d->patientUrl));
+    int first = TakeCopies(&d->copies, r);
+    for (int c = 0; c < (r.times > 0 ? r.times : 1); ++c) {
+        std::string uuid = ReadingUuid(r, first + c);
+        ++d->observations;
+        o += ",\n" + Entry("urn:uuid:" + uuid, "Observation", kFhirReadingSystem, uuid,
+                           Observation(r, uuid, t, d->patientUrl));
+    }
+    return o;
 }
 
 std::string FhirDocEnd(FhirDoc*) { return "\n]}\n"; }
+
+std::string FhirOfReadings(const std::vector<Reading>& readings, const FhirPatient& p,
+                           std::string* left)
+{
+    FhirDoc d;
+    std::string o = FhirDocStart(&d, p);
+    int leftOut[RdCarb + 1] = {};
+    for (size_t i = readings.size(); i-- > 0;) {
+        const Reading& r = readings[i];
+        if (FhirTakes(r))
+            o += FhirDocReading(&d, r, ExportTimeOf(r, true));
+        else if (r.kind >= 0 && r.kind <= RdCarb)
+            ++leftOut[r.kind];
+    }
+    *left = NsLeftText(leftOut);
+    return o + FhirDocEnd(&d);
+}

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "export/ident.h"
 #include "export/when.h"
 #include "reading/reading.h"
 
@@ -26,15 +28,23 @@ struct FhirPatient {
 struct FhirDoc {
     std::string patientUrl;
     std::set<std::string> devices;
+    CopyCounter copies;
     int64_t observations = 0;
 };
 
 // The Bundle's start and its Patient entry.
 std::string FhirDocStart(FhirDoc* d, const FhirPatient& p);
-// Copy `copy` of r at time t: its meter's Device when new, then its
-// Observation; "" for a kind that is left out (not glucose or HIGH).
-std::string FhirDocReading(FhirDoc* d, const Reading& r, int copy, const ExportTime& t);
+// Every copy of r (r.times) at time t, the readings fed in time order: its
+// meter's Device when new, then an Observation per copy; "" for a kind
+// that is left out (not glucose or HIGH).
+std::string FhirDocReading(FhirDoc* d, const Reading& r, const ExportTime& t);
 std::string FhirDocEnd(FhirDoc* d);
+
+// The Bundle of one dump file's readings (newest first, as the meter lists
+// them), at the meter's times, the oldest first; *left: the kinds left out
+// ("1 check-solution"), or "".
+std::string FhirOfReadings(const std::vector<Reading>& readings, const FhirPatient& p,
+                           std::string* left);
 
 // Which readings become Observations: glucose and HIGH (a value above
 // the meter's range). Check, error, insulin and carbohydrate records are

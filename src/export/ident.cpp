@@ -2,6 +2,7 @@
 #include "export/ident.h"
 
 #include <cstdio>
+#include <iterator>
 
 #include "export/sha1.h"
 #include "reading/identity.h"
@@ -66,4 +67,19 @@ std::string NameUuid(const std::string& ns, const std::string& name)
 std::string ReadingUuid(const Reading& r, int copy)
 {
     return NameUuid(kReadingUuidNamespace, ReadingIdentText(r, copy));
+}
+
+int TakeCopies(CopyCounter* c, const Reading& r)
+{
+    ReadingKey k = KeyOf(r);
+    if (k.when > c->latest)
+        c->latest = k.when;
+    const int64_t week = 7 * 86400;
+    if (c->next.size() > 64)
+        for (auto it = c->next.begin(); it != c->next.end();)
+            it = it->first.when < c->latest - week ? c->next.erase(it) : std::next(it);
+    int& n = c->next[k];
+    int first = n;
+    n += r.times > 0 ? r.times : 1;
+    return first;
 }
