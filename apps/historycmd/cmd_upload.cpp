@@ -15,6 +15,7 @@
 #include "export/nightscout.h"
 #include "history/records.h"
 #include "historycmd/export_args.h"
+#include "historycmd/upload_fhir.h"
 #include "historycmd/upload_items.h"
 #include "historycmd/upload_jwt.h"
 #include "historycmd/upload_send.h"
@@ -38,6 +39,7 @@ struct UpArgs {
     int api = ApiAuto;
     const char* tokenFile = nullptr;
     bool resend = false;
+    const char* fhir = nullptr; // a FHIR server's base instead of --url
     DayRange days;
 };
 
@@ -79,6 +81,7 @@ static bool ReadUpArgs(int argc, char** argv, UpArgs* a, std::string* why)
                             : arg == "--cacert"      ? &a->cacert
                             : arg == "--token-file"  ? &a->tokenFile
                             : arg == "--api"         ? &api
+                            : arg == "--fhir"        ? &a->fhir
                                                      : nullptr;
         if (!into && !since && !timeout && !readingsAs) {
             *why = "unknown option " + std::string(argv[i]);
@@ -122,7 +125,14 @@ static bool ReadUpArgs(int argc, char** argv, UpArgs* a, std::string* why)
             }
         }
     }
-    if (!a->url) {
+    if (a->fhir && (a->url || a->dryRun || a->secretFile)) {
+        *why = a->url ? "give --url or --fhir, not both"
+               : a->dryRun
+                   ? "--fhir has no --dry-run: glytab-history export --fhir FILE writes the Bundle"
+                   : "--fhir takes a bearer token from --token-file, not --secret-file";
+        return false;
+    }
+    if (!a->url && !a->fhir) {
         *why = "--url is needed";
         return false;
     }
@@ -291,21 +301,73 @@ static bool Take(UpItem& item, void* ctx)
     return l->v3 ? UpV3Send(&*l->v3, item) : UpSend(&l->sender, item);
 }
 
+// --fhir: the readings as transaction Bundles to a FHIR server, the
+// bearer token of --token-file (if any) on each POST.
+static int UploadToFhir(Db& db, const UpArgs& a, const std::vector<HistMeter>& meters,
+                        const std::string& base, FILE* out, FILE* err)
+{
+    std::string token, why;
+    if (a.tokenFile && !ReadTokenFile(a.tokenFile, &token, &why)) {
+        fprintf(err, "%s%s\n", Prog, PrintableLines(why).c_str());
+        return HistBadInput;
+    }
+    if (a.cacert && access(a.cacert, R_OK) != 0) {
+        fprintf(err, "%s--cacert %s: %s\n", Prog, PrintableLines(a.cacert).c_str(),
+                strerror(errno));
+        return HistBadInput;
+    }
+    UpLimits limits =
+        UpLimitsOf(getenv("GLYTAB_UPLOAD_CONNECT_MS"), getenv("GLYTAB_UPLOAD_STALL_S"), a.timeoutS);
+    UpCurl curl(base, UpSecret{}, limits, a.cacert);
+    curl.SetContentType("application/fhir+json");
+    if (!token.empty())
+        curl.SetBearer(token);
+    if (!curl.Ready(&why)) {
+        fprintf(err, "%s%s\n", Prog, why.c_str());
+        return HistSendFailed;
+    }
+    UpPoster poster{UpCurl::Post, &curl, UpSleep, FirstWait(), UpNowMs, curl.DeadlineMs()};
+    UpFhir u;
+    u.db = &db;
+    u.url = base;
+    u.poster = &poster;
+    size_t taken = 0;
+    DbResult r = UploadFhir(db, meters, a.days, a.resend, &u, &taken);
+    if (!r.ok()) {
+        fprintf(err, "%s%s\n", Prog, r.message.c_str());
+        return HistDbFailed;
+    }
+    std::string site = PrintableLines(base);
+    if (!taken) {
+        fprintf(out, "%s: nothing to send\n", site.c_str());
+        return HistDone;
+    }
+    const UpResult& res = u.res;
+    fprintf(res.status == UpDone ? out : err, "%s: %zu observations sent\n", site.c_str(),
+            res.entries);
+    if (res.status == UpDone)
+        return HistDone;
+    fprintf(err, "%s%s\n", Prog, PrintableLines(res.why).c_str());
+    return res.status == UpRefused  ? HistRefused
+           : res.status == UpFailed ? HistSendFailed
+                                    : HistDbFailed;
+}
+
 int CmdUpload(Db& db, int argc, char** argv, FILE* out, FILE* err)
 {
     UpArgs a;
     std::string why, base;
     if (!ReadUpArgs(argc, argv, &a, &why))
         return HistUsage(err, "upload: " + why);
-    if (!ReadSiteUrl(a.url, a.allowHttp, &base, &why)) {
+    if (!ReadSiteUrl(a.fhir ? a.fhir : a.url, a.allowHttp, &base, &why)) {
         fprintf(err, "%s%s\n", Prog, PrintableLines(why).c_str());
         return HistBadInput;
     }
     UpSecret secret;
-    bool gotSecret =
-        a.dryRun || (a.tokenFile ? ReadTokenFile(a.tokenFile, &secret.token, &why)
-                                 : ReadSecret(a.secretFile, getenv("NIGHTSCOUT_API_SECRET"),
-                                              getenv("NIGHTSCOUT_TOKEN"), &secret, &why));
+    bool gotSecret = a.dryRun || a.fhir ||
+                     (a.tokenFile ? ReadTokenFile(a.tokenFile, &secret.token, &why)
+                                  : ReadSecret(a.secretFile, getenv("NIGHTSCOUT_API_SECRET"),
+                                               getenv("NIGHTSCOUT_TOKEN"), &secret, &why));
     if (gotSecret && !a.dryRun && a.api == UpArgs::Api3 && secret.token.empty()) {
         why = "API v3 takes an access token, not the API secret: give --token-file (Nightscout's "
               "admin tools make one for a subject) or NIGHTSCOUT_TOKEN";
@@ -333,6 +395,8 @@ int CmdUpload(Db& db, int argc, char** argv, FILE* out, FILE* err)
         fprintf(err, "%s%s\n", Prog, r.message.c_str());
         return HistDbFailed;
     }
+    if (a.fhir)
+        return UploadToFhir(db, a, meters, base, out, err);
     if (a.dryRun)
         return DryRun(db, meters, base, a.days, a.readingsAs, out, err);
     Live live(a, base, secret, db);

@@ -254,6 +254,12 @@ void UpCurl::SetHeaders()
     curl_easy_setopt(static_cast<CURL*>(curl_), CURLOPT_HTTPHEADER, headers_);
 }
 
+void UpCurl::SetContentType(const std::string& type)
+{
+    lines_[0] = "Content-Type: " + type;
+    SetHeaders();
+}
+
 void UpCurl::SetBearer(const std::string& jwt)
 {
     Hide(jwt);

@@ -56,6 +56,8 @@ class UpCurl {
     // Sends "Authorization: Bearer jwt" from now on; jwt, like the secret,
     // is kept out of every message.
     void SetBearer(const std::string& jwt);
+    // The Content-Type of the bodies posted (application/json else).
+    void SetContentType(const std::string& type);
     // text (and its URL-escaped form) kept out of every message: a token
     // sent in a path
     void Hide(const std::string& text);
