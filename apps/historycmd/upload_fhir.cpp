@@ -79,6 +79,8 @@ bool UpFhirTake(UpFhir* u, const Reading& r, bool send)
 {
     if (u->stopped)
         return false;
+    if (u->doc.patientUrl.empty()) // the Observations refer to the Patient by it
+        FhirDocStart(&u->doc, u->patient);
     int times = r.times > 0 ? r.times : 1;
     if (send && u->batch.size() + size_t(times) > UpBatch && !SendBatch(u))
         return false;
@@ -103,6 +105,7 @@ DbResult UploadFhir(Db& db, const std::vector<HistMeter>& meters, const DayRange
                     UpFhir* u, size_t* taken)
 {
     *taken = 0;
+    u->doc = FhirDoc{}; // the copies counted from the history's first reading on
     std::map<int64_t, std::set<HistSent>> sent;
     for (const HistMeter& m : meters) {
         DbResult r = ReadSent(db, u->url, m.id, &sent[m.id]);
