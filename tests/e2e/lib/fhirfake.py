@@ -9,7 +9,8 @@ is set (else 401). Each entry is a POST of its resource; an ifNoneExist of
 identifier=SYSTEM|VALUE matching a held resource of that type creates
 nothing (200), as conditional create does; else the resource is created
 (201). All or nothing: an entry without a resource or request fails the
-whole Bundle. The answer is a Bundle of type transaction-response.
+whole Bundle, as does a subject or device reference to no fullUrl of the
+Bundle. The answer is a Bundle of type transaction-response.
 GET /_fail?from=N&count=K makes POSTs N .. N+K-1 (from 1) answer 500;
 GET /_state gives what it holds. Prints its port, then serves until
 killed."""
@@ -86,7 +87,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
             state["rejected"] += 1
             return self.answer(400, outcome("not a transaction Bundle"))
         plan = []
+        urls = {e.get("fullUrl") for e in bundle.get("entry", [])}
         for e in bundle.get("entry", []):
+            res = e.get("resource") or {}
+            refs = [res[f]["reference"] for f in ("subject", "device") if f in res]
+            if any(r not in urls for r in refs):
+                state["rejected"] += 1
+                return self.answer(400, outcome("a reference to no entry of the Bundle"))
             res, req = e.get("resource"), e.get("request")
             if not res or not req or req.get("method") != "POST" or req.get("url") != res.get("resourceType"):
                 state["rejected"] += 1
