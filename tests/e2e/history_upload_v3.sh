@@ -6,16 +6,17 @@
 # against the API's schemas; sending again (a second run, --resend twice,
 # another history of the same dumps in another zone, the same readings in
 # other units) creates nothing twice; a pruned site is refilled by
-# --resend; --api auto falls back to API v1 on a site without v3; the
-# token and the JWT are in no output, no file and (under strace) no write
-# but to the site's socket.
+# --resend; a redirect to another origin is not followed; --api auto falls
+# back to API v1 on a site without v3; the token and the JWT are in no
+# output, no file and (under strace) no write but to the site's socket.
 set -uo pipefail
 build="$(cd "$1" && pwd)"
 src="$(cd "$(dirname "$0")/../.." && pwd)"
 hist="$build/glytab-history"
 dir="$(mktemp -d)"
 srv=""
-trap '[ -n "$srv" ] && kill $srv 2>/dev/null; if [ -n "${KEEP:-}" ]; then echo "kept $dir"; else rm -rf "$dir"; fi' EXIT
+other_srv=""
+trap '[ -n "$srv" ] && kill $srv 2>/dev/null; [ -n "$other_srv" ] && kill $other_srv 2>/dev/null; if [ -n "${KEEP:-}" ]; then echo "kept $dir"; else rm -rf "$dir"; fi' EXIT
 source "$src/tests/e2e/lib/home.bash"
 own_home "$dir/own"
 fail() { echo "FAIL: $*"; exit 1; }
@@ -170,6 +171,22 @@ site "/_set?jwt_uses=0&jwt_life=30"
 jwts0="$(state 'len(d["jwts"])')"
 run 0 --url "$url" --token-file "$dir/token" --resend --meter PR00000077
 [ "$(state 'len(d["jwts"])')" = $((jwts0 + 1 + 13)) ] || fail "exp not read: $(state 'len(d["jwts"])') after $jwts0"
+
+# a redirect to another origin is not followed: the JWT stays here
+other_url="$url"
+other_srv=$srv
+start_site nsv3.py "$fix/api3-swagger.json" NSV3_TOKENS="$token:crud:crud"
+other="$url"
+url="$other_url"
+site "/_redirect?to=$other"
+run 5 --url "$url" --token-file "$dir/token" --resend --meter PR00000077
+says "the server answered 307"
+url="$other"
+[ "$(state 'd["requests"]')" = 0 ] || fail "the redirect was followed: $(state 'd["paths"]')"
+stop_site
+srv=$other_srv
+other_srv=""
+url="$other_url"
 
 jwts="$(state '" ".join(d["jwts"])')"
 stop_site

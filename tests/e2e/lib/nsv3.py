@@ -15,7 +15,8 @@ Nightscout documents: the identifier first, then date and type (entries)
 or created_at and eventType (treatments); 201 for a new document, 200 with
 isDeduplication for an update (which needs the update permission).
 GET /_state gives what it holds; /_prune drops every document (a pruned
-site); /_set?jwt_uses=N&jwt_life=S changes the JWTs issued from then on.
+site); /_set?jwt_uses=N&jwt_life=S changes the JWTs issued from then on;
+/_redirect?to=ORIGIN answers every POST with 307 to ORIGIN + its path.
 Prints the port it listens on, then serves until killed."""
 import base64
 import datetime
@@ -122,6 +123,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             for kind in held:
                 held[kind] = []
             return self.answer(200, {})
+        if url.path == "/_redirect":
+            conf["redirect"] = q.get("to", [""])[0]
+            return self.answer(200, {})
         if url.path == "/_set":
             for k in q:
                 conf[k] = int(q[k][0])
@@ -161,6 +165,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
         state["requests"] += 1
         state["paths"].append("POST " + url.path)
         n = state["requests"]
+        if conf.get("redirect"):
+            self.send_response(307)
+            self.send_header("Location", conf["redirect"] + self.path)
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+            return
         if not kind or url.query:
             state["faults"].append("request %d: POST %s" % (n, self.path))
             return self.answer(404, {"status": 404})
