@@ -128,7 +128,7 @@ static bool ParseArgs(int argc, char** argv, Args* a, int* ask, std::string* err
     if (!a->file)
         return Bad(err, "no dump file given");
     if (int(a->xlsx != nullptr) + int(a->fhir != nullptr) + int(a->form) > 1)
-        return Bad(err, "give one of --csv, --json, --xlsx and --fhir");
+        return Bad(err, "give one of --csv, --json and --xlsx");
     if ((a->xlsx || a->fhir) && a->fileOut)
         return Bad(err, std::string(a->xlsx ? "--xlsx" : "--fhir") +
                             " names its own file: no -o with it");

@@ -71,7 +71,7 @@ bool ReadHistArgs(int argc, char** argv, int takes, HistArgs* a, std::string* wh
     }
     if ((takes & ArgForm) &&
         int(a->csv) + int(a->json) + int(a->xlsx != nullptr) + int(a->fhir != nullptr) != 1)
-        return Bad(why, "give one of --csv, --json, --xlsx and --fhir");
+        return Bad(why, "give one of --csv, --json and --xlsx");
     if ((a->xlsx || a->fhir) && a->file)
         return Bad(why, std::string(a->xlsx ? "--xlsx" : "--fhir") +
                             " names its own file: no -o with it");

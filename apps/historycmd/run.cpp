@@ -19,8 +19,9 @@ static const char Usage[] =
     "       glytab-history --help | --version\n"
     "commands:\n"
     "  import [--tz ZONE] FILE...      add raw dump files to the history\n"
-    "  export --csv|--json|--xlsx FILE [--since DATE] [--until DATE] [--meter SERIAL]\n"
-    "         [--tz ZONE] [--meter-time] [-o FILE]\n"
+    "  export --csv|--json|--xlsx FILE|--fhir FILE [--since DATE] [--until DATE]\n"
+    "         [--meter SERIAL] [--tz ZONE] [--meter-time] [-o FILE]\n"
+    "         [--patient NAME] [--born DATE] [--id TEXT]   (with --fhir)\n"
     "                                  the readings in time order, at their true\n"
     "                                  time unless --meter-time, as glytab-export\n"
     "                                  writes them\n"
@@ -31,7 +32,8 @@ static const char Usage[] =
     "                                  a raw dump file of a meter's readings\n"
     "  check                           the database's integrity, the lines'\n"
     "                                  checksums and the schema version\n"
-    "  upload --url URL [--since DATE] [--meter SERIAL] [--secret-file FILE]\n"
+    "  upload --url URL [--readings-as entries|treatments|both] [--since DATE]\n"
+    "         [--meter SERIAL] [--secret-file FILE]\n"
     "         [--cacert FILE] [--timeout SECONDS] [--dry-run] [--allow-http]\n"
     "                                  the readings a Nightscout site has not yet taken\n";
 

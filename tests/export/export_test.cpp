@@ -598,3 +598,30 @@ TEST(ExportZone, OffsetsAroundClockChanges)
 }
 
 } // namespace
+
+// --fhir and its Patient's options: a Bundle on standard output for -, and
+// the command lines that are not right.
+TEST(Export, FhirCommandLine)
+{
+    std::string dmp = FixDir() + "pr_dmy_24_mmol.dmp";
+    Result ok = Export({"--fhir", "-", "--patient", "Ann", "--born=1950-02-03", "--id", "A1", dmp});
+    EXPECT_EQ(ok.status, 0) << ok.err;
+    EXPECT_EQ(ok.out.rfind("{\"resourceType\":\"Bundle\"", 0), 0u) << ok.out.substr(0, 80);
+    EXPECT_NE(ok.out.find("\"birthDate\":\"1950-02-03\""), std::string::npos);
+    EXPECT_NE(ok.err.find("not in the FHIR Bundle: "), std::string::npos) << ok.err;
+    struct Case {
+        std::vector<std::string> args;
+        const char* err;
+    } cases[] = {
+        {{"--fhir", "-", "-o", "x.json", dmp}, "glytab-export: --fhir names its own file"},
+        {{"--fhir", "-", "--json", dmp}, "glytab-export: give one of"},
+        {{"--fhir", "-", "--born", "1950-2-3", dmp}, "glytab-export: --born needs a date"},
+        {{"--patient", "Ann", dmp}, "glytab-export: --patient, --born and --id go with --fhir"},
+        {{"--fhir", dmp}, "glytab-export: no dump file given"},
+    };
+    for (const Case& c : cases) {
+        Result r = Export(c.args);
+        EXPECT_EQ(r.status, 2) << c.err;
+        EXPECT_EQ(r.err.rfind(c.err, 0), 0u) << r.err;
+    }
+}

@@ -13,6 +13,7 @@
 #include "dump/fields.h"
 #include "history/open.h"
 #include "histfill.h"
+#include "support/fixture.h"
 
 namespace {
 
@@ -422,3 +423,24 @@ TEST(HistExport, ZoneComesBackAsItWas)
 }
 
 } // namespace
+
+// The history's Bundle is glytab-export's of the same file: the same
+// entries, the same identifiers (the meter's times: --meter-time, as a
+// file has no clock offset); the options that are not right refused.
+TEST(HistExport, FhirAsGlytabExports)
+{
+    Hist h;
+    std::string pr = ExportFixture("pr_dmy_24_mmol.dmp");
+    AddTestDownload(h.db, ReadTestDump(pr), "2026-12-25T17:05:09+01:00");
+    std::string file = h.dir.path + "/b.json";
+    RunOut got = h.Run({"export", "--fhir", file, "--tz", "UTC0", "--meter-time", "--id", "A1"});
+    EXPECT_EQ(got.status, 0) << got.err;
+    RunOut want = RunExp({"--fhir", "-", "--tz", "UTC0", "--id", "A1", pr});
+    EXPECT_EQ(FileBytes(file), want.out);
+    for (std::vector<std::string> bad :
+         {std::vector<std::string>{"export", "--fhir", file, "-o", file},
+          {"export", "--fhir", file, "--csv"},
+          {"export", "--csv", "--patient", "Ann"},
+          {"export", "--fhir", file, "--born", "1950"}})
+        EXPECT_EQ(h.Run(bad).status, 2) << bad.back();
+}
