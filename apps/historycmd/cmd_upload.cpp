@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <unistd.h>
@@ -14,9 +15,12 @@
 #include "export/nightscout.h"
 #include "history/records.h"
 #include "historycmd/export_args.h"
+#include "historycmd/upload_fhir.h"
 #include "historycmd/upload_items.h"
+#include "historycmd/upload_jwt.h"
 #include "historycmd/upload_send.h"
 #include "historycmd/upload_site.h"
+#include "historycmd/upload_v3.h"
 #include "platform/printable.h"
 
 static const char Prog[] = "glytab-history: upload: ";
@@ -29,6 +33,13 @@ struct UpArgs {
     long timeoutS = 300;
     bool dryRun = false, allowHttp = false;
     int readingsAs = UpEntries | UpBgChecks; // --readings-as
+    // API v3 (--api 3), v1, or v3 where the site has it when an access
+    // token comes from --token-file
+    enum { Api1 = 1, Api3 = 3, ApiAuto = 0 };
+    int api = ApiAuto;
+    const char* tokenFile = nullptr;
+    bool resend = false;
+    const char* fhir = nullptr; // a FHIR server's base instead of --url
     DayRange days;
 };
 
@@ -53,20 +64,24 @@ static bool ReadUpArgs(int argc, char** argv, UpArgs* a, std::string* why)
             arg.resize(eq);
             hasValue = true;
         }
-        if (arg == "--dry-run" || arg == "--allow-http") {
+        if (arg == "--dry-run" || arg == "--allow-http" || arg == "--resend") {
             if (hasValue) {
                 *why = arg + " takes no value";
                 return false;
             }
-            (arg == "--dry-run" ? a->dryRun : a->allowHttp) = true;
+            (arg == "--dry-run" ? a->dryRun : arg == "--resend" ? a->resend : a->allowHttp) = true;
             continue;
         }
+        const char* api = nullptr;
         bool since = arg == "--since", timeout = arg == "--timeout";
         bool readingsAs = arg == "--readings-as";
         const char** into = arg == "--url"           ? &a->url
                             : arg == "--meter"       ? &a->meter
                             : arg == "--secret-file" ? &a->secretFile
                             : arg == "--cacert"      ? &a->cacert
+                            : arg == "--token-file"  ? &a->tokenFile
+                            : arg == "--api"         ? &api
+                            : arg == "--fhir"        ? &a->fhir
                                                      : nullptr;
         if (!into && !since && !timeout && !readingsAs) {
             *why = "unknown option " + std::string(argv[i]);
@@ -101,8 +116,23 @@ static bool ReadUpArgs(int argc, char** argv, UpArgs* a, std::string* why)
         } else {
             *into = v;
         }
+        if (api) {
+            std::string w = api;
+            a->api = w == "1" ? UpArgs::Api1 : w == "3" ? UpArgs::Api3 : UpArgs::ApiAuto;
+            if (w != "1" && w != "3" && w != "auto") {
+                *why = "--api takes 1, 3 or auto, not " + w;
+                return false;
+            }
+        }
     }
-    if (!a->url) {
+    if (a->fhir && (a->url || a->dryRun || a->secretFile)) {
+        *why = a->url ? "give --url or --fhir, not both"
+               : a->dryRun
+                   ? "--fhir has no --dry-run: glytab-history export --fhir FILE writes the Bundle"
+                   : "--fhir takes a bearer token from --token-file, not --secret-file";
+        return false;
+    }
+    if (!a->url && !a->fhir) {
         *why = "--url is needed";
         return false;
     }
@@ -169,8 +199,9 @@ struct Live {
     const UpSecret& secret;
     Db& db;
     std::optional<UpCurl> curl;
-    UpPoster poster;
+    UpPoster poster, getter;
     UpSender sender;
+    std::optional<UpV3> v3; // API v3's upload, else v1's sender
     size_t taken = 0;
     int status = HistDone; // of a connection that could not be made
     std::string why;
@@ -179,6 +210,45 @@ struct Live {
     {
     }
 };
+
+static UpAnswer GetOf(void* ctx, const char* path, const std::string&)
+{
+    return UpCurl::Get(ctx, path);
+}
+static void BearerOf(void* ctx, const std::string& jwt)
+{
+    static_cast<UpCurl*>(ctx)->SetBearer(jwt);
+}
+static int64_t WallS() { return int64_t(time(nullptr)); }
+
+// The JWT and the token's permissions for API v3; under --api auto a site
+// without it gets API v1 on a connection of its own.
+static bool ConnectV3(Live* l, const UpLimits& limits)
+{
+    UpCurl* c = &*l->curl;
+    c->Hide(l->secret.token);
+    l->getter = UpPoster{GetOf, c, UpSleep, FirstWait(), UpNowMs, c->DeadlineMs()};
+    l->poster = UpPoster{UpCurl::Post, c, UpSleep, FirstWait(), UpNowMs, c->DeadlineMs()};
+    UpV3Site site{&l->poster, &l->getter, BearerOf, WallS};
+    if (l->a.api == UpArgs::ApiAuto && !IsV3Site(site)) {
+        l->curl.emplace(l->base, l->secret, limits, l->a.cacert);
+        if (l->curl->Ready(&l->why))
+            return true;
+        l->status = HistSendFailed;
+        return false;
+    }
+    l->v3.emplace();
+    UpV3* u = &*l->v3;
+    u->site = site;
+    u->db = &l->db;
+    u->url = l->base;
+    u->access = l->secret.token;
+    if (UpV3Start(u))
+        return true;
+    l->status = u->res.status == UpRefused ? HistRefused : HistSendFailed;
+    l->why = PrintableLines(u->res.why);
+    return false;
+}
 
 static bool Connect(Live* l)
 {
@@ -189,11 +259,17 @@ static bool Connect(Live* l)
     }
     UpLimits limits = UpLimitsOf(getenv("GLYTAB_UPLOAD_CONNECT_MS"),
                                  getenv("GLYTAB_UPLOAD_STALL_S"), l->a.timeoutS);
-    l->curl.emplace(l->base, l->secret, limits, l->a.cacert);
+    // API v3 sends the access token only for its JWT, never in a query
+    bool maybeV3 = l->a.api == UpArgs::Api3 || (l->a.api == UpArgs::ApiAuto && l->a.tokenFile);
+    l->curl.emplace(l->base, maybeV3 ? UpSecret{} : l->secret, limits, l->a.cacert);
     if (!l->curl->Ready(&l->why)) {
         l->status = HistSendFailed;
         return false;
     }
+    if (maybeV3 && !ConnectV3(l, limits))
+        return false;
+    if (l->v3)
+        return true;
     l->poster.post = UpCurl::Post;
     l->poster.ctx = &*l->curl;
     l->poster.wait = UpSleep;
@@ -205,6 +281,10 @@ static bool Connect(Live* l)
     l->sender.poster = &l->poster;
     return true;
 }
+
+static bool Stopped(const Live& l) { return l.v3 ? l.v3->stopped : l.sender.stopped; }
+
+static const UpResult& ResultOf(const Live& l) { return l.v3 ? l.v3->res : l.sender.res; }
 
 static bool Count(UpItem&, void* ctx)
 {
@@ -218,7 +298,59 @@ static bool Take(UpItem& item, void* ctx)
     if (!l->curl && !Connect(l))
         return false;
     ++l->taken;
-    return UpSend(&l->sender, item);
+    return l->v3 ? UpV3Send(&*l->v3, item) : UpSend(&l->sender, item);
+}
+
+// --fhir: the readings as transaction Bundles to a FHIR server, the
+// bearer token of --token-file (if any) on each POST.
+static int UploadToFhir(Db& db, const UpArgs& a, const std::vector<HistMeter>& meters,
+                        const std::string& base, FILE* out, FILE* err)
+{
+    std::string token, why;
+    if (a.tokenFile && !ReadTokenFile(a.tokenFile, &token, &why)) {
+        fprintf(err, "%s%s\n", Prog, PrintableLines(why).c_str());
+        return HistBadInput;
+    }
+    if (a.cacert && access(a.cacert, R_OK) != 0) {
+        fprintf(err, "%s--cacert %s: %s\n", Prog, PrintableLines(a.cacert).c_str(),
+                strerror(errno));
+        return HistBadInput;
+    }
+    UpLimits limits =
+        UpLimitsOf(getenv("GLYTAB_UPLOAD_CONNECT_MS"), getenv("GLYTAB_UPLOAD_STALL_S"), a.timeoutS);
+    UpCurl curl(base, UpSecret{}, limits, a.cacert);
+    curl.SetContentType("application/fhir+json");
+    if (!token.empty())
+        curl.SetBearer(token);
+    if (!curl.Ready(&why)) {
+        fprintf(err, "%s%s\n", Prog, why.c_str());
+        return HistSendFailed;
+    }
+    UpPoster poster{UpCurl::Post, &curl, UpSleep, FirstWait(), UpNowMs, curl.DeadlineMs()};
+    UpFhir u;
+    u.db = &db;
+    u.url = base;
+    u.poster = &poster;
+    size_t taken = 0;
+    DbResult r = UploadFhir(db, meters, a.days, a.resend, &u, &taken);
+    if (!r.ok()) {
+        fprintf(err, "%s%s\n", Prog, r.message.c_str());
+        return HistDbFailed;
+    }
+    std::string site = PrintableLines(base);
+    if (!taken) {
+        fprintf(out, "%s: nothing to send\n", site.c_str());
+        return HistDone;
+    }
+    const UpResult& res = u.res;
+    fprintf(res.status == UpDone ? out : err, "%s: %zu observations sent\n", site.c_str(),
+            res.entries);
+    if (res.status == UpDone)
+        return HistDone;
+    fprintf(err, "%s%s\n", Prog, PrintableLines(res.why).c_str());
+    return res.status == UpRefused  ? HistRefused
+           : res.status == UpFailed ? HistSendFailed
+                                    : HistDbFailed;
 }
 
 int CmdUpload(Db& db, int argc, char** argv, FILE* out, FILE* err)
@@ -227,13 +359,21 @@ int CmdUpload(Db& db, int argc, char** argv, FILE* out, FILE* err)
     std::string why, base;
     if (!ReadUpArgs(argc, argv, &a, &why))
         return HistUsage(err, "upload: " + why);
-    if (!ReadSiteUrl(a.url, a.allowHttp, &base, &why)) {
+    if (!ReadSiteUrl(a.fhir ? a.fhir : a.url, a.allowHttp, &base, &why)) {
         fprintf(err, "%s%s\n", Prog, PrintableLines(why).c_str());
         return HistBadInput;
     }
     UpSecret secret;
-    if (!a.dryRun && !ReadSecret(a.secretFile, getenv("NIGHTSCOUT_API_SECRET"),
-                                 getenv("NIGHTSCOUT_TOKEN"), &secret, &why)) {
+    bool gotSecret = a.dryRun || a.fhir ||
+                     (a.tokenFile ? ReadTokenFile(a.tokenFile, &secret.token, &why)
+                                  : ReadSecret(a.secretFile, getenv("NIGHTSCOUT_API_SECRET"),
+                                               getenv("NIGHTSCOUT_TOKEN"), &secret, &why));
+    if (gotSecret && !a.dryRun && a.api == UpArgs::Api3 && secret.token.empty()) {
+        why = "API v3 takes an access token, not the API secret: give --token-file (Nightscout's "
+              "admin tools make one for a subject) or NIGHTSCOUT_TOKEN";
+        gotSecret = false;
+    }
+    if (!gotSecret) {
         fprintf(err, "%s%s\n", Prog, PrintableLines(why).c_str());
         return HistBadInput;
     }
@@ -255,6 +395,8 @@ int CmdUpload(Db& db, int argc, char** argv, FILE* out, FILE* err)
         fprintf(err, "%s%s\n", Prog, r.message.c_str());
         return HistDbFailed;
     }
+    if (a.fhir)
+        return UploadToFhir(db, a, meters, base, out, err);
     if (a.dryRun)
         return DryRun(db, meters, base, a.days, a.readingsAs, out, err);
     Live live(a, base, secret, db);
@@ -262,14 +404,17 @@ int CmdUpload(Db& db, int argc, char** argv, FILE* out, FILE* err)
     // read once: the entries marked on the way are not the treatments'
     UpMarks marks;
     r = ReadUpMarks(db, meters, base, &marks);
+    if (a.resend) // everything again: the site keeps one of each
+        for (auto& m : marks)
+            m.second.clear();
     if (r.ok())
         r = ForEachUpItem(db, meters, base, a.days, a.readingsAs & UpEntries, Take, &live, &errors,
                           &marks);
-    if (r.ok() && !live.sender.stopped && live.status == HistDone)
+    if (r.ok() && !Stopped(live) && live.status == HistDone)
         r = ForEachUpItem(db, meters, base, a.days, UpTreatments | (a.readingsAs & UpBgChecks),
                           Take, &live, nullptr, &marks);
-    if (r.ok() && live.curl && !live.sender.stopped)
-        UpSendRest(&live.sender);
+    if (r.ok() && live.curl && !Stopped(live))
+        live.v3 ? UpV3Rest(&*live.v3) : UpSendRest(&live.sender);
     for (const std::string& e : errors)
         fprintf(err, "%s%s\n", Prog, PrintableLines(e).c_str());
     if (!r.ok()) {
@@ -286,9 +431,12 @@ int CmdUpload(Db& db, int argc, char** argv, FILE* out, FILE* err)
         fprintf(out, "%s: nothing to send\n", site.c_str());
         return done;
     }
-    const UpResult& res = live.sender.res;
+    const UpResult& res = ResultOf(live);
     fprintf(res.status == UpDone ? out : err, "%s: %zu entries and %zu treatments sent",
             site.c_str(), res.entries, res.treatments);
+    if (live.v3)
+        fprintf(res.status == UpDone ? out : err, " by API v3, %zu of them held already",
+                res.already);
     if (res.status == UpDone) {
         fputs("\n", out);
         return done;

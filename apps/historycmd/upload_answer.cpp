@@ -147,6 +147,62 @@ std::string MediaType(const std::string& contentType)
 
 } // namespace
 
+bool JsonMember(const std::string& object, const char* name, std::string* raw)
+{
+    JsonScan scan{object};
+    scan.Blanks();
+    if (!scan.Take('{'))
+        return false;
+    scan.Blanks();
+    if (scan.Take('}'))
+        return false;
+    do {
+        scan.Blanks();
+        size_t keyAt = scan.at;
+        if (!scan.String())
+            return false;
+        std::string key = object.substr(keyAt + 1, scan.at - keyAt - 2);
+        scan.Blanks();
+        if (!scan.Take(':'))
+            return false;
+        scan.Blanks();
+        size_t valueAt = scan.at;
+        char kind = 0;
+        if (!scan.Value(&kind))
+            return false;
+        if (key == name) {
+            *raw = object.substr(valueAt, scan.at - valueAt);
+            return true;
+        }
+        scan.Blanks();
+    } while (scan.Take(','));
+    return false;
+}
+
+bool JsonStringOf(const std::string& raw, std::string* text)
+{
+    JsonScan scan{raw};
+    if (!scan.String() || scan.at != raw.size())
+        return false;
+    text->clear();
+    for (size_t i = 1; i + 1 < raw.size(); ++i) {
+        char c = raw[i];
+        if (c == '\\') {
+            c = raw[++i];
+            if (c == 'u')
+                return false; // nothing this reads is other than ASCII
+            c = c == 'n'   ? '\n'
+                : c == 't' ? '\t'
+                : c == 'r' ? '\r'
+                : c == 'b' ? '\b'
+                : c == 'f' ? '\f'
+                           : c;
+        }
+        *text += c;
+    }
+    return true;
+}
+
 UpJsonTop ReadJsonTop(const std::string& text)
 {
     JsonScan scan{text};

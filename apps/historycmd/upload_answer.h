@@ -17,6 +17,13 @@ struct UpJsonTop {
 };
 UpJsonTop ReadJsonTop(const std::string& text);
 
+// The value of member name of a JSON object, as its JSON text; false when
+// object is not an object or has no such member.
+bool JsonMember(const std::string& object, const char* name, std::string* raw);
+// A JSON string's text, its escapes read; false when raw is not a string
+// (or holds a \u escape).
+bool JsonStringOf(const std::string& raw, std::string* text);
+
 // true when a answers sent documents as Nightscout does: status 200 or
 // 201, a JSON Content-Type, and a body of an array of sent objects (or,
 // when one was sent, that one object). false, with why, else.

@@ -4,6 +4,7 @@
 #include <set>
 #include <utility>
 
+#include "export/ident.h"
 #include "export/nightscout.h"
 #include "historycmd/hist_readings.h"
 
@@ -64,6 +65,8 @@ DbResult ForEachUpItem(Db& db, const std::vector<HistMeter>& meters, const std::
                     continue;
                 item.json =
                     as == SentBgCheck ? NsBgCheckJson(it.r, it.at) : NsItemJson(it.r, it.at);
+                item.ident = ReadingUuid(it.r, it.copy);
+                item.dateMs = it.at.utc * 1000;
                 going = take(item, ctx);
             }
         }

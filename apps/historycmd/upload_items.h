@@ -16,7 +16,9 @@
 
 struct UpItem {
     HistSent from;
-    std::string json; // one object of the array
+    std::string json;   // one object of the array
+    std::string ident;  // the reading's and copy's identifier, the same everywhere
+    int64_t dateMs = 0; // the instant it goes to Nightscout at
 };
 
 struct UpItems {

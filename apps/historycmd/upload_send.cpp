@@ -5,10 +5,8 @@
 #include "history/sent.h"
 #include "historycmd/upload_answer.h"
 
-// *outOfTime when a try was left out because the wait before it would end
-// past the upload's time limit.
-static UpAnswer PostTrying(const UpPoster& p, const char* path, const std::string& body, int* tries,
-                           bool* outOfTime)
+UpAnswer UpPostTrying(const UpPoster& p, const char* path, const std::string& body, int* tries,
+                      bool* outOfTime)
 {
     long wait = p.firstWaitMs;
     UpAnswer a = p.post(p.ctx, path, body);
@@ -24,6 +22,18 @@ static UpAnswer PostTrying(const UpPoster& p, const char* path, const std::strin
         a = p.post(p.ctx, path, body);
     }
     return a;
+}
+
+std::string UpFailedWhy(const std::string& where, const UpAnswer& a, int tries, bool outOfTime)
+{
+    std::string why =
+        where + ": " +
+        (a.status ? "the server answered " + std::to_string(a.status) + " (" + AnswerQuote(a) + ")"
+                  : a.why);
+    if (tries > 1 || outOfTime)
+        why += " (" + std::to_string(tries) + (tries > 1 ? " tries" : " try") +
+               (outOfTime ? ", no time left for another" : "") + ")";
+    return why;
 }
 
 // Posts the batch and marks it once the site's answer is Nightscout's.
@@ -44,7 +54,7 @@ static bool SendBatch(UpSender* s)
     UpResult* res = &s->res;
     int tries = 0;
     bool outOfTime = false;
-    UpAnswer a = PostTrying(*s->poster, path, body, &tries, &outOfTime);
+    UpAnswer a = UpPostTrying(*s->poster, path, body, &tries, &outOfTime);
     std::string where = "POST " + s->url + path;
     s->stopped = true;
     if (a.status == 401 || a.status == 403) {
@@ -55,13 +65,7 @@ static bool SendBatch(UpSender* s)
     }
     if (a.status < 200 || a.status > 299) {
         res->status = UpFailed;
-        res->why = where + ": " +
-                   (a.status ? "the server answered " + std::to_string(a.status) + " (" +
-                                   AnswerQuote(a) + ")"
-                             : a.why);
-        if (tries > 1 || outOfTime)
-            res->why += " (" + std::to_string(tries) + (tries > 1 ? " tries" : " try") +
-                        (outOfTime ? ", no time left for another" : "") + ")";
+        res->why = UpFailedWhy(where, a, tries, outOfTime);
         return false;
     }
     std::string notAck;

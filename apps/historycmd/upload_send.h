@@ -16,8 +16,9 @@ struct UpAnswer {
     long status = 0;
     std::string statusLine;  // "HTTP/1.1 200 OK"
     std::string contentType; // as the site sent it
-    std::string body;
-    bool bodyCut = false; // longer than was kept
+    std::string body;        // the secret, the token and the JWT shown as "(the secret)"
+    std::string unhidden;    // of a GET: the body as it came (a JWT renewed is the one in use)
+    bool bodyCut = false;    // longer than was kept
     std::string why;
     bool final = false;
 };
@@ -47,8 +48,17 @@ enum UpStatus {
 struct UpResult {
     int status = UpDone;
     size_t entries = 0, treatments = 0; // acknowledged and marked
+    size_t already = 0;                 // of them, held by the site already (API v3)
     std::string why;                    // for all but UpDone
 };
+
+// One POST, tried again on no answer or a 5xx UpRetries times while the
+// time lasts; tries: how many were made; *outOfTime when a try was left
+// out because the wait before it would end past the time limit.
+UpAnswer UpPostTrying(const UpPoster& p, const char* path, const std::string& body, int* tries,
+                      bool* outOfTime);
+// "POST url: the server answered 500 (...) (4 tries)": a failed POST's why.
+std::string UpFailedWhy(const std::string& where, const UpAnswer& a, int tries, bool outOfTime);
 
 // Items sent as they come, UpBatch to a POST: only one batch is held.
 struct UpSender {

@@ -188,28 +188,27 @@ UpCurl::UpCurl(const std::string& base, const UpSecret& secret, const UpLimits& 
     curl_ = c;
     if (!c)
         return;
-    curl_slist* h = curl_slist_append(nullptr, "Content-Type: application/json");
-    h = h ? curl_slist_append(h, "Accept: application/json") : nullptr;
-    // the body at once, with no wait for a "100 Continue" some servers never send
-    h = h ? curl_slist_append(h, "Expect:") : nullptr;
-    if (h && !secret.apiSecret.empty()) {
-        hidden_[0] = Sha1Hex(secret.apiSecret.data(), secret.apiSecret.size());
-        std::string line = "api-secret: " + hidden_[0];
-        h = curl_slist_append(h, line.c_str());
+    lines_ = {"Content-Type: application/json", "Accept: application/json",
+              // the body at once, with no wait for a "100 Continue" some servers never send
+              "Expect:"};
+    if (!secret.apiSecret.empty()) {
+        std::string hash = Sha1Hex(secret.apiSecret.data(), secret.apiSecret.size());
+        Hide(hash);
+        lines_.push_back("api-secret: " + hash);
     }
-    headers_ = h;
     if (!secret.token.empty()) {
         char* t = curl_easy_escape(c, secret.token.data(), int(secret.token.size()));
         if (t)
             query_ = std::string("?token=") + t;
-        hidden_[0] = secret.token;
-        hidden_[1] = t ? t : "";
+        Hide(secret.token);
         curl_free(t);
     }
-    curl_easy_setopt(c, CURLOPT_HTTPHEADER, h);
+    SetHeaders();
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    // a redirect would take the secret elsewhere: none is followed
+    // a redirect would take the secret, the token or the JWT elsewhere:
+    // none is followed
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(c, CURLOPT_UNRESTRICTED_AUTH, 0L);
     // the headers, and so the secret, go only to a site whose certificate
     // and name are verified
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -225,6 +224,51 @@ UpCurl::UpCurl(const std::string& base, const UpSecret& secret, const UpLimits& 
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, KeepBody);
     curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, KeepStatusLine);
     curl_easy_setopt(c, CURLOPT_USERAGENT, "glytab-history/" GLYTAB_VERSION);
+}
+
+void UpCurl::Hide(const std::string& text)
+{
+    if (text.empty())
+        return;
+    hidden_.push_back(text);
+    CURL* c = static_cast<CURL*>(curl_);
+    char* t = c ? curl_easy_escape(c, text.data(), int(text.size())) : nullptr;
+    if (t && text != t)
+        hidden_.push_back(t);
+    curl_free(t);
+}
+
+void UpCurl::SetHeaders()
+{
+    curl_slist* h = nullptr;
+    bool ok = true;
+    for (const std::string& line : lines_) {
+        curl_slist* more = curl_slist_append(h, line.c_str());
+        ok = ok && more;
+        h = more ? more : h;
+    }
+    curl_slist_free_all(static_cast<curl_slist*>(headers_));
+    headers_ = ok ? h : nullptr;
+    if (!ok)
+        curl_slist_free_all(h);
+    curl_easy_setopt(static_cast<CURL*>(curl_), CURLOPT_HTTPHEADER, headers_);
+}
+
+void UpCurl::SetContentType(const std::string& type)
+{
+    lines_[0] = "Content-Type: " + type;
+    SetHeaders();
+}
+
+void UpCurl::SetBearer(const std::string& jwt)
+{
+    Hide(jwt);
+    const std::string name = "Authorization: Bearer ";
+    for (size_t i = 0; i < lines_.size(); ++i)
+        if (lines_[i].compare(0, name.size(), name) == 0)
+            lines_.erase(lines_.begin() + long(i));
+    lines_.push_back(name + jwt);
+    SetHeaders();
 }
 
 UpCurl::~UpCurl()
@@ -244,7 +288,17 @@ bool UpCurl::Ready(std::string* why) const
 
 UpAnswer UpCurl::Post(void* ctx, const char* path, const std::string& body)
 {
-    UpCurl* self = static_cast<UpCurl*>(ctx);
+    return static_cast<UpCurl*>(ctx)->Ask(path, &body);
+}
+
+UpAnswer UpCurl::Get(void* ctx, const char* path)
+{
+    return static_cast<UpCurl*>(ctx)->Ask(path, nullptr);
+}
+
+UpAnswer UpCurl::Ask(const char* path, const std::string* body)
+{
+    UpCurl* self = this;
     CURL* c = static_cast<CURL*>(self->curl_);
     UpAnswer a;
     std::string timeUp = "the upload's time limit of " + std::to_string(self->limits_.totalS) +
@@ -258,8 +312,12 @@ UpAnswer UpCurl::Post(void* ctx, const char* path, const std::string& body)
     std::string url = self->base_ + path + self->query_;
     char error[CURL_ERROR_SIZE] = "";
     curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(c, CURLOPT_POSTFIELDS, body.data());
-    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
+    if (body) {
+        curl_easy_setopt(c, CURLOPT_POSTFIELDS, body->data());
+        curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body->size()));
+    } else {
+        curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+    }
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
     curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(left));
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &a);
@@ -271,8 +329,10 @@ UpAnswer UpCurl::Post(void* ctx, const char* path, const std::string& body)
     if (code != CURLE_OK) {
         // libcurl's own words may quote the address, token and all
         std::string what = error;
-        if (what.empty() ||
-            (!self->query_.empty() && what.find(self->query_.substr(7)) != std::string::npos))
+        for (const std::string& h : self->hidden_)
+            if (what.find(h) != std::string::npos)
+                what.clear();
+        if (what.empty())
             what = curl_easy_strerror(code);
         a = UpAnswer{};
         a.why = what;
@@ -298,6 +358,8 @@ UpAnswer UpCurl::Post(void* ctx, const char* path, const std::string& body)
         return a;
     }
     // a site that echoes the request must not bring the secret into a message
+    if (!body)
+        a.unhidden = a.body;
     for (const std::string& h : self->hidden_)
         for (size_t at; !h.empty() && (at = a.body.find(h)) != std::string::npos;)
             a.body.replace(at, h.size(), "(the secret)");

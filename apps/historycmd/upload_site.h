@@ -3,6 +3,7 @@
 // never put into a message.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "historycmd/upload_send.h"
 
@@ -50,14 +51,27 @@ class UpCurl {
     bool Ready(std::string* why) const;
     // UpPoster's post, ctx an UpCurl
     static UpAnswer Post(void* ctx, const char* path, const std::string& body);
+    // A GET of path, as Post's
+    static UpAnswer Get(void* ctx, const char* path);
+    // Sends "Authorization: Bearer jwt" from now on; jwt, like the secret,
+    // is kept out of every message.
+    void SetBearer(const std::string& jwt);
+    // The Content-Type of the bodies posted (application/json else).
+    void SetContentType(const std::string& type);
+    // text (and its URL-escaped form) kept out of every message: a token
+    // sent in a path
+    void Hide(const std::string& text);
     // when the time is up, on UpNowMs's clock
     long long DeadlineMs() const { return deadlineMs_; }
 
   private:
+    UpAnswer Ask(const char* path, const std::string* body); // body null: GET
+    void SetHeaders();
     void* curl_ = nullptr;
     void* headers_ = nullptr;
+    std::vector<std::string> lines_; // the headers sent
     std::string base_, query_;
-    std::string hidden_[2]; // the secret as sent: its hash or the token
+    std::vector<std::string> hidden_; // the secret as sent: its hash, the token, the JWT
     UpLimits limits_;
     long long deadlineMs_ = 0;
 };

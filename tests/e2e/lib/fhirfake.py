@@ -1,0 +1,127 @@
+#!/usr/bin/env python3
+"""A stand-in for a FHIR R4 server on 127.0.0.1, for glytab-history upload
+--fhir.
+
+usage: fhirfake.py
+POST / takes a Bundle of type transaction (anything else: 400 with an
+OperationOutcome), with "Authorization: Bearer FHIR_TOKEN" when FHIR_TOKEN
+is set (else 401). Each entry is a POST of its resource; an ifNoneExist of
+identifier=SYSTEM|VALUE matching a held resource of that type creates
+nothing (200), as conditional create does; else the resource is created
+(201). All or nothing: an entry without a resource or request fails the
+whole Bundle, as does a subject or device reference to no fullUrl of the
+Bundle. The answer is a Bundle of type transaction-response.
+GET /_fail?from=N&count=K makes POSTs N .. N+K-1 (from 1) answer 500;
+GET /_state gives what it holds. Prints its port, then serves until
+killed."""
+import http.server
+import json
+import os
+import threading
+import urllib.parse
+import uuid
+
+TOKEN = os.environ.get("FHIR_TOKEN", "")
+state = {"requests": 0, "refused": 0, "rejected": 0, "failed": 0, "created": 0, "matched": 0,
+         "fail_from": 0, "fail_count": 0, "types": []}
+held = {}  # resource type -> {(system, value): id}
+lock = threading.Lock()
+
+
+def outcome(text):
+    return {"resourceType": "OperationOutcome",
+            "issue": [{"severity": "error", "code": "invalid", "diagnostics": text}]}
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, *args):
+        pass
+
+    def answer(self, status, doc):
+        body = json.dumps(doc).encode()
+        self.send_response(status)
+        self.send_header("Content-Type", "application/fhir+json; charset=utf-8")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def do_GET(self):
+        with lock:
+            url = urllib.parse.urlsplit(self.path)
+            if url.path == "/_fail":
+                q = urllib.parse.parse_qs(url.query)
+                state["fail_from"] = int(q["from"][0])
+                state["fail_count"] = int(q["count"][0])
+                return self.answer(200, {})
+            if url.path == "/_state":
+                doc = dict(state)
+                doc["held"] = {t: len(v) for t, v in held.items()}
+                return self.answer(200, doc)
+            self.answer(404, outcome("not found"))
+
+    def do_POST(self):
+        with lock:
+            self.post()
+
+    def post(self):
+        body = self.rfile.read(int(self.headers.get("Content-Length", 0)))
+        state["requests"] += 1
+        n = state["requests"]
+        state["types"].append(self.headers.get("Content-Type"))
+        if self.path != "/":
+            return self.answer(404, outcome("POST " + self.path))
+        if TOKEN and self.headers.get("Authorization") != "Bearer " + TOKEN:
+            state["refused"] += 1
+            return self.answer(401, outcome("no or a wrong bearer token"))
+        if state["fail_from"] <= n < state["fail_from"] + state["fail_count"]:
+            state["failed"] += 1
+            return self.answer(500, outcome("down"))
+        try:
+            bundle = json.loads(body)
+        except ValueError as e:
+            state["rejected"] += 1
+            return self.answer(400, outcome("not JSON: %s" % e))
+        if bundle.get("resourceType") != "Bundle" or bundle.get("type") != "transaction":
+            state["rejected"] += 1
+            return self.answer(400, outcome("not a transaction Bundle"))
+        plan = []
+        urls = {e.get("fullUrl") for e in bundle.get("entry", [])}
+        for e in bundle.get("entry", []):
+            res = e.get("resource") or {}
+            refs = [res[f]["reference"] for f in ("subject", "device") if f in res]
+            if any(r not in urls for r in refs):
+                state["rejected"] += 1
+                return self.answer(400, outcome("a reference to no entry of the Bundle"))
+            res, req = e.get("resource"), e.get("request")
+            if not res or not req or req.get("method") != "POST" or req.get("url") != res.get("resourceType"):
+                state["rejected"] += 1
+                return self.answer(400, outcome("an entry that is not a POST of its resource"))
+            key = None
+            cond = req.get("ifNoneExist", "")
+            if cond.startswith("identifier="):
+                system, _, value = cond[len("identifier="):].partition("|")
+                key = (system, value)
+                if not any(i.get("system") == system and i.get("value") == value
+                           for i in res.get("identifier", [])):
+                    state["rejected"] += 1
+                    return self.answer(400, outcome("ifNoneExist not the resource's identifier"))
+            plan.append((res["resourceType"], key))
+        out = []
+        for kind, key in plan:
+            have = held.setdefault(kind, {})
+            if key is not None and key in have:
+                state["matched"] += 1
+                out.append({"response": {"status": "200 OK", "location": "%s/%s" % (kind, have[key])}})
+                continue
+            rid = str(uuid.uuid4())
+            have[key if key is not None else rid] = rid
+            state["created"] += 1
+            out.append({"response": {"status": "201 Created", "location": "%s/%s/_history/1" % (kind, rid)}})
+        self.answer(200, {"resourceType": "Bundle", "type": "transaction-response", "entry": out})
+
+
+server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+print(server.server_address[1], flush=True)
+server.serve_forever()
