@@ -32,10 +32,12 @@ static const char Usage[] =
     "                                  a raw dump file of a meter's readings\n"
     "  check                           the database's integrity, the lines'\n"
     "                                  checksums and the schema version\n"
-    "  upload --url URL [--readings-as entries|treatments|both] [--since DATE]\n"
-    "         [--meter SERIAL] [--secret-file FILE]\n"
-    "         [--cacert FILE] [--timeout SECONDS] [--dry-run] [--allow-http]\n"
+    "  upload --url URL [--api 1|3|auto] [--readings-as entries|treatments|both]\n"
+    "         [--since DATE] [--meter SERIAL] [--secret-file FILE] [--token-file FILE]\n"
+    "         [--cacert FILE] [--timeout SECONDS] [--resend] [--dry-run] [--allow-http]\n"
     "                                  the readings a Nightscout site has not yet taken\n"
+    "  upload --fhir URL [--token-file FILE] [--since DATE] [--meter SERIAL] [--resend]\n"
+    "                                  the readings a FHIR server has not yet taken\n"
     "  a1c add DATE VALUE [% | mmol/mol] | a1c list | a1c remove DATE\n"
     "                                  the lab's A1C results, one a day\n";
 

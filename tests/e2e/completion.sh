@@ -65,7 +65,8 @@ glytab-history --db h.db import pr_mdy_ampm_mgdl.dmp ot_dmy_24_mmol.dmp > /dev/n
 dumps=(B.DMP a.dmp ot_dmy_24_mmol.dmp pr_mdy_ampm_mgdl.dmp sub)
 
 # Commands, their options and the values options take.
-expect "glytab-history " check downloads dump export import meters upload
+expect "glytab-history " a1c check downloads dump export import meters upload
+expect "glytab-history a1c " add list remove
 expect "glytab-history --db h.db ex" export
 expect "glytab-history --" --db --help --version
 expect "glytab-history export --meter-t" --meter-time
