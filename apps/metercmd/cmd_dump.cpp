@@ -73,43 +73,12 @@ std::vector<std::string> RawLines()
     return lines;
 }
 
-// The clock is asked right after the dump, as the archiving asks it: the
-// meter is awake, and its failure is no question (no offset then).
-bool ClockStop(void* ctx)
-{
-    const MeterAsk& a = *static_cast<const MeterAsk*>(ctx);
-    return a.stop(a.ctx);
-}
-bool ClockReady(void*, int) { return true; }
-bool ClockSay(void* ctx, const MeterMsg& m)
-{
-    const MeterAsk& a = *static_cast<const MeterAsk*>(ctx);
-    return m.id != MsgClockFailed && a.say(a.ctx, m);
-}
-
 // The verified download as the history takes it, with the meter's clock
 // read after it when readClock.
 HistDownload Record(MeterSession& s, bool readClock)
 {
-    HistDownload d;
-    d.header = DumpBuffer.Lines[0];
-    for (int i = 1; i < DumpBuffer.Count; ++i)
-        d.lines.emplace_back(DumpBuffer.Lines[i]);
-    d.profile = DumpBuffer.LineLetter == 'I';
-    d.source = HistFromDownload;
-    char reply[ReplySize + 1] = "";
     MeterAsk a = SessionAsk(s);
-    const MeterAsk clock = {&a, ClockStop, ClockReady, ClockSay, nullptr};
-    bool answered = readClock && ReadClock(clock, reply, sizeof reply) == OpOk && reply[0];
-    time_t now = ClkTime();
-    d.pcTime = PcTimeText(now);
-    DumpHdrRec h{};
-    if (answered && ReadDumpHdr(DumpBuffer.Lines[0], &h) &&
-        ClockOffset(reply, HdrDateOrder(h.DateFmt), now, &d.clockOffset)) {
-        d.hasClock = true;
-        d.meterClock = reply;
-    }
-    return d;
+    return DownloadRecord(a, readClock);
 }
 
 // The lines as the export writes them, each reading at its true time (the

@@ -46,17 +46,9 @@ bool Stop(void* ctx)
 // and the run ends with status 3.
 void OpenOrEnd(MeterSession& s)
 {
-    if (PortOpened)
+    int st = OpenPortStatus();
+    if (st == ComOk)
         return;
-    OnExit(ExitPort, ClosePort);
-    int par = Settings.parity;
-    int code = (par >= 0 && par < NumParity) ? ParityTab[par].code : -1;
-    int st = ComOpen(Settings.comport, Settings.irq, Settings.portaddr, CurBaud(), code,
-                     Settings.startstop, Settings.framesize);
-    if (st == ComOk) {
-        PortOpened = 1;
-        return;
-    }
     s.openFailed = true;
     if (st == ComNoPort) {
         Say(s, "%s is not available.", SessionPort(s).c_str());

@@ -122,10 +122,8 @@ static HistAdded ArchiveApart(const HistPlace& place, const HistDownload& d)
     return out;
 }
 
-HistAdded ArchiveDownload(const MeterAsk& a, const HistPlace& place)
+HistDownload DownloadRecord(const MeterAsk& a, bool readClock)
 {
-    if (place.off || DumpBuffer.Count < 1)
-        return {};
     HistDownload d;
     d.header = DumpBuffer.Lines[0];
     for (int i = 1; i < DumpBuffer.Count; ++i)
@@ -133,10 +131,10 @@ HistAdded ArchiveDownload(const MeterAsk& a, const HistPlace& place)
     d.profile = DumpBuffer.LineLetter == 'I';
     d.source = HistFromDownload;
 
-    char reply[ReplySize + 1];
+    char reply[ReplySize + 1] = "";
     ClockAsk inner{&a};
     const MeterAsk clock = {&inner, ClockStop, ClockReady, ClockSay, nullptr};
-    bool answered = ReadClock(clock, reply, sizeof reply) == OpOk && reply[0];
+    bool answered = readClock && ReadClock(clock, reply, sizeof reply) == OpOk && reply[0];
     time_t now = ClkTime();
     d.pcTime = PcTimeText(now);
     DumpHdrRec h{};
@@ -145,8 +143,14 @@ HistAdded ArchiveDownload(const MeterAsk& a, const HistPlace& place)
         d.hasClock = true;
         d.meterClock = reply;
     }
+    return d;
+}
 
-    return ArchiveApart(place, d);
+HistAdded ArchiveDownload(const MeterAsk& a, const HistPlace& place)
+{
+    if (place.off || DumpBuffer.Count < 1)
+        return {};
+    return ArchiveApart(place, DownloadRecord(a, true));
 }
 
 void ArchiveDump(const HistPlace& place)

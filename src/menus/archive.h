@@ -16,6 +16,12 @@ HistPlace HistoryOff();
 // Makes the place's folder, opens the history and adds the download.
 HistAdded ArchiveTo(const HistPlace& place, const HistDownload& d);
 
+// The DumpBuffer's download, just verified, as the history takes it, with
+// the meter's clock read through a right after the dump when readClock
+// (a.ready is not asked again; no clock offset when it does not answer).
+// The buffer holds at least its header.
+HistDownload DownloadRecord(const MeterAsk& a, bool readClock);
+
 // The DumpBuffer's download, just verified, into the history at place:
 // the meter's clock read through a right after the dump (a.ready is not
 // asked again; no clock offset when it does not answer), the download

@@ -22,19 +22,25 @@ const char* ParityName()
     return (i >= 0 && i < NumParity) ? ParityTab[i].name : "?";
 }
 
-int OpenPort()
+int OpenPortStatus()
 {
     if (PortOpened)
-        return 1;
+        return ComOk;
     OnExit(ExitPort, ClosePort);
     int par = Settings.parity;
     int code = (par >= 0 && par < NumParity) ? ParityTab[par].code : -1;
     int st = ComOpen(Settings.comport, Settings.irq, Settings.portaddr, CurBaud(), code,
                      Settings.startstop, Settings.framesize);
-    if (st == ComOk) {
+    if (st == ComOk)
         PortOpened = 1;
+    return st;
+}
+
+int OpenPort()
+{
+    int st = OpenPortStatus();
+    if (st == ComOk)
         return 1;
-    }
     ShowOpenFail(st);
 }
 

@@ -6,6 +6,9 @@
 extern int16_t PortOpened;
 
 int OpenPort(); // 1 open (or already open); a failure ends the program
+// OpenPort's open without its screen: ComOk (also when already open), else
+// the driver's status for the caller to tell.
+int OpenPortStatus();
 // Called by ExitProg (registered at the first OpenPort).
 void ClosePort();
 // The screen for a ComOpen status other than 0, with the host's reason on
