@@ -48,6 +48,8 @@ bool ParseDump(const Args& a, DumpOpts* o, std::string* why)
             }
         } else if (a[i] == "--no-history") {
             o->noHistory = true;
+        } else if (a[i] == "--meter-time") {
+            o->meterTime = true;
         } else {
             *why = "dump: unknown argument: " + a[i];
             return false;
@@ -82,8 +84,9 @@ HistDownload Record(MeterSession& s, bool readClock)
 }
 
 // The lines as the export writes them, each reading at its true time (the
-// meter's plus the offset of the clock read after this download).
-bool Converted(MeterSession& s, const std::vector<std::string>& lines, int format,
+// meter's plus the offset of the clock read after this download) unless
+// meterTime.
+bool Converted(MeterSession& s, const std::vector<std::string>& lines, int format, bool meterTime,
                const HistDownload& d, std::string* text)
 {
     DumpReadings dump;
@@ -98,7 +101,7 @@ bool Converted(MeterSession& s, const std::vector<std::string>& lines, int forma
         return false;
     }
     // the writers write the meter's own times: each is moved to its true one
-    int64_t offset = d.hasClock ? TrueOffset(d.clockOffset) : 0;
+    int64_t offset = d.hasClock && !meterTime ? TrueOffset(d.clockOffset) : 0;
     for (Reading& rd : dump.readings) {
         rd.hasOffset = offset != 0;
         rd.offset = offset;
@@ -152,7 +155,7 @@ int RunDump(MeterSession& s, const DumpOpts& o, FILE* out)
     if (o.format == DumpOpts::Raw) {
         for (const std::string& l : lines)
             text += l + "\r\n";
-    } else if (!Converted(s, lines, o.format, d, &text)) {
+    } else if (!Converted(s, lines, o.format, o.meterTime, d, &text)) {
         return MeterBadDump;
     }
     if (!Write(s, o.file, out, text))

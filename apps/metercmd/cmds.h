@@ -13,6 +13,7 @@ struct DumpOpts {
     std::string file; // "" standard output
     enum { Raw, Csv, Json } format = Raw;
     bool noHistory = false;
+    bool meterTime = false; // CSV and JSON at the meter's own time
 };
 bool ParseDump(const Args& a, DumpOpts* o, std::string* why);
 int RunDump(MeterSession& s, const DumpOpts& o, FILE* out);

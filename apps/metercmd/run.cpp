@@ -24,7 +24,7 @@
 static const char Usage[] =
     "usage: glytab-meter [--port COMn|DEVICE] [--timeout SECONDS] [-v] COMMAND\n"
     "commands:\n"
-    "  dump [-o FILE] [--format raw|csv|json] [--no-history]\n"
+    "  dump [-o FILE] [--format raw|csv|json] [--no-history] [--meter-time]\n"
     "  clock [--set now|YYYY-MM-DDThh:mm[:ss]|\"mm/dd/yy hh:mm[:ss]\" [--equivalent-year]]\n"
     "  status [--json]\n"
     "  set NAME=VALUE...\n"

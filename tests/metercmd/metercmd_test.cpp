@@ -198,6 +198,9 @@ TEST_F(MeterCmd, DumpFormatsAtTheTrueTime)
         {{"dump", "--format", "json", "--no-history"},
          "\"2027-01-03T09:30:00+00:00\"",
          "\"2027-01-02T08:00:00+00:00\""},
+        {{"dump", "--format", "csv", "--meter-time"},
+         "\r\n2010-01-03T09:30:00+00:00,",
+         "\r\n2010-01-02T08:00:00+00:00,"},
     };
     for (const auto& c : cases) {
         Restart();
@@ -215,7 +218,8 @@ TEST_F(MeterCmd, DumpFormatsAtTheTrueTime)
         ASSERT_EQ(r.status, MeterDone) << c.args[2] << r.err;
         EXPECT_NE(r.out.find(c.first), std::string::npos) << c.args[2] << r.out;
         EXPECT_NE(r.out.find(c.second), std::string::npos) << c.args[2] << r.out;
-        EXPECT_EQ(r.out.find("2010-"), std::string::npos) << c.args[2] << r.out;
+        const char* other = c.args.back() == "--meter-time" ? "2027-" : "2010-";
+        EXPECT_EQ(r.out.find(other), std::string::npos) << c.args[2] << r.out;
         EXPECT_EQ(Sent("DMF"), 1) << c.args[2];
     }
 }
