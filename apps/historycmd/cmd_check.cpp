@@ -2,7 +2,10 @@
 #include "history/check.h"
 #include "history/why.h"
 #include "historycmd/cmds.h"
+#include "platform/access.h"
 #include "platform/printable.h"
+
+#include <string>
 
 int CmdCheck(Db& db, int argc, char** argv, FILE* out, FILE* err)
 {
@@ -14,6 +17,18 @@ int CmdCheck(Db& db, int argc, char** argv, FILE* out, FILE* err)
     if (!r.ok()) {
         fprintf(err, "glytab-history: %s: %s\n", file.c_str(), HistoryWhy(r).c_str());
         return HistDbFailed;
+    }
+    // health data: said, not a problem, so an older history still takes
+    // its downloads
+    std::string folder = file.substr(0, file.find_last_of('/') + 1);
+    for (const std::string& f : {file, folder.empty() ? std::string(".") : folder}) {
+        unsigned mode = 0;
+        if (OthersMayRead(f, &mode))
+            fputs(PrintableLines("glytab-history: note: " + f + " may be read by others (mode " +
+                                 std::to_string(mode >> 6 & 7) + std::to_string(mode >> 3 & 7) +
+                                 std::to_string(mode & 7) + "): chmod go-rwx '" + f + "'\n")
+                      .c_str(),
+                  err);
     }
     if (c.problems.empty()) {
         fprintf(out, "ok, schema version %lld\n", (long long)c.version);

@@ -396,6 +396,16 @@ TEST(HistoryCheck, SoundAndUnsound)
     Ran ok = History({"--db", db, "check"});
     EXPECT_EQ(ok.status, 0);
     EXPECT_EQ(ok.out, "ok, schema version " + std::to_string(HistorySchema) + "\n");
+    EXPECT_EQ(ok.err, "");
+    // readable by others: said on stderr, still sound
+    fs::permissions(db, fs::perms::group_read | fs::perms::others_read, fs::perm_options::add);
+    Ran open = History({"--db", db, "check"});
+    EXPECT_EQ(open.status, 0);
+    EXPECT_EQ(open.out, ok.out);
+    EXPECT_NE(open.err.find("h.sqlite may be read by others (mode 644): chmod go-rwx"),
+              std::string::npos)
+        << open.err;
+    fs::permissions(db, fs::perms::group_read | fs::perms::others_read, fs::perm_options::remove);
     struct Case {
         const char* damage;
         const char* problem;
