@@ -17,15 +17,17 @@ killed."""
 import http.server
 import json
 import os
-import threading
+import sys
 import urllib.parse
 import uuid
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import standin  # noqa: E402
 
 TOKEN = os.environ.get("FHIR_TOKEN", "")
 state = {"requests": 0, "refused": 0, "rejected": 0, "failed": 0, "created": 0, "matched": 0,
          "fail_from": 0, "fail_count": 0, "types": []}
 held = {}  # resource type -> {(system, value): id}
-lock = threading.Lock()
 
 
 def outcome(text):
@@ -33,22 +35,11 @@ def outcome(text):
             "issue": [{"severity": "error", "code": "invalid", "diagnostics": text}]}
 
 
-class Handler(http.server.BaseHTTPRequestHandler):
-    protocol_version = "HTTP/1.1"
-
-    def log_message(self, *args):
-        pass
-
-    def answer(self, status, doc):
-        body = json.dumps(doc).encode()
-        self.send_response(status)
-        self.send_header("Content-Type", "application/fhir+json; charset=utf-8")
-        self.send_header("Content-Length", str(len(body)))
-        self.end_headers()
-        self.wfile.write(body)
+class Handler(standin.JsonHandler):
+    content_type = "application/fhir+json; charset=utf-8"
 
     def do_GET(self):
-        with lock:
+        with self.lock:
             url = urllib.parse.urlsplit(self.path)
             if url.path == "/_fail":
                 q = urllib.parse.parse_qs(url.query)
@@ -60,10 +51,6 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 doc["held"] = {t: len(v) for t, v in held.items()}
                 return self.answer(200, doc)
             self.answer(404, outcome("not found"))
-
-    def do_POST(self):
-        with lock:
-            self.post()
 
     def post(self):
         body = self.rfile.read(int(self.headers.get("Content-Length", 0)))

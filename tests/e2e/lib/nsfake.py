@@ -16,11 +16,11 @@ import http.server
 import json
 import os
 import sys
-import threading
 import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import oaschema  # noqa: E402
+import standin  # noqa: E402
 
 API = json.load(open(sys.argv[1]))
 HASH = os.environ.get("NS_SECRET_SHA1", "")
@@ -36,7 +36,6 @@ state = {
     "fail_count": 0,
 }
 held = {"entries": {}, "treatments": {}}
-lock = threading.Lock()
 
 
 def key(kind, item):
@@ -46,27 +45,7 @@ def key(kind, item):
     return "%s %s" % (when, item["eventType"])
 
 
-class Handler(http.server.BaseHTTPRequestHandler):
-    protocol_version = "HTTP/1.1"
-
-    def log_message(self, *args):
-        pass
-
-    def answer(self, status, doc):
-        body = json.dumps(doc).encode()
-        self.send_response(status)
-        self.send_header("Content-Type", "application/json")
-        self.send_header("Content-Length", str(len(body)))
-        self.end_headers()
-        self.wfile.write(body)
-
-    def do_GET(self):
-        with lock:
-            self.get()
-
-    def do_POST(self):
-        with lock:
-            self.post()
+class Handler(standin.JsonHandler):
 
     def get(self):
         url = urllib.parse.urlsplit(self.path)

@@ -26,12 +26,12 @@ import http.server
 import json
 import os
 import sys
-import threading
 import time
 import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import oaschema  # noqa: E402
+import standin  # noqa: E402
 
 API = json.load(open(sys.argv[1]))
 KEY = os.urandom(32)
@@ -45,7 +45,6 @@ state = {"requests": 0, "jwts": [], "refused": 0, "forbidden": 0, "created": 0,
          "updated": 0, "faults": [], "paths": []}
 held = {"entries": [], "treatments": []}
 uses = {}
-lock = threading.Lock()
 SCHEMA = {"entries": "Entry", "treatments": "Treatment"}
 
 
@@ -89,27 +88,8 @@ def fallback(kind, doc):
     return (when, doc.get("eventType"))
 
 
-class Handler(http.server.BaseHTTPRequestHandler):
-    protocol_version = "HTTP/1.1"
-
-    def log_message(self, *args):
-        pass
-
-    def answer(self, status, doc):
-        body = json.dumps(doc).encode()
-        self.send_response(status)
-        self.send_header("Content-Type", "application/json; charset=utf-8")
-        self.send_header("Content-Length", str(len(body)))
-        self.end_headers()
-        self.wfile.write(body)
-
-    def do_GET(self):
-        with lock:
-            self.get()
-
-    def do_POST(self):
-        with lock:
-            self.post()
+class Handler(standin.JsonHandler):
+    content_type = "application/json; charset=utf-8"
 
     def get(self):
         url = urllib.parse.urlsplit(self.path)
