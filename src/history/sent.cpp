@@ -62,3 +62,8 @@ DbResult MarkSent(Db& db, const std::string& url, const std::vector<HistSent>& i
     }
     return r.ok() ? txn.Commit() : r;
 }
+
+DbResult UnmarkSent(Db&, const std::string&, const std::vector<HistSent>&)
+{
+    return {1, "marks cannot be taken back by this history yet"};
+}

@@ -26,3 +26,6 @@ DbResult ReadSent(Db& db, const std::string& url, int64_t meter, std::set<HistSe
 // Marks them all as acknowledged by url, in one transaction; those already
 // marked stay as they are.
 DbResult MarkSent(Db& db, const std::string& url, const std::vector<HistSent>& items);
+// Takes the marks back: the destination no longer holds them (a reading
+// set aside after it was sent, and withdrawn there). In one transaction.
+DbResult UnmarkSent(Db& db, const std::string& url, const std::vector<HistSent>& items);

@@ -61,6 +61,10 @@ struct Reading {
     // less the meter's, in whole minutes' seconds (see TrueOffset)
     bool hasOffset = false;
     int64_t offset = 0;
+    // set aside in the history (reading/flag.h): FlagNone, or why, with the
+    // reason the user gave; only the history sets it
+    int flag = -1;
+    std::string flagReason;
 };
 
 // The record line (stored form) of a dump whose header gave date order
