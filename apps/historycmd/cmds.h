@@ -33,3 +33,7 @@ int CmdDump(Db& db, int argc, char** argv, FILE* out, FILE* err);
 int CmdUpload(Db& db, int argc, char** argv, FILE* out, FILE* err);
 int CmdCheck(Db& db, int argc, char** argv, FILE* out, FILE* err);
 int CmdA1c(Db& db, int argc, char** argv, FILE* out, FILE* err);
+int CmdPerson(Db& db, int argc, char** argv, FILE* out, FILE* err);
+int CmdAssign(Db& db, int argc, char** argv, FILE* out, FILE* err);
+int CmdFlag(Db& db, int argc, char** argv, FILE* out, FILE* err);
+int CmdUnflag(Db& db, int argc, char** argv, FILE* out, FILE* err);

@@ -68,14 +68,32 @@ static std::string JsonOrNull(bool has, const std::string& text)
     return has ? JsonString(text) : "null";
 }
 
-std::string MetersHeaderLine() { return "serial\tmodel\tunits\treadings\tfirst\tlast\n"; }
+bool ClockFarOff(const HistMeterRow& m)
+{
+    return m.hasClock && (m.clockOffset > 5 * 60 || m.clockOffset < -5 * 60);
+}
+
+std::string ClockWarning(const HistMeterRow& m)
+{
+    return "warning: meter " + m.serial + "'s clock was " + OffsetText(m.clockOffset) +
+           " off the PC's at its last download; 'glytab-meter clock --set now' sets it\n";
+}
+
+std::string MetersHeaderLine()
+{
+    return "serial\tmodel\tunits\treadings\tfirst\tlast\tperson\tdownloaded\tclock\tdrift\n";
+}
 
 std::string MeterLine(const HistMeterRow& m)
 {
     std::string first = "-", last = "-";
     DateSpan(m.dates, m.dateFmt, &first, &last);
     return TsvField(m.serial) + "\t" + TsvField(m.model) + "\t" + TsvField(UnitsText(m.units)) +
-           "\t" + std::to_string(m.readings) + "\t" + first + "\t" + last + "\n";
+           "\t" + std::to_string(m.readings) + "\t" + first + "\t" + last + "\t" +
+           (m.person.empty() ? std::string("unassigned") : TsvField(m.person)) + "\t" +
+           (m.lastDownload.empty() ? std::string("-") : TsvField(m.lastDownload)) + "\t" +
+           (m.hasClock ? OffsetText(m.clockOffset) : std::string("-")) + "\t" +
+           (m.hasDrift ? OffsetText(m.drift) : std::string("-")) + "\n";
 }
 
 std::string MetersJson(const std::vector<HistMeterRow>& rows)
@@ -88,7 +106,11 @@ std::string MetersJson(const std::vector<HistMeterRow>& rows)
              ",\"model\":" + JsonString(m.model) + ",\"units\":" + JsonString(UnitsText(m.units)) +
              ",\"readings\":" + std::to_string(m.readings) +
              ",\"first\":" + JsonOrNull(dated, first) + ",\"last\":" + JsonOrNull(dated, last) +
-             "}";
+             ",\"person\":" + JsonOrNull(!m.person.empty(), m.person) +
+             ",\"last_download\":" + JsonOrNull(!m.lastDownload.empty(), m.lastDownload) +
+             ",\"clock_offset\":" + (m.hasClock ? std::to_string(m.clockOffset) : "null") +
+             ",\"drift_per_30_days\":" + (m.hasDrift ? std::to_string(m.drift) : "null") +
+             ",\"clock_warning\":" + (ClockFarOff(m) ? "true" : "false") + "}";
     }
     return o + (o.size() > 1 ? "\n]\n" : "]\n");
 }

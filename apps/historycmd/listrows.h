@@ -14,6 +14,11 @@ std::string TsvField(const std::string& text);
 // taken as the Latin-1 letter it would be.
 std::string JsonString(const std::string& text);
 
+// A meter's clock more than 5 minutes off the PC's at its last download
+// with a clock read; the warning line that says so.
+bool ClockFarOff(const HistMeterRow& m);
+std::string ClockWarning(const HistMeterRow& m);
+
 std::string MetersHeaderLine();
 std::string MeterLine(const HistMeterRow& m);
 std::string MetersJson(const std::vector<HistMeterRow>& rows);

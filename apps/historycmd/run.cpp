@@ -25,7 +25,8 @@ static const char Usage[] =
     "                                  the readings in time order, at their true\n"
     "                                  time unless --meter-time, as glytab-export\n"
     "                                  writes them\n"
-    "  meters [--json]                 one line per meter\n"
+    "  meters [--json]                 one line per meter: its person, last download\n"
+    "                                  and clock; a warning when it is 5 minutes off\n"
     "  downloads [--meter SERIAL] [--json]\n"
     "                                  one line per download or import\n"
     "  dump --meter SERIAL [--since DATE] [--until DATE] -o FILE\n"
@@ -39,7 +40,16 @@ static const char Usage[] =
     "  upload --fhir URL [--token-file FILE] [--since DATE] [--meter SERIAL] [--resend]\n"
     "                                  the readings a FHIR server has not yet taken\n"
     "  a1c add DATE VALUE [% | mmol/mol] | a1c list | a1c remove DATE\n"
-    "                                  the lab's A1C results, one a day\n";
+    "                                  the lab's A1C results, one a day\n"
+    "  person add NAME [--born DATE] [--id TEXT] | person list [--json]\n"
+    "  person rename OLD NEW           the people the readings belong to\n"
+    "  assign SERIAL PERSON [--from DATE] [--until DATE] | assign --list [--json]\n"
+    "                                  a meter given to a person for a period\n"
+    "  flag SERIAL --at DATETIME|--from DATETIME --until DATETIME\n"
+    "       --why not-this-person|control-solution|test|error [--reason TEXT]\n"
+    "  flag --list [--json] | unflag ID\n"
+    "                                  readings set aside (kept, left out of the\n"
+    "                                  figures and uploads), by their true time\n";
 
 int HistUsage(FILE* err, const std::string& problem)
 {
@@ -55,9 +65,19 @@ struct Command {
 };
 
 static const Command Commands[] = {
-    {"import", CmdImport, true},        {"export", CmdExport, false}, {"meters", CmdMeters, false},
-    {"downloads", CmdDownloads, false}, {"dump", CmdDump, false},     {"check", CmdCheck, false},
-    {"upload", CmdUpload, false},       {"a1c", CmdA1c, false},
+    {"import", CmdImport, true},
+    {"export", CmdExport, false},
+    {"meters", CmdMeters, false},
+    {"downloads", CmdDownloads, false},
+    {"dump", CmdDump, false},
+    {"check", CmdCheck, false},
+    {"upload", CmdUpload, false},
+    {"a1c", CmdA1c, false},
+    // people may be set up before the first download
+    {"person", CmdPerson, true},
+    {"assign", CmdAssign, true},
+    {"flag", CmdFlag, false},
+    {"unflag", CmdUnflag, false},
 };
 
 // A history file that holds something: a missing or empty one is no

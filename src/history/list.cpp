@@ -2,6 +2,7 @@
 
 #include "dump/fields.h"
 
+#include <cmath>
 #include <cstdio>
 #include <sqlite3.h>
 
@@ -21,7 +22,7 @@ static std::string DateText(int64_t day, int order)
 DbResult ListMeters(Db& db, std::vector<HistMeterRow>* rows)
 {
     rows->clear();
-    Stmt st, dates;
+    Stmt st, dates, clocks;
     DbResult r =
         st.Prepare(db, "SELECT m.id, m.serial, m.model, m.units, m.date_fmt, m.time_fmt,"
                        " (SELECT coalesce(sum(times), 0) FROM records WHERE meter_id = m.id),"
@@ -31,6 +32,11 @@ DbResult ListMeters(Db& db, std::vector<HistMeterRow>* rows)
     if (r.ok())
         r = dates.Prepare(db,
                           "SELECT DISTINCT meter_time / 86400 FROM records WHERE meter_id = ?1");
+    // the PC's times in UTC seconds: strftime reads their offset from UTC
+    if (r.ok())
+        r = clocks.Prepare(db, "SELECT source = 'download', pc_time, clock_offset,"
+                               " CAST(strftime('%s', pc_time) AS INTEGER) FROM downloads"
+                               " WHERE meter_id = ?1 ORDER BY id");
     while (r.ok() && (r = st.Step()).code == SQLITE_ROW) {
         HistMeterRow m;
         m.serial = st.Text(1);
@@ -46,6 +52,29 @@ DbResult ListMeters(Db& db, std::vector<HistMeterRow>* rows)
         while (r.ok() && (r = dates.Step()).code == SQLITE_ROW)
             m.dates.push_back(DateText(dates.Int(0), order));
         dates.Reset();
+        if (r.ok())
+            r = clocks.Bind(1, st.Int(0));
+        bool firstRead = false;
+        int64_t firstOffset = 0, firstAt = 0;
+        while (r.ok() && (r = clocks.Step()).code == SQLITE_ROW) {
+            if (clocks.Int(0))
+                m.lastDownload = clocks.Text(1);
+            if (clocks.IsNull(2) || clocks.IsNull(3))
+                continue;
+            int64_t at = clocks.Int(3);
+            m.hasClock = true;
+            m.clockOffset = clocks.Int(2);
+            if (!firstRead) {
+                firstRead = true;
+                firstOffset = m.clockOffset;
+                firstAt = at;
+            }
+            m.hasDrift = at - firstAt >= 86400;
+            if (m.hasDrift)
+                m.drift = std::llround(double(m.clockOffset - firstOffset) * (30 * 86400.0) /
+                                       double(at - firstAt));
+        }
+        clocks.Reset();
         rows->push_back(m);
     }
     return r;

@@ -13,7 +13,17 @@ struct HistMeterRow {
     int64_t readings = 0;           // every repeat counted
     std::vector<std::string> dates; // the meter's date texts, each once, in its date order
     int64_t first = 0,
-            last = 0; // its earliest and latest own time (WallSeconds); 0 without readings
+            last = 0;         // its earliest and latest own time (WallSeconds); 0 without readings
+    std::string lastDownload; // the PC's time of its newest download (not import), or empty
+    // the PC's time less the meter's at the newest download whose clock was
+    // read, in seconds
+    bool hasClock = false;
+    int64_t clockOffset = 0;
+    // how that offset changes in 30 days: between the first and the last
+    // download with a clock read, when they are a day apart or more
+    bool hasDrift = false;
+    int64_t drift = 0;
+    std::string person; // filled by the caller (history/people.h); empty when no one's
 };
 
 struct HistDownloadRow {
@@ -26,7 +36,7 @@ struct HistDownloadRow {
     int64_t clockOffset = 0; // the PC's time less the meter's, in seconds
 };
 
-// Every meter, in the order the history first met them.
+// Every meter, in the order the history first met them, with its clock.
 DbResult ListMeters(Db& db, std::vector<HistMeterRow>* rows);
 
 // Every download and import, oldest first; only the meter's when serial

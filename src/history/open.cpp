@@ -67,7 +67,8 @@ DbResult SchemaVersion(Db& db, int64_t* version)
 DbResult HistoryIsEmpty(Db& db, bool* empty)
 {
     Stmt st;
-    DbResult r = st.Prepare(db, "SELECT NOT EXISTS (SELECT 1 FROM downloads)");
+    DbResult r = st.Prepare(db, "SELECT NOT EXISTS (SELECT 1 FROM downloads)"
+                                " AND NOT EXISTS (SELECT 1 FROM people)");
     if (r.ok())
         r = st.Step();
     if (!r.ok())

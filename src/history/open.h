@@ -30,7 +30,7 @@ DbResult MakeHistoryFolder(const HistPlace& place);
 // written to it.
 DbResult OpenHistory(Db& db, const std::string& path);
 
-// Whether an open history holds no download yet.
+// Whether an open history holds no download and no person yet.
 DbResult HistoryIsEmpty(Db& db, bool* empty);
 
 // Removes a history this program made and could not fill: the file and

@@ -3,10 +3,9 @@
 #include "history/people.h"
 
 #include "history/bind.h"
-#include "reading/reading.h"
+#include "history/period.h"
 
 #include <cctype>
-#include <cstdio>
 #include <sqlite3.h>
 
 // The time now as the history keeps it, when the caller gave none.
@@ -150,28 +149,6 @@ DbResult FindPerson(Db& db, const std::string& text, HistPerson* p, bool* found)
             *p = PersonOf(st);
     }
     return r.ok() ? DbResult{} : r;
-}
-
-// A day of a period's end, YYYY-MM-DD.
-static std::string DayText(int64_t s)
-{
-    WallTime t = WallFromSeconds(s);
-    char d[16];
-    snprintf(d, sizeof d, "%04d-%02d-%02d", t.y, t.mo, t.d);
-    return d;
-}
-
-// A period in words: "from 2026-01-01 to 2026-03-31", "from 2026-01-01
-// on", "up to 2026-03-31", "at any time".
-static std::string PeriodText(int64_t since, int64_t until)
-{
-    if (since == INT64_MIN && until == INT64_MAX)
-        return "at any time";
-    if (since == INT64_MIN)
-        return "up to " + DayText(until);
-    if (until == INT64_MAX)
-        return "from " + DayText(since) + " on";
-    return "from " + DayText(since) + " to " + DayText(until);
 }
 
 DbResult Assign(Db& db, const HistAssignment& a, int64_t* id, std::string* refused)

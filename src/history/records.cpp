@@ -81,3 +81,17 @@ DbResult ReadRecords(Db& db, int64_t meter, std::vector<HistRecord>* records)
     }
     return r;
 }
+
+DbResult RecordTrueTime(Db& db, int64_t id, int64_t* at, bool* found)
+{
+    Stmt st;
+    DbResult r = st.Prepare(db, "SELECT true_time FROM records WHERE id = ?1");
+    if (r.ok())
+        r = st.Bind(1, id);
+    if (r.ok())
+        r = st.Step();
+    *found = r.code == SQLITE_ROW;
+    if (*found)
+        *at = st.Int(0);
+    return r.ok() ? DbResult{} : r;
+}

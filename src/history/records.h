@@ -42,3 +42,7 @@ struct HistRecord {
 // with the line that first brought it. The whole meter at once: readers
 // that go through every reading use OpenReadings (history/readings.h).
 DbResult ReadRecords(Db& db, int64_t meter, std::vector<HistRecord>* records);
+
+// The true time (WallSeconds) of the record id; *found false when there is
+// no such record.
+DbResult RecordTrueTime(Db& db, int64_t id, int64_t* at, bool* found);

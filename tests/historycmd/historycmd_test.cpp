@@ -227,9 +227,11 @@ TEST(HistoryImport, FixturesAgainstTheCountsAndTheLists)
 
     Ran m = History({"--db", db, "meters"});
     EXPECT_EQ(m.status, 0);
-    EXPECT_EQ(m.out, "OT00000001\tonetouch\tmg/dL\t7\t1996-03-01\t1996-03-06\n"
-                     "PR00000003\tprofile\tmmol/L\t3\t1996-03-29\t1996-03-30\n"
-                     "OT00000002\tonetouch\tmg/dL\t3\t1996-03-01\t1996-03-03\n");
+    // imports only: no person, no download, no clock read
+    EXPECT_EQ(m.out,
+              "OT00000001\tonetouch\tmg/dL\t7\t1996-03-01\t1996-03-06\tunassigned\t-\t-\t-\n"
+              "PR00000003\tprofile\tmmol/L\t3\t1996-03-29\t1996-03-30\tunassigned\t-\t-\t-\n"
+              "OT00000002\tonetouch\tmg/dL\t3\t1996-03-01\t1996-03-03\tunassigned\t-\t-\t-\n");
 
     Ran d = History({"--db", db, "downloads", "--meter", "PR00000003"});
     EXPECT_EQ(d.status, 0);
@@ -572,7 +574,9 @@ TEST(HistoryDownloads, FieldsEscapedJsonAndHeader)
              tmp / "a\\tb\\nc\\\\d.dmp" + "\",\"records\":1,\"new\":1,\"clock_offset\":null}\n]\n"},
         {{"meters", "--json"},
          "[\n{\"serial\":\"OT00000001\",\"model\":\"onetouch\",\"units\":\"mg/dL\","
-         "\"readings\":1,\"first\":\"1996-03-01\",\"last\":\"1996-03-01\"}\n]\n"},
+         "\"readings\":1,\"first\":\"1996-03-01\",\"last\":\"1996-03-01\",\"person\":null,"
+         "\"last_download\":null,\"clock_offset\":null,\"drift_per_30_days\":null,"
+         "\"clock_warning\":false}\n]\n"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = {"--db", db};
@@ -587,7 +591,7 @@ TEST(HistoryDownloads, FieldsEscapedJsonAndHeader)
     tabbed.serial = "OT\t1";
     tabbed.model = "onetouch";
     tabbed.units = "MG/DL ";
-    EXPECT_EQ(MeterLine(tabbed), "OT\\t1\tonetouch\tmg/dL\t0\t-\t-\n");
+    EXPECT_EQ(MeterLine(tabbed), "OT\\t1\tonetouch\tmg/dL\t0\t-\t-\tunassigned\t-\t-\t-\n");
 
     // on a terminal the fields are named first
     int master = posix_openpt(O_RDWR | O_NOCTTY);
@@ -612,9 +616,11 @@ TEST(HistoryDownloads, FieldsEscapedJsonAndHeader)
         char buf[512];
         ssize_t n = read(master, buf, sizeof buf);
         std::string got(buf, n > 0 ? size_t(n) : 0);
-        EXPECT_EQ(got.substr(0, got.find('\n') + 1),
-                  std::string(cmd) == "meters" ? "serial\tmodel\tunits\treadings\tfirst\tlast\n"
-                                               : "time\tserial\tfile\trecords\tnew\tclock\n")
+        EXPECT_EQ(
+            got.substr(0, got.find('\n') + 1),
+            std::string(cmd) == "meters"
+                ? "serial\tmodel\tunits\treadings\tfirst\tlast\tperson\tdownloaded\tclock\tdrift\n"
+                : "time\tserial\tfile\trecords\tnew\tclock\n")
             << got;
     }
     close(slave);
