@@ -26,7 +26,7 @@ static const char Usage[] =
     "                                  time unless --meter-time, as glytab-export\n"
     "                                  writes them\n"
     "  meters [--json]                 one line per meter: its person, last download\n"
-    "                                  and clock; a warning when it is 5 minutes off\n"
+    "                                  and clock; a warning beyond 5 minutes off\n"
     "  downloads [--meter SERIAL] [--json]\n"
     "                                  one line per download or import\n"
     "  dump --meter SERIAL [--since DATE] [--until DATE] -o FILE\n"

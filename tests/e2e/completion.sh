@@ -65,8 +65,11 @@ glytab-history --db h.db import pr_mdy_ampm_mgdl.dmp ot_dmy_24_mmol.dmp > /dev/n
 dumps=(B.DMP a.dmp ot_dmy_24_mmol.dmp pr_mdy_ampm_mgdl.dmp sub)
 
 # Commands, their options and the values options take.
-expect "glytab-history " a1c check downloads dump export import meters upload
+expect "glytab-history " a1c assign check downloads dump export flag import meters person unflag upload
 expect "glytab-history a1c " add list remove
+expect "glytab-history person " add list rename
+expect "glytab-history --db h.db assign " OT99887766 PR00000042
+expect "glytab-history flag OT1 --from 1996-03-01 --why " control-solution error not-this-person test
 expect "glytab-history --db h.db ex" export
 expect "glytab-history --" --db --help --version
 expect "glytab-history export --meter-t" --meter-time
