@@ -12,14 +12,15 @@ static const char Cols[] =
     " r.meter_id";
 
 // The newest flag of the reading's meter that names the reading or whose
-// period holds its true time: one look-up in the meter's few flags, left
-// out when the history has none.
-static const char FlagCols[] = ", f.why, f.reason FROM records r JOIN meters m ON m.id = r.meter_id"
-                               " LEFT JOIN flags f ON f.id = (SELECT g.id FROM flags g"
+// period holds its true time, as its name, a blank and its reason (the
+// names hold no blank): one look-up in the meter's few flags, left out
+// when the history has none.
+static const char FlagCols[] = ", (SELECT g.why || ' ' || g.reason FROM flags g"
                                " WHERE g.meter_id = r.meter_id AND (g.record_id = r.id"
                                " OR r.true_time BETWEEN g.since AND g.until)"
-                               " ORDER BY g.id DESC LIMIT 1)";
-static const char NoFlagCols[] = ", NULL, NULL FROM records r JOIN meters m ON m.id = r.meter_id";
+                               " ORDER BY g.id DESC LIMIT 1)"
+                               " FROM records r JOIN meters m ON m.id = r.meter_id";
+static const char NoFlagCols[] = ", NULL FROM records r JOIN meters m ON m.id = r.meter_id";
 
 // The person's readings: their meter is the person's at their true time.
 static const char OfPerson[] = " AND EXISTS (SELECT 1 FROM assignments a WHERE a.serial = m.serial"
@@ -102,8 +103,10 @@ DbResult NextReading(ReadingCursor* c, Reading* r, bool* got)
     r->offset = r->hasOffset ? st.Int(15) : 0;
     r->meterId = st.Int(16);
     if (!st.IsNull(17)) {
-        r->flag = FlagFromName(st.Text(17));
-        r->flagReason = st.Text(18);
+        std::string f = st.Text(17);
+        size_t blank = f.find(' ');
+        r->flag = FlagFromName(f.substr(0, blank));
+        r->flagReason = blank == std::string::npos ? "" : f.substr(blank + 1);
     }
     *got = true;
     return {};
