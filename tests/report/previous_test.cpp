@@ -352,7 +352,6 @@ TEST(PreviousPeriodPdf, TheTableTheLineAndTheSetAside)
         TempDir dir("glytab-prev");
         std::string pdf = dir.str() + "/r.pdf", why;
         ASSERT_TRUE(WriteReportPdf(d, pdf, &why)) << why;
-        Shell("cp " + pdf + " /tmp/prev" + std::to_string(c.mmol) + std::to_string(c.from) +
         std::string info = Shell("pdfinfo '" + pdf + "'");
         int pages = atoi(info.c_str() + info.find("Pages:") + 6);
         std::string all = Words(Shell("pdftotext -layout '" + pdf + "' -"));
