@@ -346,14 +346,13 @@ int PrepareReport(int argc, char** argv, FILE* out, FILE* err, ReportData* data,
     }
     // the logbook's rows: the days that have records, not a long period's
     // empty years
-    data->bookFrom = data->recs.empty() ? RepDay(data->setAside.front())
-                     : data->setAside.empty()
-                         ? RepDay(data->recs.front())
-                         : std::min(RepDay(data->recs.front()), RepDay(data->setAside.front()));
-    data->bookTo = data->recs.empty() ? RepDay(data->setAside.back())
-                   : data->setAside.empty()
-                       ? RepDay(data->recs.back())
-                       : std::max(RepDay(data->recs.back()), RepDay(data->setAside.back()));
+    data->bookFrom = INT64_MAX;
+    data->bookTo = INT64_MIN;
+    for (const auto* recs : {&data->recs, &data->setAside})
+        if (!recs->empty()) {
+            data->bookFrom = std::min(data->bookFrom, RepDay(recs->front()));
+            data->bookTo = std::max(data->bookTo, RepDay(recs->back()));
+        }
     data->mmol = a.units >= 0 ? a.units == 1 : bool(src.mmol[most]);
     data->letter = a.letter;
     data->title = a.title ? TitleFromLocale(a.title) : SettingTitle(src.title);

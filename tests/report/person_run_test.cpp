@@ -66,7 +66,7 @@ std::vector<std::string> Lines(int mo, int first, int last, int h, int (*v)(int)
 
 // Ann's meter OT00000001: 100 + d on 1-14 March, 150 on 15-28 February;
 // Bob's OT00000002: 300 on 1-14 March. Ann's reading of 10 March is set
-// aside (a control solution).
+// aside (a control solution), and all of Bob's (not his).
 TEST(ReportPerson, SelectsByAssignmentAndSetsAsideTheFlagged)
 {
     ScratchDir dir;
@@ -109,6 +109,14 @@ TEST(ReportPerson, SelectsByAssignmentAndSetsAsideTheFlagged)
         f.why = FlagControl;
         f.reason = "control bottle";
         ASSERT_TRUE(AddFlag(h, f, &id, &refused).ok()) << refused;
+        // all of Bob's March set aside
+        ASSERT_TRUE(FindMeter(h, "OT00000002", &m, &found).ok());
+        f.meter = m.id;
+        f.since = WallSeconds({2026, 3, 1, 0, 0, 0});
+        f.until = WallSeconds({2026, 3, 31, 0, 0, 0});
+        f.why = FlagNotPerson;
+        f.reason = "";
+        ASSERT_TRUE(AddFlag(h, f, &id, &refused).ok()) << refused;
     }
     const std::vector<std::string> period{"--db",   db,   "--until", "2026-03-14",
                                           "--days", "14", "-o",      "/dev/null"};
@@ -127,8 +135,8 @@ TEST(ReportPerson, SelectsByAssignmentAndSetsAsideTheFlagged)
          "1950-02-03",
          "X-1",
          1},
-        {{"--person", "Bob"}, 14, 0, 0, "Bob", "", "", 1},
-        {{}, 27, 1, 14, "", "", "", 2},
+        {{"--person", "Bob"}, 0, 14, 0, "Bob", "", "", 1},
+        {{}, 13, 15, 14, "", "", "", 2},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = period;
@@ -139,10 +147,12 @@ TEST(ReportPerson, SelectsByAssignmentAndSetsAsideTheFlagged)
         const ReportData& d = p.data;
         EXPECT_EQ(d.stats.readings, c.readings);
         ASSERT_EQ(d.setAside.size(), size_t(c.setAside));
-        if (c.setAside) {
-            EXPECT_EQ(d.setAside[0].rec.flag, FlagControl);
-            EXPECT_EQ(d.setAside[0].rec.flagReason, "control bottle");
-            EXPECT_EQ(d.setAside[0].at.d, 10);
+        for (const RepRec& rr : d.setAside) {
+            bool ann = rr.rec.serial == "OT00000001";
+            EXPECT_EQ(rr.rec.flag, ann ? FlagControl : FlagNotPerson);
+            EXPECT_EQ(rr.rec.flagReason, ann ? "control bottle" : "");
+            if (ann)
+                EXPECT_EQ(rr.at.d, 10);
         }
         EXPECT_EQ(d.previous.stats.readings, c.before);
         EXPECT_EQ(d.patient, c.patient);
@@ -157,26 +167,40 @@ TEST(ReportPerson, SelectsByAssignmentAndSetsAsideTheFlagged)
     EXPECT_DOUBLE_EQ(ann.data.previous.stats.mean, 150);
 
     // the PDF: the head from the person, the line of the set aside, the
-    // reading greyed in the logbook with why
-    std::string pdf = dir.path + "/ann.pdf";
-    std::vector<std::string> run{"--db", db,         "--until",     "2026-03-14", "--days",
-                                 "14",   "--person", "Ann Example", "-o",         pdf};
-    std::vector<char*> argv{const_cast<char*>("glytab-report")};
-    for (std::string& a : run)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ASSERT_EQ(RunReport(int(argv.size() - 1), argv.data(), stdout, stderr), 0);
-    std::string text;
-    FILE* t = popen(("pdftotext -layout '" + pdf + "' -").c_str(), "r");
-    char buf[4096];
-    for (size_t n; t && (n = fread(buf, 1, sizeof buf, t)) > 0;)
-        text.append(buf, n);
-    if (t)
-        pclose(t);
-    for (const char* w : {"Patient: Ann Example", "Born: 1950-02-03", "ID: MRN-0042",
-                          "1 reading set aside: 1 control-solution", "08:00 110",
-                          "set aside:", "The previous period", "2026-02-15 to 2026-02-28"})
-        EXPECT_NE(text.find(w), std::string::npos) << w << "\n" << text;
+    // reading greyed in the logbook with why; a period all set aside still
+    // has its logbook, with no figure
+    const struct {
+        const char* person;
+        std::vector<const char*> want;
+    } pdfs[] = {
+        {"Ann Example",
+         {"Patient: Ann Example", "Born: 1950-02-03", "ID: MRN-0042",
+          "1 reading set aside: 1 control-solution", "08:00 110",
+          "set aside:", "The previous period", "2026-02-15 to 2026-02-28"}},
+        {"Bob",
+         {"Patient: Bob", "14 readings set aside: 14 not-this-person", "12:00 300",
+          "Estimated A1C: too few readings", "No readings in the previous period"}},
+    };
+    for (const auto& c : pdfs) {
+        SCOPED_TRACE(c.person);
+        std::string pdf = dir.path + "/r.pdf";
+        std::vector<std::string> run{"--db", db,         "--until", "2026-03-14", "--days",
+                                     "14",   "--person", c.person,  "-o",         pdf};
+        std::vector<char*> argv{const_cast<char*>("glytab-report")};
+        for (std::string& a : run)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ASSERT_EQ(RunReport(int(argv.size() - 1), argv.data(), stdout, stderr), 0);
+        std::string text;
+        FILE* t = popen(("pdftotext -layout '" + pdf + "' -").c_str(), "r");
+        char buf[4096];
+        for (size_t n; t && (n = fread(buf, 1, sizeof buf, t)) > 0;)
+            text.append(buf, n);
+        if (t)
+            pclose(t);
+        for (const char* w : c.want)
+            EXPECT_NE(text.find(w), std::string::npos) << w << "\n" << text;
+    }
 
     // an unknown person is named; dump files have none
     Prepared none = Prepare({"--db", db, "--person", "Carol", "-o", "/dev/null"});
