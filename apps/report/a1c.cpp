@@ -19,12 +19,13 @@ double A1cMmolMol(double percent) { return (percent - 2.152) / 0.09148; }
 
 namespace {
 
-// Per day from first: the sum of mg/dL and the count of readings with a
-// value, as running totals (index 0 before the first day).
+// Per day from first: the sum of mg/dL, the count of readings with a
+// value and the days with readings (HIGH too, as the summary counts them),
+// as running totals (index 0 before the first day).
 struct Sums {
     int64_t first = 0;
     std::vector<double> sum;
-    std::vector<int> n;
+    std::vector<int> n, days;
 };
 
 Sums Running(const ReportData& d, int64_t first, int64_t last)
@@ -34,9 +35,13 @@ Sums Running(const ReportData& d, int64_t first, int64_t last)
     size_t days = last >= first ? size_t(last - first + 1) : 0;
     s.sum.assign(days + 1, 0);
     s.n.assign(days + 1, 0);
+    s.days.assign(days + 1, 0);
     for (const RepRec& rr : d.recs) {
         int64_t day = RepDay(rr);
-        if (rr.rec.kind != RdGlucose || !rr.rec.hasValue || day < first || day > last)
+        if (!RepIsReading(rr.rec) || day < first || day > last)
+            continue;
+        s.days[size_t(day - first + 1)] = 1;
+        if (rr.rec.kind != RdGlucose || !rr.rec.hasValue)
             continue;
         s.sum[size_t(day - first + 1)] += RepValue(rr.rec, false);
         ++s.n[size_t(day - first + 1)];
@@ -44,6 +49,7 @@ Sums Running(const ReportData& d, int64_t first, int64_t last)
     for (size_t k = 1; k <= days; ++k) {
         s.sum[k] += s.sum[k - 1];
         s.n[k] += s.n[k - 1];
+        s.days[k] += s.days[k - 1];
     }
     return s;
 }
@@ -59,6 +65,7 @@ RepA1cPoint Point(const Sums& s, int64_t from, int64_t to)
     p.readings = s.n[size_t(b)] - s.n[size_t(a)];
     if (p.readings)
         p.percent = ((s.sum[size_t(b)] - s.sum[size_t(a)]) / p.readings + 46.7) / 28.7;
+    p.enough = RepA1cEnough(s.days[size_t(b)] - s.days[size_t(a)], p.readings, int(to - from + 1));
     return p;
 }
 
@@ -78,13 +85,13 @@ std::vector<RepA1cPoint> A1cEstimates(const ReportData& d)
     Sums s = Running(d, from, to);
     if (to - from + 1 < Window) {
         RepA1cPoint p = Point(s, from, to);
-        if (p.readings)
+        if (p.enough)
             out.push_back(p);
         return out;
     }
     for (int64_t end = to; end - Window + 1 >= from; end -= Step) {
         RepA1cPoint p = Point(s, end - Window + 1, end);
-        if (p.readings)
+        if (p.enough)
             out.push_back(p);
     }
     std::reverse(out.begin(), out.end());

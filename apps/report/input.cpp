@@ -251,8 +251,8 @@ static DbResult ReadPeriod(Db& db, ReadingQuery q, const RepPeriodWish& wish,
     return r;
 }
 
-int ReadHistory(const std::string& path, const char* meter, bool meterTime,
-                const RepPeriodWish& wish, RepSource* src, FILE* err)
+int ReadHistory(const std::string& path, const char* meter, const char* person, bool meterTime,
+                const RepPeriodWish& wish, RepSource* src, HistPerson* who, FILE* err)
 {
     // a report reads the history: it makes none where there is none
     struct stat st;
@@ -275,6 +275,14 @@ int ReadHistory(const std::string& path, const char* meter, bool meterTime,
     } else {
         r = ReadMeters(db, &meters);
     }
+    if (r.ok() && person) {
+        bool found = false;
+        r = FindPerson(db, person, who, &found);
+        if (r.ok() && !found) {
+            fprintf(err, "%sno person %s in the history\n", Prog, PrintableLines(person).c_str());
+            return CompBadInput;
+        }
+    }
     // the meters in the order of their serial numbers (a tie of the units
     // goes to the first), the readings in time order as the history gives them
     std::map<int64_t, int> index;
@@ -284,6 +292,7 @@ int ReadHistory(const std::string& path, const char* meter, bool meterTime,
     ReadingQuery q;
     q.meter = meter ? meters[0].id : 0;
     q.meterTime = meterTime;
+    q.person = person ? who->id : 0;
     if (r.ok())
         r = ReadPeriod(db, q, wish, index, src);
     if (!r.ok())

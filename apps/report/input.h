@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "companion/exits.h"
+#include "history/people.h"
 #include "report/period.h"
 #include "report/report.h"
 
@@ -40,7 +41,11 @@ int ReadDumpFiles(const std::vector<const char*>& files, const char* meter, int 
 // which must exist, that the period wish can hold: its days, or without an
 // end the days up to the last reading (and at times a few records more);
 // oldest first, each at its true time (its download's clock offset added)
-// unless meterTime. CompDbFailed when the history cannot be used,
-// CompBadInput when it has no such meter; said on err.
-int ReadHistory(const std::string& path, const char* meter, bool meterTime,
-                const RepPeriodWish& wish, RepSource* src, FILE* err);
+// unless meterTime. person (nullptr: everyone's): only the readings of
+// that person's assignments, the person as FindPerson finds it (a name,
+// an identifier or a number) into *who. Each reading with its flag
+// (Reading::flag) when the history set it aside. CompDbFailed when the
+// history cannot be used, CompBadInput when it has no such meter or
+// person; said on err.
+int ReadHistory(const std::string& path, const char* meter, const char* person, bool meterTime,
+                const RepPeriodWish& wish, RepSource* src, HistPerson* who, FILE* err);

@@ -104,6 +104,10 @@ void PdfA1c(PdfFlow* f)
              "The estimate (ADAG): (mean mg/dL + 46.7) / 28.7 of the 30 days up to a day; the "
              "lab's results of the period and the 120 days before it.",
              PdfGrey);
+    FlowLine(f, PdfSmall,
+             "A window's estimate needs 14 days with readings and 2 readings a day; one with "
+             "fewer has none.",
+             PdfGrey);
     if (lab.empty()) {
         FlowLine(f, PdfBody, "No lab A1C results (glytab-history a1c add DATE VALUE).", PdfGrey, 8);
     } else {
@@ -118,7 +122,7 @@ void PdfA1c(PdfFlow* f)
                          std::round(A1cMmolMol(a.value)));
             RepA1cPoint p = A1cEstimateAt(d, a.day);
             rows.push_back(
-                {{Day(a.day), value, p.readings ? Pct(p.percent) : "-", std::to_string(p.readings)},
+                {{Day(a.day), value, p.enough ? Pct(p.percent) : "-", std::to_string(p.readings)},
                  {}});
         }
         FlowTable(f, {{0, PdfLeft}, {80, PdfLeft}, {300, PdfRight}, {380, PdfRight}},

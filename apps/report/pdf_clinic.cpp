@@ -102,6 +102,7 @@ void PdfClinic(PdfCtx* c, const ReportData& data)
     PdfLows(&f);
     PdfDays(&f);
     PdfA1c(&f);
+    PdfPrevious(&f);
     PdfProvenance(&f);
     FlowEnd(&f);
 }

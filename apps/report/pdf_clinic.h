@@ -1,5 +1,6 @@
 // The clinic's pages after the logbook (meal context, lows and patterns,
-// day by day, where the readings came from), drawn as one flow of
+// day by day, the lab's A1C, the previous period, where the readings came
+// from), drawn as one flow of
 // sections: a section goes on while there is room, then on a new page.
 #pragma once
 #include <string>
@@ -45,6 +46,7 @@ void PdfMeals(PdfFlow* f);
 void PdfLows(PdfFlow* f);
 void PdfDays(PdfFlow* f);
 void PdfA1c(PdfFlow* f);
+void PdfPrevious(PdfFlow* f);
 void PdfProvenance(PdfFlow* f);
 
 // Every clinic page, after the page c->page.

@@ -9,6 +9,7 @@
 
 #include "dump/fields.h"
 #include "graph/recrow.h"
+#include "reading/flag.h"
 #include "report/pdf_draw.h"
 #include "report/stats.h"
 
@@ -126,6 +127,15 @@ Entry MakeEntry(Book* b, const RepRec& rr, int* col)
             e.text += " HIGH";
         note = r.kind == RdMeterErr ? "meter error" : ReadingKindName(r.kind);
         break;
+    }
+    // set aside by the history: greyed, with why and the reason given
+    if (r.flag != FlagNone) {
+        e.rgb = PdfGrey;
+        e.style = PdfEntry;
+        std::string why = std::string("set aside: ") + FlagName(r.flag);
+        if (!r.flagReason.empty())
+            why += " (" + r.flagReason + ")";
+        note = why + (note.empty() ? "" : ", ") + note;
     }
     if (!rr.eventName.empty())
         note += (note.empty() ? "" : ", ") + rr.eventName;
@@ -288,6 +298,26 @@ void DrawEntries(Book* b, Cell* cells, const size_t* from, double y)
     }
 }
 
+// One list of records, oldest first, walked a day at a time.
+struct DayRecs {
+    const std::vector<RepRec>* recs;
+    size_t next = 0;
+    int64_t DayAt(size_t k) const
+    {
+        const WallTime& at = (*recs)[k].at;
+        return DaysFromCivil(at.y, at.mo, at.d);
+    }
+    void Skip(int64_t day)
+    {
+        while (next < recs->size() && DayAt(next) < day)
+            ++next;
+    }
+    const RepRec* On(int64_t day) const
+    {
+        return next < recs->size() && DayAt(next) == day ? &(*recs)[next] : nullptr;
+    }
+};
+
 // The logbook's pages from the one after c->page; the number of them.
 int Logbook(PdfCtx* c, const ReportData& data, bool dry)
 {
@@ -298,9 +328,10 @@ int Logbook(PdfCtx* c, const ReportData& data, bool dry)
     b.treatments = false;
     for (const RepMeter& m : data.meters)
         b.treatments = b.treatments || m.profile;
-    for (const RepRec& r : data.recs)
-        b.treatments = b.treatments || r.rec.kind == RdInsulin || r.rec.kind == RdBolus ||
-                       r.rec.kind == RdCarb;
+    for (const auto* recs : {&data.recs, &data.setAside})
+        for (const RepRec& r : *recs)
+            b.treatments = b.treatments || r.rec.kind == RdInsulin || r.rec.kind == RdBolus ||
+                           r.rec.kind == RdCarb;
     b.cols = b.treatments ? int(MaxCols) : int(RepSlots);
     const double dateW = 72, insulinW = 74, carbW = 50;
     double slotW =
@@ -321,7 +352,9 @@ int Logbook(PdfCtx* c, const ReportData& data, bool dry)
         first = data.bookFrom;
         last = data.bookTo;
     }
-    size_t ri = 0;
+    // the records that count and those set aside, merged by time (the
+    // counted first in a second)
+    DayRecs counted{&data.recs}, aside{&data.setAside};
     double y = 0;
     const int start = c->page;
     c->page = start + 1;
@@ -329,15 +362,18 @@ int Logbook(PdfCtx* c, const ReportData& data, bool dry)
     y = b.top;
     for (int64_t day = first; day <= last; ++day) {
         Cell cells[MaxCols];
-        for (; ri < data.recs.size(); ++ri) {
-            const WallTime& at = data.recs[ri].at;
-            int64_t rd = DaysFromCivil(at.y, at.mo, at.d);
-            if (rd > day)
+        counted.Skip(day);
+        aside.Skip(day);
+        for (;;) {
+            const RepRec* a = counted.On(day);
+            const RepRec* s = aside.On(day);
+            if (!a && !s)
                 break;
-            if (rd < day)
-                continue;
+            bool takeA = a && (!s || WallSeconds(a->at) <= WallSeconds(s->at));
+            const RepRec& rr = takeA ? *a : *s;
+            ++(takeA ? counted : aside).next;
             int col;
-            Entry e = MakeEntry(&b, data.recs[ri], &col);
+            Entry e = MakeEntry(&b, rr, &col);
             if (col < b.cols)
                 cells[col].e.push_back(std::move(e));
         }

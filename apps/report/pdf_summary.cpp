@@ -80,7 +80,22 @@ double Statistics(PdfCtx* c, const ReportData& data, double y)
     StatRow(c, y, "Left out: check-strip", Fmt("%d", s.checkStrip), "");
     y += row;
     StatRow(c, y, "Left out: meter error", Fmt("%d", s.meterErr), "");
-    y += row + 4;
+    y += row;
+    // the history's flags: in no figure, listed in the logbook
+    std::string aside = RepSetAsideText(data.setAside);
+    if (!aside.empty()) {
+        // kept left of the ranges' column: the list under its count when long
+        PdfSetRgb(c, PdfBlack);
+        size_t colon = aside.find(": ");
+        if (PdfWidth(c, PdfSmall, aside) > 280 && colon != std::string::npos) {
+            PdfShow(c, PdfSmall, aside.substr(0, colon + 1), Margin, y);
+            y += c->lineH[PdfSmall];
+            aside.erase(0, colon + 2);
+        }
+        PdfShow(c, PdfSmall, aside, Margin, y);
+        y += c->lineH[PdfSmall] + 3;
+    }
+    y += 4;
     // with no value to reckon from, the figures are a dash, never a zero
     auto v = [&](double x) { return s.any ? RepValueText(x, mm) : std::string("-"); };
     StatRow(c, y, "Mean", v(s.mean), u);

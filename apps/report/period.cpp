@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "dump/fields.h"
+#include "reading/flag.h"
 #include "report/stats.h"
 
 int64_t RepDay(const RepRec& r) { return DaysFromCivil(r.at.y, r.at.mo, r.at.d); }
@@ -26,6 +27,27 @@ bool ChoosePeriod(const RepPeriodWish& wish, const std::vector<RepRec>& recs, in
         return false;
     *from = wish.hasSince ? wish.since : *to - wish.days + 1;
     return true;
+}
+
+void TakePeriod(std::vector<RepRec>* recs, const std::vector<RepMeter>& meters, int64_t from,
+                int64_t to, ReportData* data, std::vector<int>* readings)
+{
+    std::vector<int> newIndex(meters.size(), -1);
+    readings->assign(meters.size(), 0);
+    for (RepRec& rr : *recs) {
+        int64_t day = RepDay(rr);
+        if (day < from || day > to)
+            continue;
+        int m = rr.meter;
+        if (newIndex[m] < 0) {
+            newIndex[m] = int(data->meters.size());
+            data->meters.push_back(meters[m]);
+        }
+        (*readings)[m] += RepIsReading(rr.rec);
+        std::vector<RepRec>& into = rr.rec.flag == FlagNone ? data->recs : data->setAside;
+        into.push_back(std::move(rr));
+        into.back().meter = newIndex[m];
+    }
 }
 
 bool RepPeriodTooLong(int64_t from, int64_t to)

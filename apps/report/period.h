@@ -18,6 +18,15 @@ struct RepPeriodWish {
 bool ChoosePeriod(const RepPeriodWish& wish, const std::vector<RepRec>& recs, int64_t* from,
                   int64_t* to);
 
+// The records of recs on the days from to to (both included) moved into
+// data, the one door by which records enter the figures: those that count
+// into data->recs, those the history set aside (Reading::flag) into
+// data->setAside, the meters that gave either into data->meters (recs'
+// meter indices are into meters). readings, by meters' index: each
+// meter's glucose readings there, set aside or not.
+void TakePeriod(std::vector<RepRec>* recs, const std::vector<RepMeter>& meters, int64_t from,
+                int64_t to, ReportData* data, std::vector<int>* readings);
+
 // A record's date in the report as a day number.
 int64_t RepDay(const RepRec& r);
 

@@ -107,6 +107,16 @@ struct RepLabA1c {
     bool mmolMol = false; // mmol/mol (IFCC), else percent
 };
 
+// The same figures for the days of the same length just before the
+// period, worked out by the same rules from its readings.
+struct RepPrevious {
+    bool known = false;       // worked out (else the report has no such section)
+    int64_t from = 0, to = 0; // days since 1970-01-01, both included
+    RepStats stats;
+    int daysInPeriod = 0, daysWithReadings = 0;
+    double perDay = 0;
+};
+
 struct ReportData {
     std::string title;
     int fromY = 0, fromMo = 0, fromD = 0; // the period, both days included
@@ -115,6 +125,9 @@ struct ReportData {
     bool letter = false; // US letter paper, else A4
     std::vector<RepMeter> meters;
     std::vector<RepRec> recs; // the period's records, oldest first
+    // the period's records the history set aside (Reading::flag), oldest
+    // first: in the logbook only, never in a figure
+    std::vector<RepRec> setAside;
     // the logbook's days (day numbers, both included); none (bookTo <
     // bookFrom): the period's
     int64_t bookFrom = 0, bookTo = -1;
@@ -132,4 +145,5 @@ struct ReportData {
     int testsPerDay = 4; // the testing goal the weeks are held against
     RepProvenance provenance;
     std::vector<RepLabA1c> labA1c; // the history's, oldest first
+    RepPrevious previous;
 };

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <sys/stat.h>
@@ -25,6 +26,7 @@
 #include "report/pdf.h"
 #include "report/period.h"
 #include "report/a1c.h"
+#include "report/previous.h"
 #include "report/print.h"
 #include "report/provenance.h"
 #include "report/stats.h"
@@ -38,7 +40,7 @@ static const char Usage[] =
     "                     [--days N] [--meter SERIAL] [--units mg/dL|mmol/L] [--tz ZONE]\n"
     "                     [--meter-time] [--title TEXT] [--paper a4|letter]\n"
     "                     [--date-order mdy|dmy] [--long-period] [--tests-per-day N]\n"
-    "                     [--patient NAME] [--born DATE] [--id TEXT]\n"
+    "                     [--person NAME|ID] [--patient NAME] [--born DATE] [--id TEXT]\n"
     "                     [--targets standard|older|pregnancy|LOW-HIGH]\n"
     "                     (-o FILE.pdf | --print [--printer NAME])\n"
     "       glytab-report --help | --version\n"
@@ -56,6 +58,8 @@ static const char Usage[] =
     "  --meter-time       each reading at the meter's own time, not the true time\n"
     "  --title TEXT       the title (default: the graph title setting)\n"
     "  --paper P          a4 (the default) or letter\n"
+    "  --person NAME|ID   the readings of the person's meters while assigned to them;\n"
+    "                     the patient's name, birth date and identifier from the history\n"
     "  --patient NAME     the patient's name, on every page\n"
     "  --born DATE        the patient's date of birth, YYYY-MM-DD\n"
     "  --id TEXT          the patient's identifier at the clinic\n"
@@ -84,6 +88,7 @@ struct Args {
     const char* printer = nullptr;
     int order = OrderNone;
     bool longPeriod = false;
+    const char* person = nullptr;
     const char* patient = nullptr;
     const char* born = nullptr;
     const char* id = nullptr;
@@ -193,6 +198,10 @@ static bool ParseArgs(int argc, char** argv, Args* a, int* ask, std::string* why
                 a->order = OrderDMY;
             else
                 return Bad(why, "--date-order needs mdy or dmy");
+        } else if (((v = OptValue(argc, argv, &i, "--person", &m)), m)) {
+            if (!v || !*v)
+                return Bad(why, "--person needs a name or an identifier");
+            a->person = v;
         } else if (((v = OptValue(argc, argv, &i, "--patient", &m)), m)) {
             if (!v || !*v)
                 return Bad(why, "--patient needs a name");
@@ -242,6 +251,9 @@ static bool ParseArgs(int argc, char** argv, Args* a, int* ask, std::string* why
         return Bad(why, "--printer goes with --print");
     if (a->order != OrderNone && a->from.empty())
         return Bad(why, "--date-order goes with --from");
+    // dump files know no people: their readings are whoever's meter it was
+    if (a->person && !a->from.empty())
+        return Bad(why, "--person goes with the history, not --from");
     return true;
 }
 
@@ -289,6 +301,7 @@ int PrepareReport(int argc, char** argv, FILE* out, FILE* err, ReportData* data,
     }
 
     RepSource src;
+    HistPerson who;
     int status;
     std::string path;
     if (!a.from.empty()) {
@@ -301,7 +314,7 @@ int PrepareReport(int argc, char** argv, FILE* out, FILE* err, ReportData* data,
             fprintf(err, "%s%s\n", Prog, PrintableLines(why).c_str());
             return status;
         }
-        status = ReadHistory(path, a.meter, a.meterTime, a.period, &src, err);
+        status = ReadHistory(path, a.meter, a.person, a.meterTime, a.period, &src, &who, err);
     }
     if (status != CompDone)
         return status;
@@ -320,21 +333,8 @@ int PrepareReport(int argc, char** argv, FILE* out, FILE* err, ReportData* data,
     CivilFromDays(from, &data->fromY, &data->fromMo, &data->fromD);
     CivilFromDays(to, &data->toY, &data->toMo, &data->toD);
     // the period's records, and the meters that gave them
-    std::vector<int> newIndex(src.meters.size(), -1);
-    std::vector<int> readings(src.meters.size(), 0);
-    for (RepRec& rr : src.recs) {
-        int64_t day = RepDay(rr);
-        if (day < from || day > to)
-            continue;
-        int m = rr.meter;
-        if (newIndex[m] < 0) {
-            newIndex[m] = int(data->meters.size());
-            data->meters.push_back(src.meters[m]);
-        }
-        readings[m] += RepIsReading(rr.rec);
-        data->recs.push_back(std::move(rr));
-        data->recs.back().meter = newIndex[m];
-    }
+    std::vector<int> readings;
+    TakePeriod(&src.recs, src.meters, from, to, data, &readings);
     // the units of the meter with the most readings (the first on a tie)
     int most = -1;
     for (size_t k = 0; k < src.meters.size(); ++k)
@@ -346,11 +346,23 @@ int PrepareReport(int argc, char** argv, FILE* out, FILE* err, ReportData* data,
     }
     // the logbook's rows: the days that have records, not a long period's
     // empty years
-    data->bookFrom = RepDay(data->recs.front());
-    data->bookTo = RepDay(data->recs.back());
+    data->bookFrom = INT64_MAX;
+    data->bookTo = INT64_MIN;
+    for (const auto* recs : {&data->recs, &data->setAside})
+        if (!recs->empty()) {
+            data->bookFrom = std::min(data->bookFrom, RepDay(recs->front()));
+            data->bookTo = std::max(data->bookTo, RepDay(recs->back()));
+        }
     data->mmol = a.units >= 0 ? a.units == 1 : bool(src.mmol[most]);
     data->letter = a.letter;
     data->title = a.title ? TitleFromLocale(a.title) : SettingTitle(src.title);
+    // the head from the person, each field given beside it over the
+    // history's
+    if (a.person) {
+        data->patient = who.name;
+        data->born = who.born;
+        data->patientId = who.ident;
+    }
     if (a.patient)
         data->patient = TitleFromLocale(a.patient);
     if (a.born)
@@ -365,6 +377,23 @@ int PrepareReport(int argc, char** argv, FILE* out, FILE* err, ReportData* data,
         return CompBadInput;
     }
     FillReportStats(data);
+    // the days before it, read as the period's were
+    int64_t prevFrom, prevTo;
+    PreviousDays(*data, &prevFrom, &prevTo);
+    RepSource before;
+    RepSource* prevSrc = &src; // dump files: all their records are read already
+    if (a.from.empty()) {
+        RepPeriodWish wish;
+        wish.hasSince = wish.hasUntil = true;
+        wish.since = prevFrom;
+        wish.until = prevTo;
+        HistPerson same;
+        status = ReadHistory(path, a.meter, a.person, a.meterTime, wish, &before, &same, err);
+        if (status != CompDone)
+            return status;
+        prevSrc = &before;
+    }
+    data->previous = PreviousFigures(*data, prevFrom, prevTo, &prevSrc->recs, prevSrc->meters);
     // the clinic's sections: the goal, where the readings came from, the
     // lab's A1C
     data->testsPerDay = a.testsPerDay;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "dump/fields.h"
+#include "reading/flag.h"
 
 const int RepSlotStart[RepSlots + 1] = {0, 6, 10, 14, 18, 22, 24};
 const char* const RepSlotName[RepSlots] = {"night",     "breakfast", "lunch",
@@ -230,6 +231,11 @@ static void FillFigures(const std::vector<const Reading*>& readings, bool mmol, 
     s->a1c = (sumMgdl / n + 46.7) / 28.7;
 }
 
+bool RepA1cEnough(int daysWithReadings, int withValue, int days)
+{
+    return withValue > 0 && daysWithReadings >= 14 && withValue >= 2 * days;
+}
+
 void FillReportStats(ReportData* data)
 {
     data->stats = RepStats{};
@@ -264,11 +270,8 @@ void FillReportStats(ReportData* data)
     FillFigures(readings, data->mmol, data->target, &s);
     data->daysWithReadings = int(days.size());
     data->perDay = data->daysInPeriod ? double(s.readings) / data->daysInPeriod : 0;
-    // fingerstick readings cluster at the times chosen to test, and the
-    // ADAG relation came from dense data: two weeks with readings and two a
-    // day with a value (2 * days <= n, so no rounding of a mean decides)
-    int withValue = s.readings - s.high;
-    s.a1cEnough = s.any && data->daysWithReadings >= 14 && withValue >= 2 * data->daysInPeriod;
+    s.a1cEnough =
+        s.any && RepA1cEnough(data->daysWithReadings, s.readings - s.high, data->daysInPeriod);
     for (int k = 0; k < 12; ++k) {
         std::vector<double>& v = band[k];
         RepBand& b = data->bands[k];
@@ -304,3 +307,28 @@ std::string RepA1cText(double a1c) { return Fixed(a1c, 1); }
 std::string RepPerDayText(double perDay) { return Fixed(perDay, 1); }
 
 std::string RepIndexText(double index) { return Fixed(index, 1); }
+
+std::string RepSetAsideText(const std::vector<RepRec>& setAside)
+{
+    if (setAside.empty())
+        return "";
+    int count[FlagKinds] = {};
+    for (const RepRec& rr : setAside)
+        if (rr.rec.flag >= 0 && rr.rec.flag < FlagKinds)
+            ++count[rr.rec.flag];
+    std::string text = std::to_string(setAside.size()) +
+                       (setAside.size() == 1 ? " reading" : " readings") + " set aside:";
+    const char* sep = " ";
+    for (;;) {
+        int most = -1;
+        for (int k = 0; k < FlagKinds; ++k)
+            if (count[k] > 0 && (most < 0 || count[k] > count[most]))
+                most = k;
+        if (most < 0)
+            break;
+        text += sep + std::to_string(count[most]) + " " + FlagName(most);
+        count[most] = 0;
+        sep = ", ";
+    }
+    return text;
+}

@@ -4,6 +4,7 @@
 // with.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "report/report.h"
 
@@ -38,6 +39,13 @@ int RepSlotOf(int hour);
 // ranks: position p * (n - 1). values must not be empty.
 double RepQuantile(const double* sorted, int n, double p);
 
+// Whether readings are enough for the estimated A1C over days days:
+// fingerstick readings cluster at the times chosen to test, and the ADAG
+// relation came from dense data, so 14 days with readings and 2 readings
+// with a value a day on average (2 * days <= withValue: no rounding of a
+// mean decides).
+bool RepA1cEnough(int daysWithReadings, int withValue, int days);
+
 // Fills stats, the coverage and the bands of data from data->recs, the
 // period and data->mmol.
 void FillReportStats(ReportData* data);
@@ -51,3 +59,7 @@ std::string RepA1cText(double a1c);
 std::string RepPerDayText(double perDay);
 // A risk index with one decimal.
 std::string RepIndexText(double index);
+// The records set aside, by why, the most first (a tie in the flags'
+// order): "3 readings set aside: 2 control-solution, 1 not-this-person";
+// "" when none.
+std::string RepSetAsideText(const std::vector<RepRec>& setAside);

@@ -10,6 +10,7 @@
 #include "history/open.h"
 #include "historycmd/histfill.h"
 #include "report/a1c.h"
+#include "report/period.h"
 
 namespace {
 
@@ -77,11 +78,11 @@ TEST(ClinicA1c, TheLabsScales)
     EXPECT_NEAR(A1cMmolMol(7.0), 53.0, 0.01);
 }
 
-RepRec Reading(int64_t day, double mgdl)
+RepRec Reading(int64_t day, int hour, double mgdl)
 {
     RepRec rr{};
     CivilFromDays(day, &rr.rec.meter.y, &rr.rec.meter.mo, &rr.rec.meter.d);
-    rr.rec.meter.h = 8;
+    rr.rec.meter.h = hour;
     rr.rec.kind = RdGlucose;
     rr.rec.hasValue = rr.rec.mgdlKnown = true;
     rr.rec.value = rr.rec.mgdl = mgdl;
@@ -90,17 +91,19 @@ RepRec Reading(int64_t day, double mgdl)
     return rr;
 }
 
-ReportData Days(int64_t first, int n, double (*mgdl)(int))
+// n days from first, perDay readings of mgdl(k) on day k (at 08:00, 20:00, ...).
+ReportData Days(int64_t first, int n, double (*mgdl)(int), int perDay = 2)
 {
     ReportData d;
     CivilFromDays(first, &d.fromY, &d.fromMo, &d.fromD);
     CivilFromDays(first + n - 1, &d.toY, &d.toMo, &d.toD);
     for (int k = 0; k < n; ++k)
-        d.recs.push_back(Reading(first + k, mgdl(k)));
+        for (int i = 0; i < perDay; ++i)
+            d.recs.push_back(Reading(first + k, 8 + 12 * i % 16, mgdl(k)));
     return d;
 }
 
-// 60 days, one reading a day: 100 mg/dL for 30 days, then 200. Windows
+// 60 days, two readings a day: 100 mg/dL for 30 days, then 200. Windows
 // end on days 59, 52, 45, 38, 31; that of day 52 holds days 23-52: 7 of
 // 100 and 23 of 200.
 TEST(ClinicA1c, EstimatesOfThirtyDayWindowsWorkedByHand)
@@ -119,22 +122,70 @@ TEST(ClinicA1c, EstimatesOfThirtyDayWindowsWorkedByHand)
     ASSERT_EQ(e.size(), std::size(want));
     for (size_t k = 0; k < e.size(); ++k) {
         EXPECT_EQ(e[k].day, first + want[k].end);
-        EXPECT_EQ(e[k].readings, 30);
+        EXPECT_EQ(e[k].readings, 60);
+        EXPECT_TRUE(e[k].enough);
         EXPECT_NEAR(e[k].percent, (want[k].mean + 46.7) / 28.7, 1e-9);
     }
     EXPECT_NEAR(e[3].percent, 7.7828, 1e-4);
-    // on a day of its own: the 30 days up to it, those before the readings empty
+    // on a day of its own: the 30 days up to it, those before the readings
+    // empty; 10 days with readings are too few for the estimate
     RepA1cPoint at = A1cEstimateAt(d, first + 9);
-    EXPECT_EQ(at.readings, 10);
+    EXPECT_EQ(at.readings, 20);
     EXPECT_NEAR(at.percent, (100 + 46.7) / 28.7, 1e-9);
+    EXPECT_FALSE(at.enough);
+    EXPECT_TRUE(A1cEstimateAt(d, first + 29).enough);
     EXPECT_EQ(A1cEstimateAt(d, first - 1).readings, 0);
+    EXPECT_FALSE(A1cEstimateAt(d, first - 1).enough);
 
     // fewer than 30 days: one window, the period's
     ReportData s = Days(first, 14, [](int k) { return 154.0 + (k % 2 ? 10 : -10); });
     e = A1cEstimates(s);
     ASSERT_EQ(e.size(), 1u);
-    EXPECT_EQ(e[0].readings, 14);
+    EXPECT_EQ(e[0].readings, 28);
     EXPECT_NEAR(e[0].percent, (154 + 46.7) / 28.7, 1e-9);
+}
+
+// A window follows the summary's rule for the estimate: 14 days with
+// readings and 2 readings with a value a day over its days; one that fails
+// it draws no point.
+TEST(ClinicA1c, AWindowWithTooFewReadingsHasNoEstimate)
+{
+    int64_t first = DaysFromCivil(2026, 1, 1);
+    auto flat = [](int) { return 150.0; };
+    const struct {
+        const char* name;
+        int days, perDay;
+        int drop;     // readings taken off the last day
+        size_t shown; // windows drawn
+    } cases[] = {
+        {"one a day, 60 days", 60, 1, 0, 0},         {"two a day, 60 days", 60, 2, 0, 5},
+        {"two a day less one reading", 30, 2, 1, 0}, {"two a day, exactly 30 days", 30, 2, 0, 1},
+        {"13 days, one window", 13, 4, 0, 0},        {"14 days, one window", 14, 2, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReportData d = Days(first, c.days, flat, c.perDay);
+        d.recs.resize(d.recs.size() - size_t(c.drop));
+        std::vector<RepA1cPoint> e = A1cEstimates(d);
+        EXPECT_EQ(e.size(), c.shown);
+        for (const RepA1cPoint& p : e)
+            EXPECT_TRUE(p.enough);
+    }
+    // 4 readings a day on only 13 of the 30 days: enough readings, too few days
+    ReportData d = Days(first, 30, flat, 4);
+    std::vector<RepRec> kept;
+    for (const RepRec& rr : d.recs)
+        if (RepDay(rr) - first < 13)
+            kept.push_back(rr);
+    for (int k = 0; k < 8; ++k)
+        kept.push_back(Reading(first + 29, 9 + k, 150)); // day 30: 13 + 1 = 14 days
+    kept.resize(kept.size() - 1);
+    d.recs = kept;
+    RepA1cPoint p = A1cEstimateAt(d, first + 29);
+    EXPECT_EQ(p.readings, 13 * 4 + 7);
+    EXPECT_FALSE(p.enough); // 59 readings: under 2 a day
+    d.recs.push_back(Reading(first + 29, 20, 150));
+    EXPECT_TRUE(A1cEstimateAt(d, first + 29).enough); // 14 days, 60 readings
 }
 
 TEST(ClinicA1c, TheLabResultsOfThePeriodAndThe120DaysBefore)

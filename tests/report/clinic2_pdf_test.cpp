@@ -119,8 +119,9 @@ TEST(ClinicPdf, AProfilesFourteenDays)
           "2026-03-07 to 2026-03-13: 28 readings, 4.0 a day; 7 of 7 days with 4 or more",
           "2026-03-14 to 2026-03-20: 31 readings, 4.4 a day; 7 of 7 days with 4 or more",
           "Insulin Reg. 56.0 U 14 4.0 U",
-          // the 16 readings of 7-10 March: a mean of 136.75 mg/dL
-          "Lab A1C and the estimate", "2026-03-10 7.0 % (53 mmol/mol) 6.4 % 16",
+          // the 16 readings of 7-10 March: 4 days with readings of the 30
+          // up to the lab's day, too few for an estimate
+          "Lab A1C and the estimate", "2026-03-10 7.0 % (53 mmol/mol) - 16",
           "Where the readings came from",
           "1 downloads and 0 imported files of the history, 73 record lines, 73 with a right",
           "Record counts other than the meter's own: 0. Readings typed in: 0.",

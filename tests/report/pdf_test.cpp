@@ -319,9 +319,11 @@ TEST_P(PdfCase, ReadBackByOtherTools)
 INSTANTIATE_TEST_SUITE_P(
     Reports, PdfCase,
     ::testing::Values(
+        // the logbook and one clinic page: a week too thin for an estimate
+        // draws no A1C chart
         Case{"OneTouch",
              OneTouch,
-             4,
+             3,
              {"Readings of A. Patient",
               "Period: 2026-03-01 to 2026-03-07 (7 days)",
               "OT55501234 (One Touch II)",
@@ -332,7 +334,7 @@ INSTANTIATE_TEST_SUITE_P(
               "Born: 1950-02-03",
               "ID: MRN-0042",
               "made on 2027-01-03 17:33 UTC by glytab-report " GLYTAB_VERSION,
-              "Page 1 of 4",
+              "Page 1 of 3",
               "target: standard (Battelino et al. 2019)",
               "not time in range",
               "Low BG index (LBGI)",
@@ -355,10 +357,10 @@ INSTANTIATE_TEST_SUITE_P(
               "Level 1 lows (54-69 mg/dL): 1",
               "Level 2 lows (< 54 mg/dL): 1"},
              {"Logbook", "Breakfast", "Bedtime", "2026-03-01", "2026-03-07", "07:10 110",
-              "21:40 HIGH", "03:15 45", "check-solution", "Patient: A. Patient", "Page 2 of 4"}},
+              "21:40 HIGH", "03:15 45", "check-solution", "Patient: A. Patient", "Page 2 of 3"}},
         Case{"Profile",
              Profile,
-             4,
+             3,
              {"PR0012345 (Profile)", "Units: mmol/L", "too few readings for an estimate",
               "Patient: not given", "8.6", "4.4", "2.8", "14.6", "< 3.0 mmol/L", "3.0-3.8 mmol/L",
               "3.9-10.0 mmol/L", "10.1-13.9 mmol/L", "> 13.9 mmol/L", "43 %"},

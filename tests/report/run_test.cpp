@@ -928,8 +928,10 @@ TEST_F(ReportRun, PatientAndTargets)
     ASSERT_EQ(r.status, CompDone) << r.err;
     std::string text = PdfText(o);
     for (const char* s : {"Patient: Ann Example", "Born: 1950-02-03", "ID: MRN-0042",
-                          "made on 2027-01-03 17:33 UTC by glytab-report", "Page 1 of 3",
-                          "Page 3 of 3", "type 1 pregnancy", "> 140 mg/dL", "63-140 mg/dL"})
+                          // the previous period's line puts the sources on a page of
+                          // their own
+                          "made on 2027-01-03 17:33 UTC by glytab-report", "Page 1 of 4",
+                          "Page 4 of 4", "type 1 pregnancy", "> 140 mg/dL", "63-140 mg/dL"})
         EXPECT_NE(text.find(s), std::string::npos) << s << "\n" << text;
     EXPECT_EQ(text.find("very high"), std::string::npos);
 }
