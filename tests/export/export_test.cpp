@@ -608,7 +608,7 @@ TEST(Export, FhirCommandLine)
     EXPECT_EQ(ok.status, 0) << ok.err;
     EXPECT_EQ(ok.out.rfind("{\"resourceType\":\"Bundle\"", 0), 0u) << ok.out.substr(0, 80);
     EXPECT_NE(ok.out.find("\"birthDate\":\"1950-02-03\""), std::string::npos);
-    EXPECT_NE(ok.err.find("not in the FHIR Bundle: "), std::string::npos) << ok.err;
+    EXPECT_EQ(ok.err, ""); // every record of the Profile's in it
     struct Case {
         std::vector<std::string> args;
         const char* err;

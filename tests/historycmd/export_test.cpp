@@ -45,21 +45,21 @@ std::string Field(const std::string& row, int n)
 }
 
 // glytab-export's CSV of dump files (newest first, the meter's times) as
-// the history lists the same readings: the clock column added, every row
-// in time order, the oldest of one time first.
+// the history lists the same readings: the clock column and the empty flag
+// columns added, every row in time order, the oldest of one time first.
 std::string InTimeOrder(const std::vector<std::string>& csvs, const char* clock = "meter")
 {
     std::vector<std::string> rows;
     for (const std::string& csv : csvs) {
         std::vector<std::string> l = Lines(csv);
         for (size_t i = l.size(); i-- > 1;)
-            rows.push_back(l[i].substr(0, l[i].size() - 1) + "," + clock + "\r");
+            rows.push_back(l[i].substr(0, l[i].size() - 1) + "," + clock + ",,\r");
     }
     std::stable_sort(rows.begin(), rows.end(), [](const std::string& a, const std::string& b) {
         return Field(a, 1) < Field(b, 1);
     });
     std::string out = Lines(csvs[0])[0];
-    out.insert(out.size() - 1, ",clock");
+    out.insert(out.size() - 1, ",clock,flag,flag_reason");
     out += "\n";
     for (const std::string& r : rows)
         out += r + "\n";
