@@ -36,7 +36,7 @@ struct FhirDoc {
     std::string patientUrl;
     std::set<std::string> devices;
     CopyCounter copies;
-    int64_t observations = 0;
+    int64_t observations = 0; // the resources of readings written
 };
 
 // The Bundle's start and its Patient entry.
