@@ -8,10 +8,12 @@
 #include "companion/infile.h"
 #include "companion/options.h"
 #include "companion/output.h"
+#include "dump/dumpline.h"
 #include "dump/fields.h"
 #include "companion/day.h"
 #include "export/dumpfile.h"
 #include "export/fhir.h"
+#include "export/fields.h"
 #include "export/filelist.h"
 #include "export/sheet.h"
 #include "platform/printable.h"
@@ -29,7 +31,8 @@ static const char Usage[] =
     "  --xlsx FILE      the CSV's columns as a spreadsheet file, with date and number cells,\n"
     "                   written to FILE instead of the standard output (- for it)\n"
     "  --fhir FILE      a FHIR R4 transaction Bundle (a Patient, the meter's Device, an\n"
-    "                   Observation per glucose reading) to FILE (- for the standard output)\n"
+    "                   Observation per glucose and carbohydrate reading, a Medication-\n"
+    "                   Administration per insulin dose) to FILE (- for the standard output)\n"
     "  --patient NAME, --born YYYY-MM-DD, --id TEXT   the Bundle's Patient\n"
     "  -o FILE          the CSV or JSON to FILE instead of the standard output\n"
     "  --tz ZONE        the meter's time zone (default: TZ, else the system's)\n"
@@ -197,6 +200,10 @@ static int Export(int argc, char** argv, std::string* out, std::string* err)
     std::string text;
     const char* outFile = a.fhir ? a.fhir : a.fileOut;
     if (a.fhir) {
+        DumpHdrRec h{};
+        bool mmol = ReadDumpHdr(dump.header.c_str(), &h) && UnitsMmol(h.Units);
+        for (Reading& r : dump.readings)
+            HighUnits(&r, mmol);
         std::string left;
         text = FhirOfReadings(dump.readings, a.patient, &left);
         if (!left.empty())

@@ -1,9 +1,12 @@
 // glytab-history export: the history's readings in time order, every meter
-// (or one) in one CSV list, one JSON document or one .xlsx sheet, each
-// reading written as it is read.
+// (or one, or one person's) in one CSV list, one JSON document, one .xlsx
+// sheet or one FHIR Bundle, each reading written as it is read. The list
+// and the sheet keep the readings set aside, with their flag; the JSON and
+// the Bundle, which go to other systems, leave them out.
 #include "historycmd/cmds.h"
 
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -11,11 +14,14 @@
 #include "companion/output.h"
 #include "export/csv.h"
 #include "export/fhir.h"
+#include "export/fields.h"
 #include "export/nightscout.h"
 #include "export/workbook.h"
 #include "historycmd/export_args.h"
+#include "history/people.h"
 #include "historycmd/hist_readings.h"
 #include "platform/printable.h"
+#include "reading/flag.h"
 
 static const char Prog[] = "glytab-history: export: ";
 
@@ -29,8 +35,10 @@ struct Run {
     const ReadingQuery& q;
     Output& out;
     FILE* err;
+    std::map<int64_t, bool> mmol; // each download's units, for its HIGHs
     std::string text;
     int leftOut[RdCarb + 1] = {};
+    int setAside = 0; // readings the form would take, left out for their flag
 };
 
 void Flush(Run* run, bool all)
@@ -49,8 +57,12 @@ DbResult Each(Run* run, Take take)
     DbResult r = OpenReadings(run->db, run->q, &c);
     Reading rd;
     bool got = true;
-    while (r.ok() && (r = NextReading(&c, &rd, &got)).ok() && got)
+    while (r.ok() && (r = NextReading(&c, &rd, &got)).ok() && got) {
+        auto units = run->mmol.find(rd.download);
+        if (units != run->mmol.end())
+            HighUnits(&rd, units->second);
         take(rd);
+    }
     return r;
 }
 
@@ -86,8 +98,12 @@ DbResult Json(Run* run)
         };
         r = Each(run, [&](const Reading& rd) {
             int kind = NsKindOf(rd);
-            if (entries) {
-                if (kind == NsLeftOut)
+            if (entries && kind == NsLeftOut) {
+                Reading plain = rd;
+                plain.flag = FlagNone;
+                if (rd.flag != FlagNone && NsKindOf(plain) != NsLeftOut)
+                    run->setAside += rd.times;
+                else
                     run->leftOut[rd.kind] += rd.times;
             }
             if (kind == NsLeftOut || (entries && kind != NsEntry))
@@ -110,7 +126,9 @@ DbResult Fhir(Run* run, const FhirPatient& p)
     FhirDoc doc;
     run->text = FhirDocStart(&doc, p);
     DbResult r = Each(run, [&](const Reading& rd) {
-        if (!FhirTakes(rd)) {
+        if (FhirSetAside(rd))
+            run->setAside += rd.times; // and fed all the same: its copies are counted
+        else if (!FhirTakes(rd)) {
             run->leftOut[rd.kind] += rd.times;
             return;
         }
@@ -143,7 +161,7 @@ int CmdExport(Db& db, int argc, char** argv, FILE* out, FILE* err)
 {
     HistArgs a;
     std::string why;
-    if (!ReadHistArgs(argc, argv, ArgForm | ArgZone | ArgClock | ArgOut, &a, &why))
+    if (!ReadHistArgs(argc, argv, ArgForm | ArgZone | ArgClock | ArgOut | ArgPerson, &a, &why))
         return HistUsage(err, "export: " + why);
     ZoneInUse zone;
     if (!zone.Use(a.zone, &why)) {
@@ -161,7 +179,24 @@ int CmdExport(Db& db, int argc, char** argv, FILE* out, FILE* err)
         fprintf(err, "%s%s\n", Prog, r.message.c_str());
         return HistDbFailed;
     }
+    HistPerson person;
+    if (a.person) {
+        r = FindPerson(db, a.person, &person, &found);
+        if (!r.ok()) {
+            fprintf(err, "%s%s\n", Prog, r.message.c_str());
+            return HistDbFailed;
+        }
+        if (!found)
+            return HistUsage(err, "export: no person " + std::string(a.person) + " in the history");
+    }
+    std::map<int64_t, bool> units;
+    r = ReadDownloadUnits(db, meters, &units);
+    if (!r.ok()) {
+        fprintf(err, "%s%s\n", Prog, r.message.c_str());
+        return HistDbFailed;
+    }
     ReadingQuery q = HistQueryOf(a.meter ? &meters[0] : nullptr, a.days, a.meterTime);
+    q.person = a.person ? person.id : 0;
     const char* name = a.xlsx ? a.xlsx : a.fhir ? a.fhir : a.file;
     std::string shown = PrintableLines(name ? name : "-");
     Output o;
@@ -169,15 +204,16 @@ int CmdExport(Db& db, int argc, char** argv, FILE* out, FILE* err)
         fprintf(err, "%scan't write %s: %s\n", Prog, shown.c_str(), why.c_str());
         return HistBadInput;
     }
-    Run run{db, q, o, err, {}};
+    Run run{db, q, o, err, std::move(units), {}};
     bool written = true;
     if (a.csv)
         r = Csv(&run);
     else if (a.json)
         r = Json(&run);
     else if (a.fhir)
-        r = Fhir(&run,
-                 FhirPatient{a.patient ? a.patient : "", a.born ? a.born : "", a.id ? a.id : ""});
+        r = Fhir(&run, a.person ? FhirPatientOf(person)
+                                : FhirPatient{a.patient ? a.patient : "", a.born ? a.born : "",
+                                              a.id ? a.id : ""});
     else
         r = Sheet(&run, &why, &written);
     if (!r.ok()) {
@@ -196,7 +232,7 @@ int CmdExport(Db& db, int argc, char** argv, FILE* out, FILE* err)
         // the standard output's failure is every command's: status 1
         return !name || !strcmp(name, "-") ? HistLeftOut : HistBadInput;
     }
-    std::string left = NsLeftText(run.leftOut);
+    std::string left = LeftOutText(run.leftOut, run.setAside);
     if (!left.empty())
         fprintf(err, "%snot in the %s: %s\n", Prog, a.fhir ? "FHIR Bundle" : "JSON", left.c_str());
     return HistDone;

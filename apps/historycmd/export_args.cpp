@@ -41,6 +41,10 @@ bool ReadHistArgs(int argc, char** argv, int takes, HistArgs* a, std::string* wh
             if (opt == "--born" && (strlen(v) != 10 || !ReadDay(v, &day)))
                 return Bad(why, "--born needs a date YYYY-MM-DD: " + std::string(v));
             (opt == "--patient" ? a->patient : opt == "--born" ? a->born : a->id) = v;
+        } else if ((takes & ArgPerson) && ((v = OptValue(argc, argv, &i, "--person", &m)), m)) {
+            if (!v || !*v)
+                return Bad(why, "--person needs a name or identifier");
+            a->person = v;
         } else if ((takes & ArgClock) && !strcmp(s, "--meter-time")) {
             a->meterTime = true;
         } else if ((takes & ArgClock) && !strcmp(s, "--clock-correct")) {
@@ -77,6 +81,8 @@ bool ReadHistArgs(int argc, char** argv, int takes, HistArgs* a, std::string* wh
                             " names its own file: no -o with it");
     if ((a->patient || a->born || a->id) && !a->fhir)
         return Bad(why, "--patient, --born and --id go with --fhir");
+    if ((a->patient || a->born || a->id) && a->person)
+        return Bad(why, "--person gives the Patient: no --patient, --born or --id with it");
     if (a->days.since > a->days.until)
         return Bad(why, "--since is after --until");
     return true;

@@ -16,6 +16,7 @@ struct HistArgs {
     const char* fhir = nullptr; // --fhir: a FHIR Bundle's file
     // --patient, --born, --id: the FHIR Bundle's Patient
     const char *patient = nullptr, *born = nullptr, *id = nullptr;
+    const char* person = nullptr; // --person: a person's name, identifier or number
     DayRange days;
 };
 
@@ -23,7 +24,9 @@ struct HistArgs {
 // ArgForm: one of --csv, --json, --xlsx FILE and --fhir FILE (with
 // --patient NAME, --born DATE and --id TEXT). ArgClock: --meter-time
 // (and --clock-correct, the former name of the default, taken and ignored).
-enum { ArgForm = 1, ArgZone = 2, ArgClock = 4, ArgOut = 8 };
+// ArgPerson: --person NAME|ID (the FHIR Patient then comes from it: no
+// --patient, --born or --id with it).
+enum { ArgForm = 1, ArgZone = 2, ArgClock = 4, ArgOut = 8, ArgPerson = 16 };
 
 // false, with why, for a command line that is not right.
 bool ReadHistArgs(int argc, char** argv, int takes, HistArgs* a, std::string* why);

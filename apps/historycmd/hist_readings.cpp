@@ -5,6 +5,7 @@
 
 #include "dump/dumpline.h"
 #include "dump/fields.h"
+#include "export/fields.h"
 
 // The meter's stored records as readings, in ReadRecords' order, with
 // the lines that do not convert said in *errors.
@@ -97,4 +98,22 @@ ReadingQuery HistQueryOf(const HistMeter* meter, const DayRange& days, bool mete
     if (days.until != INT64_MAX)
         q.until = days.until * 86400 + 86399;
     return q;
+}
+
+DbResult ReadDownloadUnits(Db& db, const std::vector<HistMeter>& meters,
+                           std::map<int64_t, bool>* mmol)
+{
+    mmol->clear();
+    for (const HistMeter& m : meters) {
+        std::vector<HistDownloadHdr> downloads;
+        DbResult r = ReadDownloadHdrs(db, m.id, &downloads);
+        if (!r.ok())
+            return r;
+        for (const HistDownloadHdr& d : downloads) {
+            DumpHdrRec h{};
+            (*mmol)[d.id] =
+                UnitsMmol(ReadDumpHdr(d.header.c_str(), &h) ? h.Units : m.units.c_str());
+        }
+    }
+    return {};
 }

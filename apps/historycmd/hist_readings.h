@@ -3,6 +3,8 @@
 // file.
 #pragma once
 #include <cstddef>
+#include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -23,3 +25,9 @@ ReadingQuery HistQueryOf(const HistMeter* meter, const DayRange& days, bool mete
 // Each reading once, with its copies in times.
 DbResult ReadMeterOrder(Db& db, const HistMeter& meter, const DayRange& days,
                         std::vector<Reading>* newestFirst, std::vector<std::string>* errors);
+
+// Whether each download of the meters showed mmol/L, by downloads.id: a
+// HIGH's line shows no units, its download's header does (fields.h
+// HighUnits). A header that does not read takes its meter's units.
+DbResult ReadDownloadUnits(Db& db, const std::vector<HistMeter>& meters,
+                           std::map<int64_t, bool>* mmol);

@@ -6,10 +6,11 @@
 #include <cstring>
 
 #include "export/fields.h"
+#include "reading/flag.h"
 
-const char* const CsvHead[CsvCols + 1] = {"date_time", "local_time", "kind",  "mg_dl", "mmol_l",
-                                          "insulin",   "units",      "grams", "event", "event_name",
-                                          "meter",     "serial",     "clock"};
+const char* const CsvHead[CsvCols + CsvHistCols] = {
+    "date_time", "local_time", "kind",  "mg_dl",  "mmol_l", "insulin", "units",      "grams",
+    "event",     "event_name", "meter", "serial", "clock",  "flag",    "flag_reason"};
 
 static std::string CsvField(const std::string& s)
 {
@@ -24,8 +25,9 @@ static std::string CsvField(const std::string& s)
     return o + "\"";
 }
 
-// A serial number is text from the file: one that a spreadsheet would take
-// for a formula is kept as text by a leading apostrophe.
+// A serial number is text from the file, a reason the user's: one that a
+// spreadsheet would take for a formula is kept as text by a leading
+// apostrophe.
 static std::string SheetText(const std::string& s)
 {
     return !s.empty() && strchr("=+-@", s[0]) ? "'" + s : s;
@@ -33,7 +35,7 @@ static std::string SheetText(const std::string& s)
 
 std::string CsvHeader(int flags)
 {
-    int n = CsvCols + (flags & CsvClock ? 1 : 0);
+    int n = CsvCols + (flags & CsvClock ? CsvHistCols : 0);
     std::string h;
     for (int i = 0; i < n; ++i)
         h += (i ? "," : "") + std::string(CsvHead[i]);
@@ -41,6 +43,11 @@ std::string CsvHeader(int flags)
 }
 
 const char* ClockText(const ExportTime& t) { return t.trueTime ? "corrected" : "meter"; }
+
+std::string FlagReasonText(const Reading& r)
+{
+    return r.flag == FlagNone ? "" : SheetText(AsciiOnly(r.flagReason));
+}
 
 // A number by a printf format; a whole number of the "%.0f" form as its
 // digits, which is what printf makes of it, at a fraction of the cost.
@@ -94,6 +101,10 @@ void CsvRow(const Reading& r, const ExportTime& t, int flags, std::string* out)
     if (flags & CsvClock) {
         o += ',';
         o += ClockText(t);
+        o += ',';
+        o += FlagName(r.flag);
+        o += ',';
+        o += CsvField(FlagReasonText(r));
     }
     o += "\r\n";
 }

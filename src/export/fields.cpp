@@ -1,6 +1,7 @@
 #include "export/fields.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "graph/recrow.h"
 #include "select/events.h"
@@ -43,4 +44,12 @@ std::string Num(const char* fmt, double v)
     char buf[32];
     snprintf(buf, sizeof buf, fmt, v);
     return buf;
+}
+
+bool UnitsMmol(const char* units) { return strncmp(units, "MMOL", 4) == 0; }
+
+void HighUnits(Reading* r, bool mmol)
+{
+    if (r->kind == RdHigh)
+        r->mmol = mmol;
 }

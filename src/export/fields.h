@@ -24,3 +24,8 @@ const char* AmountFormat(const Reading& r);
 std::string AsciiOnly(const std::string& s);
 // v by a printf format for one number.
 std::string Num(const char* fmt, double v);
+// Whether a dump header's units field ("MMOL/L", "MG/DL ") is mmol/L.
+bool UnitsMmol(const char* units);
+// A HIGH's line shows no units: it takes those of the download that
+// showed it (mmol), as r.mmol, so that it is sent as the meter showed it.
+void HighUnits(Reading* r, bool mmol);

@@ -4,9 +4,12 @@
 #include <cstdio>
 
 #include "export/fields.h"
+#include "reading/flag.h"
 
 int NsKindOf(const Reading& r)
 {
+    if (r.flag != FlagNone)
+        return NsLeftOut;
     switch (r.kind) {
     case RdGlucose: return NsEntry;
     case RdBolus: return NsCorrection;
@@ -186,5 +189,13 @@ std::string NsLeftText(const int* counts)
         if (counts[k])
             left +=
                 (left.empty() ? "" : ", ") + std::to_string(counts[k]) + " " + ReadingKindName(k);
+    return left;
+}
+
+std::string LeftOutText(const int* counts, int setAside)
+{
+    std::string left = NsLeftText(counts);
+    if (setAside)
+        left += (left.empty() ? "" : ", ") + std::to_string(setAside) + " set aside";
     return left;
 }

@@ -18,7 +18,8 @@ enum NsKind { NsLeftOut, NsEntry, NsCorrection, NsNote, NsCarbs, NsKinds };
 // (8) and bolus records are correction boluses, the only treatments with
 // insulin, which Nightscout counts as rapid-acting; every other insulin
 // type is a note. Carbohydrate records are carb corrections. Check, error
-// and HIGH readings are left out.
+// and HIGH readings are left out, and so is a reading set aside (a flag on
+// it): Nightscout is told nothing of it.
 int NsKindOf(const Reading& r);
 // The eventType of a treatment kind: "Correction Bolus", "Note",
 // "Carb Correction".
@@ -81,3 +82,5 @@ std::string NsDocEnd(NsDoc* d);
 
 // "1 check-solution, 2 high" of counts by ReadingKind; "" when none.
 std::string NsLeftText(const int* counts);
+// The same with the readings set aside after them ("1 high, 2 set aside").
+std::string LeftOutText(const int* counts, int setAside);

@@ -15,6 +15,7 @@
 
 #include "export/csv.h"
 #include "export/fields.h"
+#include "reading/flag.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ double XlsxSerial(const WallTime& w)
 
 namespace {
 
-int Cols(const XlsxSheet* x) { return CsvCols + (x->flags & CsvClock ? 1 : 0); }
+int Cols(const XlsxSheet* x) { return CsvCols + (x->flags & CsvClock ? CsvHistCols : 0); }
 
 } // namespace
 
@@ -146,8 +147,11 @@ void XlsxRow(XlsxSheet* x, const Reading& r, const ExportTime& t)
     }
     Text(x, 10, MeterName(r.profile));
     Text(x, 11, AsciiOnly(r.serial));
-    if (x->flags & CsvClock)
+    if (x->flags & CsvClock) {
         Text(x, 12, ClockText(t));
+        Text(x, 13, FlagName(r.flag));
+        Text(x, 14, AsciiOnly(r.flagReason)); // a cell of text: no formula
+    }
 }
 
 bool XlsxEnd(XlsxSheet* x, std::string* why)

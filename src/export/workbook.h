@@ -13,7 +13,7 @@ struct lxw_workbook;
 struct lxw_worksheet;
 struct lxw_format;
 
-enum { XlsxMaxCols = 13 };
+enum { XlsxMaxCols = 15 };
 
 struct XlsxSheet {
     lxw_workbook* wb = nullptr;

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # glytab-history export --fhir and glytab-export --fhir against the core
 # FHIR R4 definitions that the npm package fhir ships (its validator, on a
-# Bundle of a mg/dL meter with a HIGH and a Profile in mmol/L with events),
-# then what the validator does not look at: every entry a conditional
-# create on its own identifier, every reference a fullUrl of the Bundle,
-# the units' LOINC and UCUM codes, a HIGH as "> 600 mg/dL", the same
-# identifiers from the dump files as from the history, whatever the order
-# of the downloads.
+# Bundle of a mg/dL meter with a HIGH, a Profile in mmol/L with events, a
+# HIGH, insulin, bolus and carbohydrate records, and a Profile in mg/dL
+# with insulin and carbohydrates), then what the validator does not look
+# at: every entry a conditional create on its own identifier, every
+# reference a fullUrl of the Bundle, the units' LOINC and UCUM codes, a
+# HIGH as "> 600 mg/dL" or "> 33.3 mmol/L" as its meter showed it, the
+# doses as MedicationAdministrations in [IU], the carbohydrates in g, the
+# same identifiers from the dump files as from the history, whatever the
+# order of the downloads.
 # Status 77 (skipped) only when npm cannot fetch the package.
 set -uo pipefail
 build="$(cd "$1" && pwd)"
@@ -50,53 +53,73 @@ validate() {   # bundle-file: valid, and no message worse than a code the packag
 }
 
 db="$dir/h.db"
-"$hist" --db "$db" import "$fix/ot_mdy_ampm.dmp" "$fix/pr_dmy_24_mmol.dmp" >/dev/null 2>&1 \
-    || "$hist" --db "$db" import "$fix/ot_mdy_ampm.dmp" "$fix/pr_dmy_24_mmol.dmp" || fail "import"
+dumps=(ot_mdy_ampm pr_dmy_24_mmol pr_mdy_ampm_mgdl)
+"$hist" --db "$db" import "$fix/ot_mdy_ampm.dmp" "$fix/pr_dmy_24_mmol.dmp" "$fix/pr_mdy_ampm_mgdl.dmp" \
+    >/dev/null 2>"$dir/import.err"
+[ $? -le 1 ] || fail "import: $(cat "$dir/import.err")"
 "$hist" --db "$db" export --fhir "$dir/h.json" --tz Europe/Paris --patient "Ann Example" \
     --born 1950-02-03 --id A-1 2>"$dir/h.err" || fail "export --fhir: status $?: $(cat "$dir/h.err")"
 validate "$dir/h.json"
-grep -qx 'glytab-history: export: not in the FHIR Bundle: .*insulin.*' "$dir/h.err" \
+[ "$(cat "$dir/h.err")" = "glytab-history: export: not in the FHIR Bundle: 2 check-solution, 1 check-strip, 1 check-strip-high, 3 meter-error" ] \
     || fail "left-out counts: $(cat "$dir/h.err")"
 
 # a break the validator must see, so that a pass means something
 jq '.entry[2].resource.status = 17' "$dir/h.json" >"$dir/broken.json"
 if (validate "$dir/broken.json" >/dev/null); then fail "the validator took a broken Bundle"; fi
+jq 'del(.entry[] | select(.resource.resourceType == "MedicationAdministration") |
+    .resource.medicationCodeableConcept)' "$dir/h.json" >"$dir/broken.json"
+if (validate "$dir/broken.json" >/dev/null); then fail "the validator took a dose of nothing"; fi
 
 # the transaction: one Patient, a Device per meter, conditional creates on
 # the resource's own identifier, references only to the Bundle's fullUrls
 jq -e '.resourceType == "Bundle" and .type == "transaction"
     and ([.entry[].resource.resourceType] | group_by(.) | map([.[0], length])) ==
-        [["Device", 2], ["Observation", 8], ["Patient", 1]]
+        [["Device", 3], ["MedicationAdministration", 5], ["Observation", 11], ["Patient", 1]]
     and all(.entry[]; .request.method == "POST" and .request.url == .resource.resourceType
         and .request.ifNoneExist == "identifier=\(.resource.identifier[0].system)|\(.resource.identifier[0].value)")
     and ([.entry[].fullUrl] as $urls | all(.entry[].resource | select(.resourceType == "Observation");
         (.subject.reference as $s | $urls | index($s)) and (.device.reference as $d | $urls | index($d))))
+    and ([.entry[].fullUrl] as $urls | all(.entry[].resource | select(.resourceType == "MedicationAdministration");
+        .subject.reference as $s | $urls | index($s)))
     and ([.entry[].resource.identifier[0].value] | length == (unique | length))
     and (.entry[0].resource | .birthDate == "1950-02-03" and .name[0].text == "Ann Example")' \
     "$dir/h.json" >/dev/null || fail "the Bundle's entries"
 obs='[.entry[].resource | select(.resourceType == "Observation") |
      [.code.coding[0].code, .valueQuantity.comparator, .valueQuantity.value, .valueQuantity.code,
       .effectiveDateTime, (.component[0].valueCodeableConcept.text // "")]]'
-want='[["41653-7",">",600,"mg/dL","1996-03-03T12:14:00+01:00",""],["41653-7",null,45,"mg/dL","1996-03-04T00:10:00+01:00",""],["41653-7",null,134,"mg/dL","1996-03-05T08:25:00+01:00",""],["41653-7",">",600,"mg/dL","1996-03-07T12:00:00+01:00","Other"],["14743-9",null,10.1,"mmol/L","1996-03-29T22:10:00+01:00","Bedtime"],["14743-9",null,7.4,"mmol/L","1996-03-30T08:25:00+01:00","Pre Breakfast"],["41653-7",null,99,"mg/dL","1999-12-31T23:59:00+01:00",""],["41653-7",null,100,"mg/dL","2000-01-01T00:00:00+01:00",""]]'
+want='[["41653-7",">",600,"mg/dL","1996-03-03T12:14:00+01:00",""],["41653-7",null,45,"mg/dL","1996-03-04T00:10:00+01:00",""],["41653-7",null,134,"mg/dL","1996-03-05T08:25:00+01:00",""],["14743-9",">",33.3,"mmol/L","1996-03-07T12:00:00+01:00","Other"],["14743-9",null,10.1,"mmol/L","1996-03-29T22:10:00+01:00","Bedtime"],["9059-7",null,45,"g","1996-03-30T08:25:00+01:00","Pre Breakfast"],["14743-9",null,7.4,"mmol/L","1996-03-30T08:25:00+01:00","Pre Breakfast"],["41653-7",null,133,"mg/dL","1996-03-30T08:25:00+01:00","Fasting"],["9059-7",null,120,"g","1996-03-30T12:30:00+01:00","After Noon Meal"],["41653-7",null,99,"mg/dL","1999-12-31T23:59:00+01:00",""],["41653-7",null,100,"mg/dL","2000-01-01T00:00:00+01:00",""]]'
 got="$(jq -c "$obs" "$dir/h.json")"
 [ "$got" = "$want" ] || fail "the Observations: $got"
-jq -e '[.entry[].resource | select(.resourceType == "Observation") | .category[0].coding[0].code,
-        .valueQuantity.system] | unique == ["http://unitsofmeasure.org", "laboratory"]' \
+jq -e '([.entry[].resource | select(.resourceType == "Observation") |
+        [.category[0].coding[0].code, .code.coding[0].code]] | unique ==
+        [["laboratory", "14743-9"], ["laboratory", "41653-7"], ["social-history", "9059-7"]])
+    and ([.entry[].resource | select(.resourceType == "Observation" or .resourceType ==
+        "MedicationAdministration") | .valueQuantity.system // .dosage.dose.system] | unique ==
+        ["http://unitsofmeasure.org"])' \
     "$dir/h.json" >/dev/null || fail "category or UCUM"
+# the doses: what the meter calls the insulin, as text, in international units
+doses='[.entry[].resource | select(.resourceType == "MedicationAdministration") |
+       [.status, .medicationCodeableConcept.text, .dosage.dose.value, .dosage.dose.code,
+        .effectiveDateTime, (.note[0].text // "")]]'
+want='[["completed","Insulin (type 13)",20,"[IU]","1996-03-29T22:10:00+01:00",""],["completed","Insulin (Bolus)",2.5,"[IU]","1996-03-30T08:25:00+01:00","Profile event: Pre Breakfast"],["completed","Insulin (Reg.)",12,"[IU]","1996-03-30T08:25:00+01:00",""],["completed","Insulin (70/30)",10,"[IU]","1996-03-30T08:25:00+01:00",""],["completed","Insulin (Bolus)",4,"[IU]","1996-03-30T08:25:00+01:00","Profile event: Fasting"]]'
+got="$(jq -c "$doses" "$dir/h.json")"
+[ "$got" = "$want" ] || fail "the doses: $got"
 
 # the same readings from the dump files, and from a history that took them
 # the other way round: the same identifiers
-ids() { jq -c '[.entry[].resource | select(.resourceType == "Observation") | .identifier[0].value] | sort' "$@"; }
-"$hist" --db "$dir/r.db" import "$fix/pr_dmy_24_mmol.dmp" "$fix/ot_mdy_ampm.dmp" >/dev/null 2>&1
+ids() { jq -c '[.entry[].resource | select(.resourceType == "Observation" or .resourceType ==
+    "MedicationAdministration") | .identifier[0].value] | sort' "$@"; }
+"$hist" --db "$dir/r.db" import "$fix/pr_mdy_ampm_mgdl.dmp" "$fix/pr_dmy_24_mmol.dmp" "$fix/ot_mdy_ampm.dmp" >/dev/null 2>&1
 "$hist" --db "$dir/r.db" export --fhir "$dir/r.json" --tz UTC0 2>/dev/null || fail "second history"
 validate "$dir/r.json"
 [ "$(ids "$dir/r.json")" = "$(ids "$dir/h.json")" ] || fail "another history, other identifiers"
-for f in ot_mdy_ampm pr_dmy_24_mmol; do
+for f in "${dumps[@]}"; do
     "$exp" --fhir "$dir/$f.json" "$fix/$f.dmp" 2>/dev/null
     [ $? -le 1 ] || fail "glytab-export --fhir $f"
     validate "$dir/$f.json"
 done
-[ "$(jq -s -c '[.[].entry[].resource | select(.resourceType == "Observation") | .identifier[0].value] | sort' \
-      "$dir/ot_mdy_ampm.json" "$dir/pr_dmy_24_mmol.json")" = "$(ids "$dir/h.json")" ] \
+[ "$(jq -s -c '[.[].entry[].resource | select(.resourceType == "Observation" or .resourceType ==
+      "MedicationAdministration") | .identifier[0].value] | sort' \
+      "$dir/ot_mdy_ampm.json" "$dir/pr_dmy_24_mmol.json" "$dir/pr_mdy_ampm_mgdl.json")" = "$(ids "$dir/h.json")" ] \
     || fail "the dump files give other identifiers"
 echo PASS

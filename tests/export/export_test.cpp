@@ -608,7 +608,14 @@ TEST(Export, FhirCommandLine)
     EXPECT_EQ(ok.status, 0) << ok.err;
     EXPECT_EQ(ok.out.rfind("{\"resourceType\":\"Bundle\"", 0), 0u) << ok.out.substr(0, 80);
     EXPECT_NE(ok.out.find("\"birthDate\":\"1950-02-03\""), std::string::npos);
-    EXPECT_NE(ok.err.find("not in the FHIR Bundle: "), std::string::npos) << ok.err;
+    EXPECT_EQ(ok.err, ""); // every record of the Profile's in it
+    // a HIGH in the units of the file's header, as the meter showed it
+    EXPECT_NE(ok.out.find("{\"value\":33.3,\"comparator\":\">\",\"unit\":\"mmol/L\""),
+              std::string::npos);
+    Result mg = Export({"--fhir", "-", FixDir() + "ot_mdy_ampm.dmp"});
+    EXPECT_NE(mg.out.find("{\"value\":600,\"comparator\":\">\",\"unit\":\"mg/dL\""),
+              std::string::npos);
+    EXPECT_EQ(mg.out.find("mmol/L"), std::string::npos);
     struct Case {
         std::vector<std::string> args;
         const char* err;

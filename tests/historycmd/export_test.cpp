@@ -11,7 +11,12 @@
 #include <unistd.h>
 
 #include "dump/fields.h"
+#include "export/fhir.h"
+#include "history/flags.h"
 #include "history/open.h"
+#include "history/people.h"
+#include "history/records.h"
+#include "reading/flag.h"
 #include "histfill.h"
 #include "support/fixture.h"
 
@@ -45,21 +50,21 @@ std::string Field(const std::string& row, int n)
 }
 
 // glytab-export's CSV of dump files (newest first, the meter's times) as
-// the history lists the same readings: the clock column added, every row
-// in time order, the oldest of one time first.
+// the history lists the same readings: the clock column and the empty flag
+// columns added, every row in time order, the oldest of one time first.
 std::string InTimeOrder(const std::vector<std::string>& csvs, const char* clock = "meter")
 {
     std::vector<std::string> rows;
     for (const std::string& csv : csvs) {
         std::vector<std::string> l = Lines(csv);
         for (size_t i = l.size(); i-- > 1;)
-            rows.push_back(l[i].substr(0, l[i].size() - 1) + "," + clock + "\r");
+            rows.push_back(l[i].substr(0, l[i].size() - 1) + "," + clock + ",,\r");
     }
     std::stable_sort(rows.begin(), rows.end(), [](const std::string& a, const std::string& b) {
         return Field(a, 1) < Field(b, 1);
     });
     std::string out = Lines(csvs[0])[0];
-    out.insert(out.size() - 1, ",clock");
+    out.insert(out.size() - 1, ",clock,flag,flag_reason");
     out += "\n";
     for (const std::string& r : rows)
         out += r + "\n";
@@ -443,4 +448,95 @@ TEST(HistExport, FhirAsGlytabExports)
           {"export", "--csv", "--patient", "Ann"},
           {"export", "--fhir", file, "--born", "1950"}})
         EXPECT_EQ(h.Run(bad).status, 2) << bad.back();
+}
+
+// Over a history with people, assignments and a flag: --person takes the
+// readings of the person's periods of their meters, by name or the
+// clinic's identifier, and gives the Bundle's Patient; the list and the
+// sheet keep the reading set aside with its flag and reason, the JSON and
+// the Bundle leave it out and say so; a person the history does not know
+// is a usage error.
+TEST(HistExport, PersonAndSetAside)
+{
+    Hist h;
+    AddTestDownload(h.db, FiveDays("OT2"), "2026-03-06T09:00:00+00:00");
+    AddTestDownload(h.db, FiveDays("OT3"), "2026-03-06T09:00:00+00:00");
+    int64_t ann, bob, id;
+    std::string refused;
+    ASSERT_TRUE(
+        AddPerson(h.db, HistPerson{0, "Ann Example", "1950-02-03", "A-1", ""}, &ann, &refused)
+            .ok());
+    ASSERT_TRUE(AddPerson(h.db, HistPerson{0, "Bob", "", "", ""}, &bob, &refused).ok());
+    int64_t day2 = WallSeconds(WallTime{2026, 3, 2, 0, 0, 0});
+    ASSERT_TRUE(
+        Assign(h.db, HistAssignment{0, "OT2", ann, day2, day2 + 3 * 86400 - 1, ""}, &id, &refused)
+            .ok())
+        << refused;
+    ASSERT_TRUE(Assign(h.db, HistAssignment{0, "OT3", bob}, &id, &refused).ok()) << refused;
+    HistMeter ot2;
+    bool found;
+    ASSERT_TRUE(FindMeter(h.db, "OT2", &ot2, &found).ok() && found);
+    int64_t noon4 = WallSeconds(WallTime{2026, 3, 4, 12, 0, 0});
+    ASSERT_TRUE(AddFlag(h.db, HistFlag{0, ot2.id, "", 0, noon4, noon4, FlagTest, "=pen, dry", ""},
+                        &id, &refused)
+                    .ok())
+        << refused;
+
+    RunOut csv = h.Run({"export", "--csv", "--tz", "UTC0", "--person", "Ann Example"});
+    ASSERT_EQ(csv.status, 0) << csv.err;
+    std::vector<std::string> rows = Lines(csv.out);
+    ASSERT_EQ(rows.size(), 5u) << csv.out; // the header, 2 Mar, 3 Mar twice, 4 Mar
+    EXPECT_EQ(rows[1].substr(0, 10), "2026-03-02");
+    auto end = [](const std::string& row, const std::string& tail) {
+        return row.size() >= tail.size() &&
+               row.compare(row.size() - tail.size(), tail.size(), tail) == 0;
+    };
+    EXPECT_TRUE(end(rows[2], ",OT2,meter,,\r")) << rows[2];
+    EXPECT_EQ(rows[4].substr(0, 10), "2026-03-04");
+    EXPECT_TRUE(end(rows[4], ",OT2,meter,test,\"'=pen, dry\"\r")) << rows[4];
+    EXPECT_EQ(csv.err, "");
+
+    RunOut json = h.Run({"export", "--json", "--tz", "UTC0", "--person", "A-1"});
+    EXPECT_EQ(json.status, 0) << json.err;
+    EXPECT_EQ(Items(json.out, "entries").size(), 3u) << json.out;
+    EXPECT_EQ(json.err, "glytab-history: export: not in the JSON: 1 set aside\n");
+
+    std::string file = h.dir.path + "/b.json";
+    RunOut fhir = h.Run({"export", "--fhir", file, "--tz", "UTC0", "--person", "Ann Example"});
+    EXPECT_EQ(fhir.status, 0) << fhir.err;
+    EXPECT_EQ(fhir.err, "glytab-history: export: not in the FHIR Bundle: 1 set aside\n");
+    std::string b = FileBytes(file);
+    EXPECT_NE(b.find("{\"resourceType\":\"Patient\",\"identifier\":[{\"system\":\"" +
+                     std::string(kFhirPatientSystem) +
+                     "\",\"value\":\"A-1\"}],\"name\":[{\"text\":\"Ann Example\"}],"
+                     "\"birthDate\":\"1950-02-03\"}"),
+              std::string::npos)
+        << b.substr(0, 400);
+    size_t obs = 0;
+    for (size_t at = b.find("\"resourceType\":\"Observation\""); at != std::string::npos;
+         at = b.find("\"resourceType\":\"Observation\"", at + 1))
+        ++obs;
+    EXPECT_EQ(obs, 3u);
+    EXPECT_EQ(b.find("2026-03-04T12:00"), std::string::npos);
+
+    // Bob's: the other meter's five days, none set aside
+    RunOut bobs = h.Run({"export", "--csv", "--tz", "UTC0", "--person", "Bob"});
+    EXPECT_EQ(Rows(bobs.out), 6) << bobs.out;
+    EXPECT_EQ(bobs.out.find("OT2"), std::string::npos);
+
+    std::string sheet = h.dir.path + "/s.xlsx";
+    RunOut x = h.Run({"export", "--xlsx", sheet, "--tz", "UTC0", "--person", "Ann Example"});
+    EXPECT_EQ(x.status, 0) << x.err;
+    std::string cmd = "unzip -p '" + sheet + "' xl/worksheets/sheet1.xml > '" + sheet + ".xml'";
+    ASSERT_EQ(system(cmd.c_str()), 0);
+    std::string xml = FileBytes(sheet + ".xml");
+    for (const char* t : {">flag<", ">flag_reason<", ">test<", ">=pen, dry<"})
+        EXPECT_NE(xml.find(t), std::string::npos) << t;
+
+    RunOut unknown = h.Run({"export", "--csv", "--person", "Nobody"});
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_EQ(unknown.err.rfind("glytab-history: export: no person Nobody in the history\n", 0), 0u)
+        << unknown.err;
+    EXPECT_EQ(h.Run({"export", "--fhir", file, "--person", "Bob", "--id", "B"}).status, 2);
+    EXPECT_EQ(h.Run({"export", "--csv", "--person"}).status, 2);
 }
