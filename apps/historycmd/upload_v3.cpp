@@ -221,6 +221,14 @@ static bool IsV3Gone(const UpAnswer& a)
            ReadJsonTop(a.body).kind == '{';
 }
 
+// Why some stay on the site: each reason once.
+static void Kept(UpV3* u, const std::string& why)
+{
+    std::string& w = u->res.keptWhy;
+    if (w.find(why) == std::string::npos)
+        w += (w.empty() ? "" : "; ") + why;
+}
+
 bool UpV3Withdraw(UpV3* u, const UpItem& item)
 {
     if (u->stopped)
@@ -229,9 +237,8 @@ bool UpV3Withdraw(UpV3* u, const UpItem& item)
     std::string c = Collections[k];
     if (u->permissions[k].find('d') == std::string::npos) {
         ++u->res.kept;
-        u->res.keptWhy = "the token may not delete " + c +
-                         ": give its subject a role with api:" + c +
-                         ":delete in Nightscout's admin tools";
+        Kept(u, "the token may not delete " + c + ": give its subject a role with api:" + c +
+                    ":delete in Nightscout's admin tools");
         return true;
     }
     std::string path = "/api/v3/" + c + "/" + UrlEscaped(item.ident);
@@ -253,7 +260,7 @@ bool UpV3Withdraw(UpV3* u, const UpItem& item)
     std::string why;
     if (a.status == 422) { // a read-only document: only the site's own tools remove it
         ++u->res.kept;
-        u->res.keptWhy = "Nightscout keeps them read-only (" + where + ": 422)";
+        Kept(u, "Nightscout keeps them read-only (" + where + ": 422)");
         return true;
     }
     if (Refused(a.status))
