@@ -229,8 +229,8 @@ static int DryRun(Db& db, const std::vector<HistMeter>& meters, const std::strin
             PrintableLines(base).c_str(), d.entries, d.treatments);
     if (!aside.left.empty() || !aside.still.empty())
         fprintf(err,
-                "%s%s: %zu set-aside readings would be left out, %zu of them (or of other days) "
-                "that the site holds would be withdrawn (API v3) or stay there (API v1)\n",
+                "%s%s: %zu set-aside readings would be left out; %zu the site holds (of any "
+                "day) would be withdrawn by API v3, and stay there by API v1\n",
                 Prog, PrintableLines(base).c_str(), aside.left.size(), aside.still.size());
     return errors.empty() ? HistDone : HistLeftOut;
 }
