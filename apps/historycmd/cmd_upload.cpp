@@ -478,8 +478,7 @@ int CmdUpload(Db& db, int argc, char** argv, FILE* out, FILE* err)
     }
     if (a.person && !found)
         return HistUsage(err, "upload: --person " + PrintableLines(a.person) +
-                                  ": no such person in the history (glytab-history people "
-                                  "lists them)");
+                                  ": no such person in the history");
     a.personId = a.person ? person.id : 0;
     if (a.fhir)
         return UploadToFhir(db, a, meters, base, out, err);
@@ -553,7 +552,8 @@ int CmdUpload(Db& db, int argc, char** argv, FILE* out, FILE* err)
     }
     // what is left is what the next upload would send: counted, not kept
     size_t left = 0;
-    ForEachUpItem(db, meters, base, a.days, UpTreatments | a.readingsAs, Count, &left, nullptr);
+    ForEachUpItem(db, meters, base, a.days, UpTreatments | a.readingsAs, Count, &left, nullptr,
+                  nullptr, a.personId);
     fprintf(err, ", %zu left for next time\n%s%s\n", left, Prog, PrintableLines(res.why).c_str());
     return res.status == UpRefused  ? HistRefused
            : res.status == UpFailed ? HistSendFailed
