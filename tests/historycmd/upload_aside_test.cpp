@@ -111,12 +111,28 @@ bool Collect(UpItem& item, void* ctx)
 TEST(UploadAside, LeftOutAndTheOthersUnmoved)
 {
     Hist h;
+    // a second reading in 08:02: the two get seconds 0 and 1, and the later
+    // keeps its 1 when the earlier is set aside
+    AddTestDownload(
+        h.db, MakeDump("OT7", " M.D.Y.  ", {"\"SUN\",\"03/01/26\",\"08:02:00   \",\"  150 \", 00"}),
+        "2026-03-04T10:00:00+01:00");
     UpItems before = h.Gather();
-    ASSERT_EQ(before.entries.size(), 6u);
-    h.Flag(2);
+    ASSERT_EQ(before.entries.size(), 7u);
+    ASSERT_EQ(before.entries[3].dateMs - before.entries[2].dateMs, 1000);
+    std::vector<HistRecord> recs;
+    ASSERT_TRUE(ReadRecords(h.db, h.meters[0].id, &recs).ok());
+    HistFlag f;
+    f.meter = h.meters[0].id;
+    f.why = FlagControl;
+    for (const HistRecord& r : recs)
+        if (r.line.find("\"   92 \"") != std::string::npos)
+            f.record = r.id;
+    int64_t fid = 0;
+    std::string refused;
+    ASSERT_TRUE(AddFlag(h.db, f, &fid, &refused).ok()) << refused;
     UpItems after = h.Gather();
-    ASSERT_EQ(after.entries.size(), 5u);
-    ASSERT_EQ(after.treatments.size(), 5u);
+    ASSERT_EQ(after.entries.size(), 6u);
+    ASSERT_EQ(after.treatments.size(), 6u);
     std::vector<std::string> want = Idents(before.entries);
     std::string gone = want[2];
     want.erase(want.begin() + 2);
@@ -132,7 +148,7 @@ TEST(UploadAside, LeftOutAndTheOthersUnmoved)
         EXPECT_EQ(i.ident, gone);
         EXPECT_FALSE(i.marked);
     }
-    h.MarkAll(Url, SentEntry);
+    ASSERT_TRUE(MarkSent(h.db, Url, {HistSent{f.record, 0, SentEntry}}).ok());
     aside.clear();
     ASSERT_TRUE(
         ForEachUpItem(h.db, h.meters, Url, {}, UpAll | UpAside, Collect, &aside, nullptr).ok());
@@ -227,6 +243,33 @@ TEST(UploadAside, WithdrawnByApiV3)
         EXPECT_EQ(h.Marks(Url).count(HistSent{h.Record(4), 0, SentEntry}), 1 - c.withdrawn);
         EXPECT_EQ(h.Marks(Url).size(), 6 - c.withdrawn);
     }
+}
+
+// Stopped between the DELETE and the taking back of its mark (killed, the
+// disk full): the mark stays, and the next upload deletes again (which the
+// site answers as it does any delete of one deleted) and takes it back.
+TEST(UploadAside, WithdrawalStoppedPartWayDoneNextTime)
+{
+    Hist h;
+    h.MarkAll(Url, SentEntry);
+    h.Flag(0);
+    DeletingV3 site;
+    UpPoster getter{DeletingV3::Get, &site, NoWait, 1, nullptr, 0};
+    UpPoster deleter{DeletingV3::Delete, &site, NoWait, 1, nullptr, 0};
+    for (bool finish : {false, true}) {
+        UpV3 u;
+        u.site = UpV3Site{&getter, &getter, DeletingV3::Bearer, Wall, &deleter};
+        u.db = &h.db;
+        u.url = Url;
+        u.access = "up-1";
+        ASSERT_TRUE(UpV3Start(&u));
+        ASSERT_TRUE(
+            ForEachUpItem(h.db, h.meters, Url, {}, UpAll | UpAside, Withdraw, &u, nullptr).ok());
+        if (finish)
+            EXPECT_TRUE(UpV3Rest(&u)) << u.res.why;
+        EXPECT_EQ(h.Marks(Url).size(), finish ? 5u : 6u);
+    }
+    EXPECT_EQ(site.deleted.size(), 2u);
 }
 
 // A FHIR server that takes every transaction and answers DELETEs as told.
