@@ -296,6 +296,12 @@ static bool ConnectV3(Live* l, const UpLimits& limits)
     return false;
 }
 
+// API v3 is tried for --api 3, and for --api auto with an access token
+static bool MaybeV3(const UpArgs& a)
+{
+    return a.api == UpArgs::Api3 || (a.api == UpArgs::ApiAuto && a.tokenFile);
+}
+
 static bool Connect(Live* l)
 {
     if (l->a.cacert && access(l->a.cacert, R_OK) != 0) {
@@ -306,7 +312,7 @@ static bool Connect(Live* l)
     UpLimits limits = UpLimitsOf(getenv("GLYTAB_UPLOAD_CONNECT_MS"),
                                  getenv("GLYTAB_UPLOAD_STALL_S"), l->a.timeoutS);
     // API v3 sends the access token only for its JWT, never in a query
-    bool maybeV3 = l->a.api == UpArgs::Api3 || (l->a.api == UpArgs::ApiAuto && l->a.tokenFile);
+    bool maybeV3 = MaybeV3(l->a);
     l->curl.emplace(l->base, maybeV3 ? UpSecret{} : l->secret, limits, l->a.cacert);
     if (!l->curl->Ready(&l->why)) {
         l->status = HistSendFailed;
@@ -337,6 +343,9 @@ static const UpResult& ResultOf(const Live& l) { return l.v3 ? l.v3->res : l.sen
 static bool Withdraw(UpItem& item, void* ctx, bool* still)
 {
     Live* l = static_cast<Live*>(ctx);
+    bool maybeV3 = MaybeV3(l->a);
+    if (!maybeV3) // API v1 without asking the site
+        return true;
     if (!l->curl && !Connect(l))
         return false;
     if (!l->v3)
