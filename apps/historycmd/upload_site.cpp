@@ -302,11 +302,6 @@ UpAnswer UpCurl::Delete(void* ctx, const char* path, const std::string&)
     return static_cast<UpCurl*>(ctx)->Ask(path, &none, "DELETE");
 }
 
-UpAnswer UpCurl::Put(void* ctx, const char* path, const std::string& body)
-{
-    return static_cast<UpCurl*>(ctx)->Ask(path, &body, "PUT");
-}
-
 UpAnswer UpCurl::Ask(const char* path, const std::string* body, const char* method)
 {
     UpCurl* self = this;

@@ -53,9 +53,8 @@ class UpCurl {
     static UpAnswer Post(void* ctx, const char* path, const std::string& body);
     // A GET of path, as Post's
     static UpAnswer Get(void* ctx, const char* path);
-    // A DELETE of path (body ignored), and a PUT of body, as Post's
+    // A DELETE of path (body ignored), as Post's
     static UpAnswer Delete(void* ctx, const char* path, const std::string& body);
-    static UpAnswer Put(void* ctx, const char* path, const std::string& body);
     // Sends "Authorization: Bearer jwt" from now on; jwt, like the secret,
     // is kept out of every message.
     void SetBearer(const std::string& jwt);
