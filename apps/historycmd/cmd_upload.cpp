@@ -7,11 +7,13 @@
 #include <cstring>
 #include <ctime>
 #include <optional>
+#include <set>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 #include "companion/meters.h"
+#include "history/people.h"
 #include "export/nightscout.h"
 #include "history/records.h"
 #include "historycmd/export_args.h"
@@ -40,6 +42,8 @@ struct UpArgs {
     const char* tokenFile = nullptr;
     bool resend = false;
     const char* fhir = nullptr; // a FHIR server's base instead of --url
+    const char* person = nullptr;
+    int64_t personId = 0; // of --person, 0 for every reading
     DayRange days;
 };
 
@@ -82,6 +86,7 @@ static bool ReadUpArgs(int argc, char** argv, UpArgs* a, std::string* why)
                             : arg == "--token-file"  ? &a->tokenFile
                             : arg == "--api"         ? &api
                             : arg == "--fhir"        ? &a->fhir
+                            : arg == "--person"      ? &a->person
                                                      : nullptr;
         if (!into && !since && !timeout && !readingsAs) {
             *why = "unknown option " + std::string(argv[i]);
@@ -149,6 +154,35 @@ static long FirstWait()
     return ms >= 0 && end && !*end && ms <= 60000 ? ms : 1000;
 }
 
+// The set-aside readings' walk before the sending: those of the days and
+// kinds chosen counted as left out, the copies url holds withdrawn where
+// the site can (withdraw, else null: counted as still there).
+struct Aside {
+    const DayRange& days;
+    int as;
+    bool (*withdraw)(UpItem& item, void* ctx, bool* still);
+    void* ctx;
+    std::set<std::pair<int64_t, int>> left, still; // readings' copies
+};
+
+static bool TakeAside(UpItem& item, void* ctx)
+{
+    Aside* a = static_cast<Aside*>(ctx);
+    bool chosen = item.from.kind == SentTreatment ||
+                  (a->as & (item.from.kind == SentEntry ? UpEntries : UpBgChecks));
+    std::pair<int64_t, int> copy{item.from.record, item.from.copy};
+    if (chosen && item.day >= a->days.since && item.day <= a->days.until)
+        a->left.insert(copy);
+    if (!item.marked)
+        return true;
+    bool still = true;
+    if (a->withdraw && !a->withdraw(item, a->ctx, &still))
+        return false;
+    if (still)
+        a->still.insert(copy);
+    return true;
+}
+
 struct DryOut {
     FILE* out;
     NsDoc doc;
@@ -167,16 +201,22 @@ static bool Print(UpItem& item, void* ctx)
 // What would go, as export --json writes it, each item printed as it comes:
 // the entries, then the readings read again for the treatments.
 static int DryRun(Db& db, const std::vector<HistMeter>& meters, const std::string& base,
-                  const DayRange& days, int as, FILE* out, FILE* err)
+                  const DayRange& days, int as, int64_t person, FILE* out, FILE* err)
 {
     DryOut d{out, {}};
     std::vector<std::string> errors;
-    fputs(NsDocStart().c_str(), out);
-    DbResult r = ForEachUpItem(db, meters, base, days, as & UpEntries, Print, &d, &errors);
+    Aside aside{days, as, nullptr, nullptr, {}, {}};
+    DbResult r = ForEachUpItem(db, meters, base, DayRange{}, UpAll | UpAside, TakeAside, &aside,
+                               nullptr, nullptr, person);
+    if (r.ok()) {
+        fputs(NsDocStart().c_str(), out);
+        r = ForEachUpItem(db, meters, base, days, as & UpEntries, Print, &d, &errors, nullptr,
+                          person);
+    }
     if (r.ok()) {
         fputs(NsDocEntriesEnd(&d.doc).c_str(), out);
         r = ForEachUpItem(db, meters, base, days, UpTreatments | (as & UpBgChecks), Print, &d,
-                          nullptr);
+                          nullptr, nullptr, person);
     }
     if (!r.ok()) {
         fprintf(err, "%s%s\n", Prog, r.message.c_str());
@@ -187,6 +227,11 @@ static int DryRun(Db& db, const std::vector<HistMeter>& meters, const std::strin
         fprintf(err, "%s%s\n", Prog, PrintableLines(e).c_str());
     fprintf(err, "%s%s: %zu entries and %zu treatments would be sent\n", Prog,
             PrintableLines(base).c_str(), d.entries, d.treatments);
+    if (!aside.left.empty() || !aside.still.empty())
+        fprintf(err,
+                "%s%s: %zu set-aside readings would be left out; %zu the site holds (of any "
+                "day) would be withdrawn by API v3, and stay there by API v1\n",
+                Prog, PrintableLines(base).c_str(), aside.left.size(), aside.still.size());
     return errors.empty() ? HistDone : HistLeftOut;
 }
 
@@ -199,7 +244,7 @@ struct Live {
     const UpSecret& secret;
     Db& db;
     std::optional<UpCurl> curl;
-    UpPoster poster, getter;
+    UpPoster poster, getter, deleter;
     UpSender sender;
     std::optional<UpV3> v3; // API v3's upload, else v1's sender
     size_t taken = 0;
@@ -229,7 +274,8 @@ static bool ConnectV3(Live* l, const UpLimits& limits)
     c->Hide(l->secret.token);
     l->getter = UpPoster{GetOf, c, UpSleep, FirstWait(), UpNowMs, c->DeadlineMs()};
     l->poster = UpPoster{UpCurl::Post, c, UpSleep, FirstWait(), UpNowMs, c->DeadlineMs()};
-    UpV3Site site{&l->poster, &l->getter, BearerOf, WallS};
+    l->deleter = UpPoster{UpCurl::Delete, c, UpSleep, FirstWait(), UpNowMs, c->DeadlineMs()};
+    UpV3Site site{&l->poster, &l->getter, BearerOf, WallS, &l->deleter};
     if (l->a.api == UpArgs::ApiAuto && !IsV3Site(site)) {
         l->curl.emplace(l->base, l->secret, limits, l->a.cacert);
         if (l->curl->Ready(&l->why))
@@ -250,6 +296,12 @@ static bool ConnectV3(Live* l, const UpLimits& limits)
     return false;
 }
 
+// API v3 is tried for --api 3, and for --api auto with an access token
+static bool MaybeV3(const UpArgs& a)
+{
+    return a.api == UpArgs::Api3 || (a.api == UpArgs::ApiAuto && a.tokenFile);
+}
+
 static bool Connect(Live* l)
 {
     if (l->a.cacert && access(l->a.cacert, R_OK) != 0) {
@@ -260,7 +312,7 @@ static bool Connect(Live* l)
     UpLimits limits = UpLimitsOf(getenv("GLYTAB_UPLOAD_CONNECT_MS"),
                                  getenv("GLYTAB_UPLOAD_STALL_S"), l->a.timeoutS);
     // API v3 sends the access token only for its JWT, never in a query
-    bool maybeV3 = l->a.api == UpArgs::Api3 || (l->a.api == UpArgs::ApiAuto && l->a.tokenFile);
+    bool maybeV3 = MaybeV3(l->a);
     l->curl.emplace(l->base, maybeV3 ? UpSecret{} : l->secret, limits, l->a.cacert);
     if (!l->curl->Ready(&l->why)) {
         l->status = HistSendFailed;
@@ -286,6 +338,24 @@ static bool Stopped(const Live& l) { return l.v3 ? l.v3->stopped : l.sender.stop
 
 static const UpResult& ResultOf(const Live& l) { return l.v3 ? l.v3->res : l.sender.res; }
 
+// A set-aside reading's copy the site holds: withdrawn by API v3; API v1
+// cannot, so it stays.
+static bool Withdraw(UpItem& item, void* ctx, bool* still)
+{
+    Live* l = static_cast<Live*>(ctx);
+    bool maybeV3 = MaybeV3(l->a);
+    if (!maybeV3) // API v1 without asking the site
+        return true;
+    if (!l->curl && !Connect(l))
+        return false;
+    if (!l->v3)
+        return true;
+    size_t kept = l->v3->res.kept;
+    bool going = UpV3Withdraw(&*l->v3, item);
+    *still = l->v3->res.kept != kept;
+    return going;
+}
+
 static bool Count(UpItem&, void* ctx)
 {
     ++*static_cast<size_t*>(ctx);
@@ -299,6 +369,20 @@ static bool Take(UpItem& item, void* ctx)
         return false;
     ++l->taken;
     return l->v3 ? UpV3Send(&*l->v3, item) : UpSend(&l->sender, item);
+}
+
+// What became of the set-aside readings: left out, withdrawn, kept.
+static void PrintWithdrawn(FILE* out, const std::string& site, size_t left, const UpResult& res,
+                           const char* what, const char* how)
+{
+    if (left)
+        fprintf(out, "%s: %zu set-aside readings left out\n", site.c_str(), left);
+    if (res.withdrawn)
+        fprintf(out, "%s: %zu %s of set-aside readings withdrawn%s\n", site.c_str(), res.withdrawn,
+                what, how);
+    if (res.kept)
+        fprintf(out, "%s: %zu %s of set-aside readings are still there: %s\n", site.c_str(),
+                res.kept, what, PrintableLines(res.keptWhy).c_str());
 }
 
 // --fhir: the readings as transaction Bundles to a FHIR server, the
@@ -327,24 +411,27 @@ static int UploadToFhir(Db& db, const UpArgs& a, const std::vector<HistMeter>& m
         return HistSendFailed;
     }
     UpPoster poster{UpCurl::Post, &curl, UpSleep, FirstWait(), UpNowMs, curl.DeadlineMs()};
+    UpPoster deleter{UpCurl::Delete, &curl, UpSleep, FirstWait(), UpNowMs, curl.DeadlineMs()};
     UpFhir u;
     u.db = &db;
     u.url = base;
     u.poster = &poster;
-    size_t taken = 0;
-    DbResult r = UploadFhir(db, meters, a.days, a.resend, &u, &taken);
+    u.deleter = &deleter;
+    u.person = a.personId;
+    size_t taken = 0, aside = 0;
+    DbResult r = UploadFhir(db, meters, a.days, a.resend, &u, &taken, &aside);
     if (!r.ok()) {
         fprintf(err, "%s%s\n", Prog, r.message.c_str());
         return HistDbFailed;
     }
     std::string site = PrintableLines(base);
-    if (!taken) {
-        fprintf(out, "%s: nothing to send\n", site.c_str());
-        return HistDone;
-    }
     const UpResult& res = u.res;
-    fprintf(res.status == UpDone ? out : err, "%s: %zu observations sent\n", site.c_str(),
-            res.entries);
+    if (!taken)
+        fprintf(out, "%s: nothing to send\n", site.c_str());
+    else
+        fprintf(res.status == UpDone ? out : err, "%s: %zu observations sent\n", site.c_str(),
+                res.entries);
+    PrintWithdrawn(res.status == UpDone ? out : err, site, aside, res, "Observations", "");
     if (res.status == UpDone)
         return HistDone;
     fprintf(err, "%s%s\n", Prog, PrintableLines(res.why).c_str());
@@ -391,28 +478,42 @@ int CmdUpload(Db& db, int argc, char** argv, FILE* out, FILE* err)
         fprintf(err, "%sno meter %s in the history\n", Prog, PrintableLines(a.meter).c_str());
         return HistBadInput;
     }
+    HistPerson person;
+    if (r.ok() && a.person)
+        r = FindPerson(db, a.person, &person, &found);
     if (!r.ok()) {
         fprintf(err, "%s%s\n", Prog, r.message.c_str());
         return HistDbFailed;
     }
+    if (a.person && !found)
+        return HistUsage(err, "upload: --person " + PrintableLines(a.person) +
+                                  ": no such person in the history");
+    a.personId = a.person ? person.id : 0;
     if (a.fhir)
         return UploadToFhir(db, a, meters, base, out, err);
     if (a.dryRun)
-        return DryRun(db, meters, base, a.days, a.readingsAs, out, err);
+        return DryRun(db, meters, base, a.days, a.readingsAs, a.personId, out, err);
     Live live(a, base, secret, db);
     std::vector<std::string> errors;
+    // the set-aside readings first: their copies on the site withdrawn
+    // whatever --resend and the days
+    Aside aside{a.days, a.readingsAs, Withdraw, &live, {}, {}};
+    r = ForEachUpItem(db, meters, base, DayRange{}, UpAll | UpAside, TakeAside, &aside, nullptr,
+                      nullptr, a.personId);
+    bool going = r.ok() && !Stopped(live) && live.status == HistDone;
     // read once: the entries marked on the way are not the treatments'
     UpMarks marks;
-    r = ReadUpMarks(db, meters, base, &marks);
+    if (going)
+        r = ReadUpMarks(db, meters, base, &marks);
     if (a.resend) // everything again: the site keeps one of each
         for (auto& m : marks)
             m.second.clear();
-    if (r.ok())
+    if (going && r.ok())
         r = ForEachUpItem(db, meters, base, a.days, a.readingsAs & UpEntries, Take, &live, &errors,
-                          &marks);
-    if (r.ok() && !Stopped(live) && live.status == HistDone)
+                          &marks, a.personId);
+    if (going && r.ok() && !Stopped(live) && live.status == HistDone)
         r = ForEachUpItem(db, meters, base, a.days, UpTreatments | (a.readingsAs & UpBgChecks),
-                          Take, &live, nullptr, &marks);
+                          Take, &live, nullptr, &marks, a.personId);
     if (r.ok() && live.curl && !Stopped(live))
         live.v3 ? UpV3Rest(&*live.v3) : UpSendRest(&live.sender);
     for (const std::string& e : errors)
@@ -427,11 +528,28 @@ int CmdUpload(Db& db, int argc, char** argv, FILE* out, FILE* err)
     }
     int done = errors.empty() ? HistDone : HistLeftOut;
     std::string site = PrintableLines(base);
-    if (!live.taken) {
-        fprintf(out, "%s: nothing to send\n", site.c_str());
-        return done;
-    }
     const UpResult& res = ResultOf(live);
+    FILE* to = res.status == UpDone ? out : err;
+    PrintWithdrawn(to, site, aside.left.size(), res, "documents",
+                   " by API v3 (deleted there: Nightscout keeps them as deleted)");
+    // API v1 deletes entries only by a query and treatments only by an _id
+    // never kept: what it holds of them is said, and stays marked
+    if (!live.v3 && !aside.still.empty())
+        fprintf(err,
+                "%s%s: %zu set-aside readings are still on the site: API v1 cannot withdraw "
+                "them; remove them there by hand, or upload by API v3 (--token-file) to "
+                "withdraw them\n",
+                Prog, site.c_str(), aside.still.size());
+    if (!live.taken) {
+        if (res.status == UpDone)
+            fprintf(out, "%s: nothing to send\n", site.c_str());
+        else
+            fprintf(err, "%s%s\n", Prog, PrintableLines(res.why).c_str());
+        return res.status == UpDone      ? done
+               : res.status == UpRefused ? HistRefused
+               : res.status == UpFailed  ? HistSendFailed
+                                         : HistDbFailed;
+    }
     fprintf(res.status == UpDone ? out : err, "%s: %zu entries and %zu treatments sent",
             site.c_str(), res.entries, res.treatments);
     if (live.v3)
@@ -443,7 +561,8 @@ int CmdUpload(Db& db, int argc, char** argv, FILE* out, FILE* err)
     }
     // what is left is what the next upload would send: counted, not kept
     size_t left = 0;
-    ForEachUpItem(db, meters, base, a.days, UpTreatments | a.readingsAs, Count, &left, nullptr);
+    ForEachUpItem(db, meters, base, a.days, UpTreatments | a.readingsAs, Count, &left, nullptr,
+                  nullptr, a.personId);
     fprintf(err, ", %zu left for next time\n%s%s\n", left, Prog, PrintableLines(res.why).c_str());
     return res.status == UpRefused  ? HistRefused
            : res.status == UpFailed ? HistSendFailed

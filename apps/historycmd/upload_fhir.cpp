@@ -4,9 +4,12 @@
 #include <map>
 #include <set>
 
+#include "export/ident.h"
 #include "export/when.h"
 #include "historycmd/hist_readings.h"
 #include "historycmd/upload_answer.h"
+#include "historycmd/upload_items.h"
+#include "reading/flag.h"
 
 bool IsFhirAck(const UpAnswer& a, std::string* why)
 {
@@ -99,20 +102,80 @@ bool UpFhirTake(UpFhir* u, const Reading& r, bool send)
     return true;
 }
 
-bool UpFhirRest(UpFhir* u) { return !u->stopped && SendBatch(u); }
+static bool Unmark(UpFhir* u)
+{
+    DbResult r = UnmarkSent(*u->db, u->url, u->withdrawn);
+    if (!r.ok())
+        return Stop(u, UpDbFailed, "withdrawn but still marked as sent: " + r.message);
+    u->res.withdrawn += u->withdrawn.size();
+    u->withdrawn.clear();
+    return true;
+}
+
+bool UpFhirRest(UpFhir* u)
+{
+    return !u->stopped && SendBatch(u) && (u->withdrawn.empty() || Unmark(u));
+}
+
+// One copy's conditional delete; true when the server holds it no more.
+static bool Withdraw(UpFhir* u, const HistSent& copy, const std::string& uuid)
+{
+    std::string path =
+        "/Observation?identifier=" + UrlEscaped(std::string(kFhirReadingSystem) + "|" + uuid);
+    int tries = 0;
+    bool outOfTime = false;
+    UpAnswer a = UpPostTrying(*u->deleter, path.c_str(), std::string(), &tries, &outOfTime);
+    std::string where = "DELETE " + u->url + "/Observation?identifier=...|" + uuid;
+    if (a.status == 405) { // no delete on this server, as a policy
+        ++u->res.kept;
+        u->res.keptWhy = "the FHIR server allows no delete (" + where + ": 405)";
+        return true;
+    }
+    if (a.status == 401 || a.status == 403)
+        return Stop(u, UpRefused,
+                    "the FHIR server refused the token (" + where + ": " +
+                        std::to_string(a.status) + ")");
+    if ((a.status < 200 || a.status > 299) && a.status != 404 && a.status != 410)
+        return Stop(u, UpFailed, UpFailedWhy(where, a, tries, outOfTime));
+    u->withdrawn.push_back(copy);
+    return u->withdrawn.size() < UpBatch || Unmark(u);
+}
+
+bool UpFhirAside(UpFhir* u, const Reading& r, const std::set<HistSent>& marked)
+{
+    if (u->stopped)
+        return false;
+    if (u->doc.patientUrl.empty())
+        FhirDocStart(&u->doc, u->patient);
+    int first = TakeCopies(&u->doc.copies, r); // as FhirDocReading numbers them
+    for (int c = 0; c < (r.times > 0 ? r.times : 1); ++c) {
+        HistSent copy{r.id, c, SentFhir};
+        if (marked.count(copy) && !Withdraw(u, copy, ReadingUuid(r, first + c)))
+            return false;
+    }
+    return true;
+}
 
 DbResult UploadFhir(Db& db, const std::vector<HistMeter>& meters, const DayRange& days, bool resend,
-                    UpFhir* u, size_t* taken)
+                    UpFhir* u, size_t* taken, size_t* aside)
 {
     *taken = 0;
-    u->doc = FhirDoc{}; // the copies counted from the history's first reading on
-    std::map<int64_t, std::set<HistSent>> sent;
-    for (const HistMeter& m : meters) {
-        DbResult r = ReadSent(db, u->url, m.id, &sent[m.id]);
+    if (aside)
+        *aside = 0;
+    std::set<int64_t> mine;
+    if (u->person) {
+        DbResult r = PersonRecords(db, meters, u->person, &mine);
         if (!r.ok())
             return r;
-        if (resend)
-            sent[m.id].clear();
+    }
+    u->doc = FhirDoc{}; // the copies counted from the history's first reading on
+    // the marks as they are, for withdrawal; those --resend forgets, for sending
+    std::map<int64_t, std::set<HistSent>> held, sent;
+    for (const HistMeter& m : meters) {
+        DbResult r = ReadSent(db, u->url, m.id, &held[m.id]);
+        if (!r.ok())
+            return r;
+        sent[m.id] = resend ? std::set<HistSent>{} : held[m.id];
     }
     ReadingCursor c;
     ReadingQuery q = HistQueryOf(meters.size() == 1 ? &meters[0] : nullptr, DayRange{}, false);
@@ -122,10 +185,19 @@ DbResult UploadFhir(Db& db, const std::vector<HistMeter>& meters, const DayRange
     Reading rd;
     bool got = !meters.empty(), going = true;
     while (going && got && (r = NextReading(&c, &rd, &got)).ok() && got) {
+        // where it widens to insulin and carbohydrates: the Bundle writer's kinds
         if (!sent.count(rd.meterId) || !FhirTakes(rd))
             continue;
         int64_t day = ExportDay(ExportTimeOf(rd, false));
-        bool send = day >= days.since && day <= days.until &&
+        bool chosen = !u->person || mine.count(rd.id);
+        if (rd.flag != FlagNone) {
+            // withdrawn whatever the days, counted as left out within them
+            if (aside && chosen && day >= days.since && day <= days.until)
+                *aside += size_t(rd.times > 0 ? rd.times : 1);
+            going = UpFhirAside(u, rd, chosen ? held[rd.meterId] : std::set<HistSent>{});
+            continue;
+        }
+        bool send = chosen && day >= days.since && day <= days.until &&
                     !sent[rd.meterId].count(HistSent{rd.id, 0, SentFhir});
         *taken += send ? size_t(rd.times > 0 ? rd.times : 1) : 0;
         going = UpFhirTake(u, rd, send);

@@ -5,6 +5,7 @@
 // upload is.
 #pragma once
 #include <cstddef>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,11 +25,14 @@ struct UpFhir {
     Db* db = nullptr;
     std::string url; // the server's base, as the marks name it
     const UpPoster* poster = nullptr;
+    const UpPoster* deleter = nullptr; // DELETE of a path (body ignored), same server
     FhirPatient patient;
     FhirDoc doc;
-    std::string bundle;          // the batch's entries
-    std::vector<HistSent> batch; // its readings' copies
-    UpResult res;                // entries: the Observations acknowledged
+    std::string bundle;              // the batch's entries
+    std::vector<HistSent> batch;     // its readings' copies
+    std::vector<HistSent> withdrawn; // deleted, their marks not yet taken back
+    int64_t person = 0;              // people.id: only that person's readings go
+    UpResult res;                    // entries: the Observations acknowledged
     bool stopped = false;
 };
 
@@ -36,11 +40,22 @@ struct UpFhir {
 // for this server), else only counted so that each copy keeps its
 // identifier; a full batch is posted first. false once the upload stopped.
 bool UpFhirTake(UpFhir* u, const Reading& r, bool send);
-// Posts the last batch; false when the upload has stopped.
+// Takes the next reading when it is set aside, in its place among the
+// others (its copies keep the others' identifiers where they are): each
+// copy of it the server holds (marked) is withdrawn by a conditional
+// delete, DELETE [base]/Observation?identifier=SYSTEM|VALUE; a 2xx, or a
+// 404 or 410 (none there), takes its mark back. A server that allows no
+// delete (405) keeps it, and its mark: counted in res.kept. false once the
+// upload stopped.
+bool UpFhirAside(UpFhir* u, const Reading& r, const std::set<HistSent>& marked);
+// Posts the last batch and takes back the marks of what was withdrawn;
+// false when the upload has stopped.
 bool UpFhirRest(UpFhir* u);
 
 // Every FHIR reading of the meters within days, those not marked for
-// u->url sent (all of them when resend). *taken: how many Observations
-// were to go.
+// u->url sent (all of them when resend), those set aside withdrawn
+// (UpFhirAside) and counted in *aside. *taken: how many Observations were
+// to go. Only glucose readings go (FhirTakes): the Bundle writer's kinds
+// are the ones taken here.
 DbResult UploadFhir(Db& db, const std::vector<HistMeter>& meters, const DayRange& days, bool resend,
-                    UpFhir* u, size_t* taken);
+                    UpFhir* u, size_t* taken, size_t* aside = nullptr);

@@ -7,6 +7,7 @@
 #include "export/ident.h"
 #include "export/nightscout.h"
 #include "historycmd/hist_readings.h"
+#include "reading/flag.h"
 
 DbResult ReadUpMarks(Db& db, const std::vector<HistMeter>& meters, const std::string& url,
                      UpMarks* marks)
@@ -20,10 +21,32 @@ DbResult ReadUpMarks(Db& db, const std::vector<HistMeter>& meters, const std::st
     return {};
 }
 
+DbResult PersonRecords(Db& db, const std::vector<HistMeter>& meters, int64_t person,
+                       std::set<int64_t>* records)
+{
+    records->clear();
+    ReadingCursor c;
+    ReadingQuery q = HistQueryOf(meters.size() == 1 ? &meters[0] : nullptr, DayRange{}, false);
+    q.person = person;
+    DbResult r = meters.empty() ? DbResult{} : OpenReadings(db, q, &c);
+    Reading rd;
+    bool got = !meters.empty();
+    while (r.ok() && got && (r = NextReading(&c, &rd, &got)).ok() && got)
+        records->insert(rd.id);
+    return r;
+}
+
 DbResult ForEachUpItem(Db& db, const std::vector<HistMeter>& meters, const std::string& url,
                        const DayRange& days, int which, bool (*take)(UpItem& item, void* ctx),
-                       void* ctx, std::vector<std::string>* errors, const UpMarks* marks)
+                       void* ctx, std::vector<std::string>* errors, const UpMarks* marks,
+                       int64_t person)
 {
+    std::set<int64_t> mine;
+    if (person) {
+        DbResult r = PersonRecords(db, meters, person, &mine);
+        if (!r.ok())
+            return r;
+    }
     UpMarks read;
     if (!marks) {
         DbResult r = ReadUpMarks(db, meters, url, &read);
@@ -47,7 +70,9 @@ DbResult ForEachUpItem(Db& db, const std::vector<HistMeter>& meters, const std::
         for (const NsItem& it : ready) {
             if (!going)
                 break;
-            if (it.day < days.since || it.day > days.until)
+            bool aside = it.r.flag != FlagNone;
+            if ((person && !mine.count(it.r.id)) || aside != bool(which & UpAside) ||
+                (!aside && (it.day < days.since || it.day > days.until)))
                 continue;
             const std::set<HistSent>& marked = sent.at(it.r.meterId);
             // a glucose reading is an entry, a BG Check or both
@@ -61,12 +86,14 @@ DbResult ForEachUpItem(Db& db, const std::vector<HistMeter>& meters, const std::
                 item.from.record = it.r.id;
                 item.from.copy = it.copy;
                 item.from.kind = as;
-                if (marked.count(item.from))
+                item.marked = marked.count(item.from);
+                if (item.marked && !aside)
                     continue;
                 item.json =
                     as == SentBgCheck ? NsBgCheckJson(it.r, it.at) : NsItemJson(it.r, it.at);
                 item.ident = ReadingUuid(it.r, it.copy);
                 item.dateMs = it.at.utc * 1000;
+                item.day = it.day;
                 going = take(item, ctx);
             }
         }

@@ -1,5 +1,6 @@
 #include "historycmd/upload_send.h"
 
+#include <cctype>
 #include <vector>
 
 #include "history/sent.h"
@@ -34,6 +35,22 @@ std::string UpFailedWhy(const std::string& where, const UpAnswer& a, int tries, 
         why += " (" + std::to_string(tries) + (tries > 1 ? " tries" : " try") +
                (outOfTime ? ", no time left for another" : "") + ")";
     return why;
+}
+
+std::string UrlEscaped(const std::string& s)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string o;
+    for (unsigned char c : s) {
+        if (isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+            o += char(c);
+        } else {
+            o += '%';
+            o += hex[c >> 4];
+            o += hex[c & 15];
+        }
+    }
+    return o;
 }
 
 // Posts the batch and marks it once the site's answer is Nightscout's.

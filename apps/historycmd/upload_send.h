@@ -49,7 +49,11 @@ struct UpResult {
     int status = UpDone;
     size_t entries = 0, treatments = 0; // acknowledged and marked
     size_t already = 0;                 // of them, held by the site already (API v3)
-    std::string why;                    // for all but UpDone
+    // copies of set-aside readings taken off the site (and their marks
+    // back), and those the site still holds: it may not delete them
+    size_t withdrawn = 0, kept = 0;
+    std::string keptWhy; // why some are kept, when any are
+    std::string why;     // for all but UpDone
 };
 
 // One POST, tried again on no answer or a 5xx UpRetries times while the
@@ -59,6 +63,10 @@ UpAnswer UpPostTrying(const UpPoster& p, const char* path, const std::string& bo
                       bool* outOfTime);
 // "POST url: the server answered 500 (...) (4 tries)": a failed POST's why.
 std::string UpFailedWhy(const std::string& where, const UpAnswer& a, int tries, bool outOfTime);
+
+// s with all but the unreserved characters of a URL escaped (%XX): a
+// token or identifier as a path segment or a query's value.
+std::string UrlEscaped(const std::string& s);
 
 // Items sent as they come, UpBatch to a POST: only one batch is held.
 struct UpSender {

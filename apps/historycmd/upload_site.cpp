@@ -296,7 +296,13 @@ UpAnswer UpCurl::Get(void* ctx, const char* path)
     return static_cast<UpCurl*>(ctx)->Ask(path, nullptr);
 }
 
-UpAnswer UpCurl::Ask(const char* path, const std::string* body)
+UpAnswer UpCurl::Delete(void* ctx, const char* path, const std::string&)
+{
+    static const std::string none;
+    return static_cast<UpCurl*>(ctx)->Ask(path, &none, "DELETE");
+}
+
+UpAnswer UpCurl::Ask(const char* path, const std::string* body, const char* method)
 {
     UpCurl* self = this;
     CURL* c = static_cast<CURL*>(self->curl_);
@@ -312,18 +318,22 @@ UpAnswer UpCurl::Ask(const char* path, const std::string* body)
     std::string url = self->base_ + path + self->query_;
     char error[CURL_ERROR_SIZE] = "";
     curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-    if (body) {
+    bool del = method && std::string(method) == "DELETE";
+    if (body && !del) {
         curl_easy_setopt(c, CURLOPT_POSTFIELDS, body->data());
         curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body->size()));
     } else {
         curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
     }
+    // the method for this request only: the next POST or GET is its own
+    curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, method);
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
     curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(left));
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &a);
     curl_easy_setopt(c, CURLOPT_HEADERDATA, &a);
     CURLcode code = curl_easy_perform(c);
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
+    curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, nullptr);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, nullptr);
     curl_easy_setopt(c, CURLOPT_HEADERDATA, nullptr);
     if (code != CURLE_OK) {

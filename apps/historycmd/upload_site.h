@@ -53,6 +53,8 @@ class UpCurl {
     static UpAnswer Post(void* ctx, const char* path, const std::string& body);
     // A GET of path, as Post's
     static UpAnswer Get(void* ctx, const char* path);
+    // A DELETE of path (body ignored), as Post's
+    static UpAnswer Delete(void* ctx, const char* path, const std::string& body);
     // Sends "Authorization: Bearer jwt" from now on; jwt, like the secret,
     // is kept out of every message.
     void SetBearer(const std::string& jwt);
@@ -65,7 +67,8 @@ class UpCurl {
     long long DeadlineMs() const { return deadlineMs_; }
 
   private:
-    UpAnswer Ask(const char* path, const std::string* body); // body null: GET
+    // body null: GET, else method's (null: POST); DELETE sends no body
+    UpAnswer Ask(const char* path, const std::string* body, const char* method = nullptr);
     void SetHeaders();
     void* curl_ = nullptr;
     void* headers_ = nullptr;

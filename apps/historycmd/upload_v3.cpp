@@ -90,30 +90,13 @@ static bool Stop(UpV3* u, int status, const std::string& why)
     return false;
 }
 
-// The token as a path segment: all but the unreserved characters escaped.
-static std::string PathSegment(const std::string& s)
-{
-    static const char hex[] = "0123456789ABCDEF";
-    std::string o;
-    for (unsigned char c : s) {
-        if (isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
-            o += char(c);
-        } else {
-            o += '%';
-            o += hex[c >> 4];
-            o += hex[c & 15];
-        }
-    }
-    return o;
-}
-
 static bool Refused(long status) { return status == 401 || status == 403; }
 
 static bool RequestJwt(UpV3* u)
 {
     int tries = 0;
     bool outOfTime = false;
-    std::string path = "/api/v2/authorization/request/" + PathSegment(u->access);
+    std::string path = "/api/v2/authorization/request/" + UrlEscaped(u->access);
     UpAnswer a = Get(*u->site.getter, path, &tries, &outOfTime);
     std::string where = "GET " + u->url + "/api/v2/authorization/request/(the token)";
     if (Refused(a.status))
@@ -152,8 +135,20 @@ bool UpV3Start(UpV3* u)
     return true;
 }
 
+static bool Unmark(UpV3* u)
+{
+    DbResult r = UnmarkSent(*u->db, u->url, u->withdrawn);
+    if (!r.ok())
+        return Stop(u, UpDbFailed, "withdrawn but still marked as sent: " + r.message);
+    u->res.withdrawn += u->withdrawn.size();
+    u->withdrawn.clear();
+    return true;
+}
+
 static bool Mark(UpV3* u)
 {
+    if (!u->withdrawn.empty() && !Unmark(u))
+        return false;
     DbResult r = MarkSent(*u->db, u->url, u->acked);
     if (!r.ok())
         return Stop(u, UpDbFailed, "acknowledged but not marked as sent: " + r.message);
@@ -210,4 +205,74 @@ bool UpV3Send(UpV3* u, const UpItem& item)
     return u->acked.size() < UpBatch || Mark(u);
 }
 
-bool UpV3Rest(UpV3* u) { return !u->stopped && (u->acked.empty() || Mark(u)); }
+bool UpV3Rest(UpV3* u)
+{
+    return !u->stopped && (u->acked.empty() && u->withdrawn.empty() ? true : Mark(u));
+}
+
+// Nightscout's answer to a DELETE: JSON, 200 or 404 (no such document, or
+// one deleted already).
+static bool IsV3Gone(const UpAnswer& a)
+{
+    std::string type = a.contentType.substr(0, a.contentType.find(';'));
+    for (char& c : type)
+        c = char(tolower((unsigned char)c));
+    return (a.status == 200 || a.status == 404) && type == "application/json" &&
+           ReadJsonTop(a.body).kind == '{';
+}
+
+// Why some stay on the site: each reason once.
+static void Kept(UpV3* u, const std::string& why)
+{
+    std::string& w = u->res.keptWhy;
+    if (w.find(why) == std::string::npos)
+        w += (w.empty() ? "" : "; ") + why;
+}
+
+bool UpV3Withdraw(UpV3* u, const UpItem& item)
+{
+    if (u->stopped)
+        return false;
+    int k = item.from.kind == SentEntry ? 0 : 1;
+    std::string c = Collections[k];
+    if (u->permissions[k].find('d') == std::string::npos) {
+        ++u->res.kept;
+        Kept(u, "the token may not delete " + c + ": give its subject a role with api:" + c +
+                    ":delete in Nightscout's admin tools");
+        return true;
+    }
+    std::string path = "/api/v3/" + c + "/" + UrlEscaped(item.ident);
+    std::string where = "DELETE " + u->url + path;
+    UpAnswer a;
+    int tries = 0;
+    bool outOfTime = false;
+    for (int renewed = 0; renewed < 2; ++renewed) {
+        if ((renewed || JwtDue(u->exp, u->site.wallS())) && !RequestJwt(u)) {
+            u->stopped = false;
+            UpV3Rest(u);
+            u->stopped = true;
+            return false;
+        }
+        a = UpPostTrying(*u->site.deleter, path.c_str(), std::string(), &tries, &outOfTime);
+        if (a.status != 401)
+            break;
+    }
+    std::string why;
+    if (a.status == 422) { // a read-only document: only the site's own tools remove it
+        ++u->res.kept;
+        Kept(u, "Nightscout keeps them read-only (" + where + ": 422)");
+        return true;
+    }
+    if (Refused(a.status))
+        why = "Nightscout refused the JWT (" + where + ": " + std::to_string(a.status) + ")";
+    else if ((a.status < 200 || a.status > 299) && a.status != 404)
+        why = UpFailedWhy(where, a, tries, outOfTime);
+    else if (!IsV3Gone(a))
+        why = where + ": not Nightscout's answer: " + AnswerQuote(a);
+    if (!why.empty()) {
+        UpV3Rest(u);
+        return Stop(u, Refused(a.status) ? UpRefused : UpFailed, why);
+    }
+    u->withdrawn.push_back(item.from);
+    return u->withdrawn.size() < UpBatch || Unmark(u);
+}

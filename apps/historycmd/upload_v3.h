@@ -21,6 +21,7 @@ struct UpV3Site {
     const UpPoster* getter = nullptr;
     void (*bearer)(void* ctx, const std::string& jwt) = nullptr;
     int64_t (*wallS)() = nullptr;
+    const UpPoster* deleter = nullptr; // DELETE (body ignored), same ctx
 };
 
 // Whether GET /api/v3/version answers as API v3 does: 200 and a JSON
@@ -50,7 +51,8 @@ struct UpV3 {
     int64_t exp = 0;
     std::string permissions[2]; // of entries, of treatments
     bool allowed[2] = {false, false};
-    std::vector<HistSent> acked; // not marked yet
+    std::vector<HistSent> acked;     // not marked yet
+    std::vector<HistSent> withdrawn; // deleted, their marks not yet taken back
     UpResult res;
     bool stopped = false;
 };
@@ -61,5 +63,13 @@ bool UpV3Start(UpV3* u);
 // Posts the item and marks what was acknowledged every UpBatch documents;
 // false once the upload has stopped.
 bool UpV3Send(UpV3* u, const UpItem& item);
-// Marks what is acknowledged and not yet marked; false when it cannot.
+// Withdraws a copy the site holds of a set-aside reading (item.marked):
+// DELETE /api/v3/{collection}/{identifier}, which Nightscout answers 200
+// (a soft delete: the document is kept as deleted) or 404 (none, or gone
+// already); either way its mark is taken back, every UpBatch. Without the
+// delete permission (or a 422 for a read-only document) it stays on the
+// site and marked, counted in res.kept. false once the upload has stopped.
+bool UpV3Withdraw(UpV3* u, const UpItem& item);
+// Marks what is acknowledged and not yet marked, and takes back the marks
+// of what was withdrawn; false when it cannot.
 bool UpV3Rest(UpV3* u);

@@ -11,6 +11,9 @@ nothing (200), as conditional create does; else the resource is created
 (201). All or nothing: an entry without a resource or request fails the
 whole Bundle, as does a subject or device reference to no fullUrl of the
 Bundle. The answer is a Bundle of type transaction-response.
+DELETE /TYPE?identifier=SYSTEM|VALUE is a conditional delete: the one
+held resource of that identifier removed, 204; 404 when none is held;
+405 for every DELETE after GET /_nodelete (a server that allows none).
 GET /_fail?from=N&count=K makes POSTs N .. N+K-1 (from 1) answer 500;
 GET /_state gives what it holds. Prints its port, then serves until
 killed."""
@@ -26,7 +29,7 @@ import standin  # noqa: E402
 
 TOKEN = os.environ.get("FHIR_TOKEN", "")
 state = {"requests": 0, "refused": 0, "rejected": 0, "failed": 0, "created": 0, "matched": 0,
-         "fail_from": 0, "fail_count": 0, "types": []}
+         "deleted": 0, "nodelete": False, "fail_from": 0, "fail_count": 0, "types": []}
 held = {}  # resource type -> {(system, value): id}
 
 
@@ -45,6 +48,9 @@ class Handler(standin.JsonHandler):
                 q = urllib.parse.parse_qs(url.query)
                 state["fail_from"] = int(q["from"][0])
                 state["fail_count"] = int(q["count"][0])
+                return self.answer(200, {})
+            if url.path == "/_nodelete":
+                state["nodelete"] = True
                 return self.answer(200, {})
             if url.path == "/_state":
                 doc = dict(state)
@@ -107,6 +113,30 @@ class Handler(standin.JsonHandler):
             state["created"] += 1
             out.append({"response": {"status": "201 Created", "location": "%s/%s/_history/1" % (kind, rid)}})
         self.answer(200, {"resourceType": "Bundle", "type": "transaction-response", "entry": out})
+
+
+    def delete(self):
+        state["requests"] += 1
+        url = urllib.parse.urlsplit(self.path)
+        if TOKEN and self.headers.get("Authorization") != "Bearer " + TOKEN:
+            state["refused"] += 1
+            return self.answer(401, outcome("no or a wrong bearer token"))
+        if state["nodelete"]:
+            return self.answer(405, outcome("delete is not allowed here"))
+        q = urllib.parse.parse_qs(url.query)
+        kind = url.path.strip("/")
+        if "/" in kind or list(q) != ["identifier"] or "|" not in q["identifier"][0]:
+            state["rejected"] += 1
+            return self.answer(400, outcome("DELETE " + self.path))
+        key = tuple(q["identifier"][0].split("|", 1))
+        have = held.get(kind, {})
+        if key not in have:
+            return self.answer(404, outcome("no %s of that identifier" % kind))
+        del have[key]
+        state["deleted"] += 1
+        self.send_response(204)
+        self.send_header("Content-Length", "0")
+        self.end_headers()
 
 
 server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)

@@ -14,7 +14,11 @@ the Entry or Treatment schema of the API's description, and deduplicate as
 Nightscout documents: the identifier first, then date and type (entries)
 or created_at and eventType (treatments); 201 for a new document, 200 with
 isDeduplication for an update (which needs the update permission).
-GET /_state gives what it holds; /_prune drops every document (a pruned
+DELETE /api/v3/{collection}/{identifier} (the delete permission)
+is Nightscout's soft delete: the document is kept, marked isValid false,
+and answered 200, as is one deleted already; 404 when there is none. A
+POST of a deleted document's identifier brings it back (200, as an
+update). GET /_state gives what it holds (the deleted apart); /_prune drops every document (a pruned
 site); /_set?jwt_uses=N&jwt_life=S changes the JWTs issued from then on;
 /_redirect?to=ORIGIN answers every POST with 307 to ORIGIN + its path.
 Prints the port it listens on, then serves until killed."""
@@ -42,7 +46,7 @@ for t in filter(None, os.environ.get("NSV3_TOKENS", "").split(",")):
 conf = {"jwt_life": int(os.environ.get("NSV3_JWT_LIFE", "3600")),
         "jwt_uses": int(os.environ.get("NSV3_JWT_USES", "0"))}
 state = {"requests": 0, "jwts": [], "refused": 0, "forbidden": 0, "created": 0,
-         "updated": 0, "faults": [], "paths": []}
+         "updated": 0, "deleted": 0, "faults": [], "paths": []}
 held = {"entries": [], "treatments": []}
 uses = {}
 SCHEMA = {"entries": "Entry", "treatments": "Treatment"}
@@ -97,7 +101,9 @@ class Handler(standin.JsonHandler):
         if url.path == "/_state":
             doc = dict(state)
             for kind in held:
-                doc[kind] = sorted(d["identifier"] for d in held[kind])
+                doc[kind] = sorted(d["identifier"] for d in held[kind] if d.get("isValid", True))
+                doc["deleted_" + kind] = sorted(d["identifier"] for d in held[kind]
+                                                if not d.get("isValid", True))
             return self.answer(200, doc)
         if url.path == "/_prune":
             for kind in held:
@@ -173,7 +179,7 @@ class Handler(standin.JsonHandler):
             return self.answer(400, {"status": 400, "message": "; ".join(faults)})
         perms = TOKENS[token][kind]
         same = [d for d in held[kind] if d["identifier"] == doc["identifier"]] or \
-               [d for d in held[kind] if fallback(kind, d) == fallback(kind, doc)]
+               [d for d in held[kind] if d.get("isValid", True) and fallback(kind, d) == fallback(kind, doc)]
         if not ("u" if same else "c") in perms:
             state["forbidden"] += 1
             return self.answer(403, {"status": 403, "message": "Missing permission api:%s:%s"
@@ -192,6 +198,33 @@ class Handler(standin.JsonHandler):
         held[kind].append(dict(doc, srvCreated=now, srvModified=now))
         state["created"] += 1
         self.answer(201, {"status": 201, "identifier": doc["identifier"], "lastModified": now})
+
+
+    def delete(self):
+        url = urllib.parse.urlsplit(self.path)
+        state["requests"] += 1
+        state["paths"].append("DELETE " + url.path.rsplit("/", 1)[0])
+        parts = url.path.split("/")
+        if len(parts) != 5 or parts[:3] != ["", "api", "v3"] or parts[3] not in held or url.query:
+            state["faults"].append("request %d: DELETE %s" % (state["requests"], self.path))
+            return self.answer(404, {"status": 404})
+        kind, ident = parts[3], urllib.parse.unquote(parts[4])
+        token = jwt_token(self.headers.get("Authorization"))
+        if token is None:
+            state["refused"] += 1
+            return self.answer(401, {"status": 401, "message": "Bad or missing JWT"})
+        if "d" not in TOKENS[token][kind]:
+            state["forbidden"] += 1
+            return self.answer(403, {"status": 403, "message": "Missing permission api:%s:delete"
+                                     % kind})
+        docs = [d for d in held[kind] if d["identifier"] == ident]
+        if not docs:
+            return self.answer(404, {"status": 404})
+        if docs[0].get("isValid", True):
+            docs[0]["isValid"] = False
+            docs[0]["srvModified"] = int(time.time() * 1000)
+            state["deleted"] += 1
+        self.answer(200, {"status": 200})
 
 
 server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)

@@ -1,5 +1,5 @@
 """What the tests' stand-in sites share: a handler that answers JSON and
-takes one request at a time (get and post of the subclass), so that a
+takes one request at a time (get, post and delete of the subclass), so that a
 site's state is never changed by two requests at once."""
 import http.server
 import json
@@ -29,3 +29,10 @@ class JsonHandler(http.server.BaseHTTPRequestHandler):
     def do_POST(self):
         with self.lock:
             self.post()
+
+    def do_DELETE(self):
+        with self.lock:
+            self.delete()
+
+    def delete(self):
+        self.answer(405, {"status": 405})
