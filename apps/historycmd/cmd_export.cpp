@@ -90,22 +90,21 @@ DbResult Json(Run* run)
         std::vector<NsItem> ready;
         auto write = [&] {
             for (const NsItem& it : ready)
-                run->text +=
-                    NsDocItem(&doc, !entries && it.kind == NsEntry ? NsBgCheckJson(it.r, it.at)
-                                                                   : NsItemJson(it.r, it.at));
+                if (it.r.flag == FlagNone)
+                    run->text +=
+                        NsDocItem(&doc, !entries && it.kind == NsEntry ? NsBgCheckJson(it.r, it.at)
+                                                                       : NsItemJson(it.r, it.at));
             ready.clear();
             Flush(run, false);
         };
         r = Each(run, [&](const Reading& rd) {
+            // one set aside is fed all the same (its items unwritten), so
+            // that the seconds of the others stay as they were
             int kind = NsKindOf(rd);
-            if (entries && kind == NsLeftOut) {
-                Reading plain = rd;
-                plain.flag = FlagNone;
-                if (rd.flag != FlagNone && NsKindOf(plain) != NsLeftOut)
-                    run->setAside += rd.times;
-                else
-                    run->leftOut[rd.kind] += rd.times;
-            }
+            if (entries && kind == NsLeftOut)
+                run->leftOut[rd.kind] += rd.times;
+            else if (entries && rd.flag != FlagNone)
+                run->setAside += rd.times;
             if (kind == NsLeftOut || (entries && kind != NsEntry))
                 return;
             NsFeed(&s, rd, ExportTimeOf(rd, run->q.meterTime), 0, &ready);

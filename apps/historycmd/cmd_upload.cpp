@@ -13,8 +13,9 @@
 #include <vector>
 
 #include "companion/meters.h"
-#include "history/people.h"
 #include "export/nightscout.h"
+#include "history/people.h"
+#include "history/readings.h"
 #include "history/records.h"
 #include "historycmd/export_args.h"
 #include "historycmd/upload_fhir.h"
@@ -44,6 +45,7 @@ struct UpArgs {
     const char* fhir = nullptr; // a FHIR server's base instead of --url
     const char* person = nullptr;
     int64_t personId = 0; // of --person, 0 for every reading
+    HistPerson personOf;  // of --person, when given
     DayRange days;
 };
 
@@ -412,24 +414,51 @@ static int UploadToFhir(Db& db, const UpArgs& a, const std::vector<HistMeter>& m
     }
     UpPoster poster{UpCurl::Post, &curl, UpSleep, FirstWait(), UpNowMs, curl.DeadlineMs()};
     UpPoster deleter{UpCurl::Delete, &curl, UpSleep, FirstWait(), UpNowMs, curl.DeadlineMs()};
-    UpFhir u;
-    u.db = &db;
-    u.url = base;
-    u.poster = &poster;
-    u.deleter = &deleter;
-    u.person = a.personId;
+    // each person's readings with their own Patient, those of no one's with
+    // the placeholder: --person names one, else every person in turn
+    std::vector<HistPerson> people;
+    DbResult r;
+    if (a.personId)
+        people.push_back(a.personOf);
+    else {
+        r = ListPeople(db, &people);
+        if (r.ok() && !people.empty())
+            people.push_back(HistPerson{PersonNobody});
+    }
+    if (r.ok() && people.empty())
+        people.push_back(HistPerson{});
+    UpResult res;
     size_t taken = 0, aside = 0;
-    DbResult r = UploadFhir(db, meters, a.days, a.resend, &u, &taken, &aside);
+    for (size_t i = 0; r.ok() && i < people.size() && res.status == UpDone; ++i) {
+        UpFhir u;
+        u.db = &db;
+        u.url = base;
+        u.poster = &poster;
+        u.deleter = &deleter;
+        u.person = people[i].id;
+        if (people[i].id > 0)
+            u.patient = FhirPatientOf(people[i]);
+        size_t took = 0, left = 0;
+        r = UploadFhir(db, meters, a.days, a.resend, &u, &took, &left);
+        taken += took;
+        aside += left;
+        res.entries += u.res.entries;
+        res.withdrawn += u.res.withdrawn;
+        res.kept += u.res.kept;
+        if (!u.res.keptWhy.empty())
+            res.keptWhy = u.res.keptWhy;
+        res.status = u.res.status;
+        res.why = u.res.why;
+    }
     if (!r.ok()) {
         fprintf(err, "%s%s\n", Prog, r.message.c_str());
         return HistDbFailed;
     }
     std::string site = PrintableLines(base);
-    const UpResult& res = u.res;
     if (!taken)
         fprintf(out, "%s: nothing to send\n", site.c_str());
     else
-        fprintf(res.status == UpDone ? out : err, "%s: %zu observations sent\n", site.c_str(),
+        fprintf(res.status == UpDone ? out : err, "%s: %zu resources sent\n", site.c_str(),
                 res.entries);
     PrintWithdrawn(res.status == UpDone ? out : err, site, aside, res, "Observations", "");
     if (res.status == UpDone)
@@ -489,6 +518,7 @@ int CmdUpload(Db& db, int argc, char** argv, FILE* out, FILE* err)
         return HistUsage(err, "upload: --person " + PrintableLines(a.person) +
                                   ": no such person in the history");
     a.personId = a.person ? person.id : 0;
+    a.personOf = person;
     if (a.fhir)
         return UploadToFhir(db, a, meters, base, out, err);
     if (a.dryRun)

@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include "export/fields.h"
 #include "export/ident.h"
 #include "export/when.h"
 #include "historycmd/hist_readings.h"
@@ -118,14 +119,15 @@ bool UpFhirRest(UpFhir* u)
 }
 
 // One copy's conditional delete; true when the server holds it no more.
-static bool Withdraw(UpFhir* u, const HistSent& copy, const std::string& uuid)
+static bool Withdraw(UpFhir* u, const HistSent& copy, const std::string& type,
+                     const std::string& uuid)
 {
     std::string path =
-        "/Observation?identifier=" + UrlEscaped(std::string(kFhirReadingSystem) + "|" + uuid);
+        "/" + type + "?identifier=" + UrlEscaped(std::string(kFhirReadingSystem) + "|" + uuid);
     int tries = 0;
     bool outOfTime = false;
     UpAnswer a = UpPostTrying(*u->deleter, path.c_str(), std::string(), &tries, &outOfTime);
-    std::string where = "DELETE " + u->url + "/Observation?identifier=...|" + uuid;
+    std::string where = "DELETE " + u->url + "/" + type + "?identifier=...|" + uuid;
     if (a.status == 405) { // no delete on this server, as a policy
         ++u->res.kept;
         u->res.keptWhy = "the FHIR server allows no delete (" + where + ": 405)";
@@ -148,9 +150,10 @@ bool UpFhirAside(UpFhir* u, const Reading& r, const std::set<HistSent>& marked)
     if (u->doc.patientUrl.empty())
         FhirDocStart(&u->doc, u->patient);
     int first = TakeCopies(&u->doc.copies, r); // as FhirDocReading numbers them
+    const char* type = FhirResourceOf(r);
     for (int c = 0; c < (r.times > 0 ? r.times : 1); ++c) {
         HistSent copy{r.id, c, SentFhir};
-        if (marked.count(copy) && !Withdraw(u, copy, ReadingUuid(r, first + c)))
+        if (marked.count(copy) && !Withdraw(u, copy, type, ReadingUuid(r, first + c)))
             return false;
     }
     return true;
@@ -177,17 +180,25 @@ DbResult UploadFhir(Db& db, const std::vector<HistMeter>& meters, const DayRange
             return r;
         sent[m.id] = resend ? std::set<HistSent>{} : held[m.id];
     }
+    // a HIGH in the units its download showed
+    std::map<int64_t, bool> mmol;
+    DbResult r = ReadDownloadUnits(db, meters, &mmol);
+    if (!r.ok())
+        return r;
     ReadingCursor c;
     ReadingQuery q = HistQueryOf(meters.size() == 1 ? &meters[0] : nullptr, DayRange{}, false);
-    DbResult r = meters.empty() ? DbResult{} : OpenReadings(db, q, &c);
+    r = meters.empty() ? DbResult{} : OpenReadings(db, q, &c);
     if (!r.ok())
         return r;
     Reading rd;
     bool got = !meters.empty(), going = true;
     while (going && got && (r = NextReading(&c, &rd, &got)).ok() && got) {
-        // where it widens to insulin and carbohydrates: the Bundle writer's kinds
-        if (!sent.count(rd.meterId) || !FhirTakes(rd))
+        // the Bundle writer's kinds, those set aside among them
+        if (!sent.count(rd.meterId) || (!FhirTakes(rd) && !FhirSetAside(rd)))
             continue;
+        auto shown = mmol.find(rd.download);
+        if (shown != mmol.end())
+            HighUnits(&rd, shown->second);
         int64_t day = ExportDay(ExportTimeOf(rd, false));
         bool chosen = !u->person || mine.count(rd.id);
         if (rd.flag != FlagNone) {

@@ -43,7 +43,8 @@ bool UpFhirTake(UpFhir* u, const Reading& r, bool send);
 // Takes the next reading when it is set aside, in its place among the
 // others (its copies keep the others' identifiers where they are): each
 // copy of it the server holds (marked) is withdrawn by a conditional
-// delete, DELETE [base]/Observation?identifier=SYSTEM|VALUE; a 2xx, or a
+// delete, DELETE [base]/TYPE?identifier=SYSTEM|VALUE (TYPE its resource,
+// FhirResourceOf); a 2xx, or a
 // 404 or 410 (none there), takes its mark back. A server that allows no
 // delete (405) keeps it, and its mark: counted in res.kept. false once the
 // upload stopped.
@@ -54,8 +55,8 @@ bool UpFhirRest(UpFhir* u);
 
 // Every FHIR reading of the meters within days, those not marked for
 // u->url sent (all of them when resend), those set aside withdrawn
-// (UpFhirAside) and counted in *aside. *taken: how many Observations were
-// to go. Only glucose readings go (FhirTakes): the Bundle writer's kinds
-// are the ones taken here.
+// (UpFhirAside) and counted in *aside. *taken: how many resources were
+// to go. The Bundle writer's kinds go (FhirTakes), a HIGH in the units its
+// download showed.
 DbResult UploadFhir(Db& db, const std::vector<HistMeter>& meters, const DayRange& days, bool resend,
                     UpFhir* u, size_t* taken, size_t* aside = nullptr);

@@ -185,12 +185,16 @@ std::string FhirDocReading(FhirDoc* d, const Reading& r, const ExportTime& t)
         std::string uuid = ReadingUuid(r, first + c);
         ++d->observations;
         bool dose = r.kind == RdInsulin || r.kind == RdBolus;
-        o += ",\n" + Entry("urn:uuid:" + uuid, dose ? "MedicationAdministration" : "Observation",
-                           kFhirReadingSystem, uuid,
+        o += ",\n" + Entry("urn:uuid:" + uuid, FhirResourceOf(r), kFhirReadingSystem, uuid,
                            dose ? Administration(r, uuid, t, d->patientUrl)
                                 : Observation(r, uuid, t, d->patientUrl));
     }
     return o;
+}
+
+const char* FhirResourceOf(const Reading& r)
+{
+    return r.kind == RdInsulin || r.kind == RdBolus ? "MedicationAdministration" : "Observation";
 }
 
 FhirPatient FhirPatientOf(const HistPerson& p)

@@ -62,3 +62,6 @@ std::string FhirOfReadings(const std::vector<Reading>& readings, const FhirPatie
 bool FhirTakes(const Reading& r);
 // A reading of a kind the Bundle takes that is set aside: left out.
 bool FhirSetAside(const Reading& r);
+// The resource a reading of those kinds becomes: "MedicationAdministration"
+// for an insulin or bolus record, else "Observation".
+const char* FhirResourceOf(const Reading& r);

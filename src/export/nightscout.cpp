@@ -4,12 +4,9 @@
 #include <cstdio>
 
 #include "export/fields.h"
-#include "reading/flag.h"
 
 int NsKindOf(const Reading& r)
 {
-    if (r.flag != FlagNone)
-        return NsLeftOut;
     switch (r.kind) {
     case RdGlucose: return NsEntry;
     case RdBolus: return NsCorrection;

@@ -18,8 +18,9 @@ enum NsKind { NsLeftOut, NsEntry, NsCorrection, NsNote, NsCarbs, NsKinds };
 // (8) and bolus records are correction boluses, the only treatments with
 // insulin, which Nightscout counts as rapid-acting; every other insulin
 // type is a note. Carbohydrate records are carb corrections. Check, error
-// and HIGH readings are left out, and so is a reading set aside (a flag on
-// it): Nightscout is told nothing of it.
+// and HIGH readings are left out. A reading set aside (a flag on it) keeps
+// its kind: it is fed to the seconds rule like the others, so that setting
+// it aside moves no other reading, and its items are written by no one.
 int NsKindOf(const Reading& r);
 // The eventType of a treatment kind: "Correction Bolus", "Note",
 // "Carb Correction".

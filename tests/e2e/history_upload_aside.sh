@@ -145,7 +145,7 @@ says "$url: 1 Observations of set-aside readings withdrawn"
 [ "$(marked)" = 9 ] || fail "FHIR marks after the withdrawal: $(marked)"
 unflag
 run 0 --fhir "$url" --token-file "$dir/token"
-says "$url: 1 observations sent"
+says "$url: 1 resources sent"
 [ "$(state 'd["held"]["Observation"]')" = 10 ] || fail "FHIR after the flag's removal: $(state d)"
 site /_nodelete
 flag 2

@@ -24,7 +24,8 @@ token="fhir-e2e-$$-Bearer9"
 db="$dir/h.sqlite"
 
 # Two One Touch II dumps of 250 readings a minute apart and a third of 100
-# (600 Observations), and the Profile's fixture (4 glucose readings).
+# (600 Observations), and the Profile's fixture (4 glucose readings and 5
+# insulin and carbohydrate records).
 python3 - "$dir" <<'PY'
 import sys
 def line(text, first):
@@ -91,7 +92,7 @@ urllib.request.urlopen(sys.argv[1] + "/_fail?from=4&count=4").read()' "$url"
 run 5 --fhir "$url" --token-file "$dir/token"
 grep -q "500" "$dir/err$n" || fail "status 5 says: $(cat "$dir/err$n")"
 [ "$(marked)" = 500 ] || fail "marked after the 500s: $(marked)"
-[ "$(state '(d["created"], d["held"]["Observation"])')" = "(503, 500)" ] || fail "after the 500s: $(state 'd')"
+[ "$(state '(d["created"], d["held"]["Observation"] + d["held"]["MedicationAdministration"])')" = "(503, 500)" ] || fail "after the 500s: $(state 'd')"
 
 tracer=()
 if command -v strace >/dev/null && strace -f -o /dev/null true 2>/dev/null; then
@@ -102,10 +103,10 @@ fi
 n=$((n + 1))
 "${tracer[@]}" "$hist" --db "$db" upload --fhir "$url" --token-file "$dir/token" \
     >"$dir/out$n" 2>"$dir/err$n" || fail "the rest: status $?: $(cat "$dir/err$n")"
-grep -qx "$url: 104 observations sent" "$dir/out$n" || fail "the rest: $(cat "$dir/out$n")"
-[ "$(marked)" = 604 ] || fail "marked after the rest: $(marked)"
-held='(d["held"]["Patient"], d["held"]["Device"], d["held"]["Observation"])'
-[ "$(state "$held")" = "(1, 2, 604)" ] || fail "held: $(state 'd')"
+grep -qx "$url: 109 resources sent" "$dir/out$n" || fail "the rest: $(cat "$dir/out$n")"
+[ "$(marked)" = 609 ] || fail "marked after the rest: $(marked)"
+held='(d["held"]["Patient"], d["held"]["Device"], d["held"]["Observation"] + d["held"]["MedicationAdministration"])'
+[ "$(state "$held")" = "(1, 2, 609)" ] || fail "held: $(state 'd')"
 # (the first request was this test's own batch Bundle)
 [ "$(state 'sorted(set(d["types"][1:]))')" = "['application/fhir+json']" ] || fail "types: $(state 'd["types"]')"
 
@@ -114,9 +115,9 @@ run 0 --fhir "$url" --token-file "$dir/token"
 grep -qx "$url: nothing to send" "$dir/out$n" || fail "again: $(cat "$dir/out$n")"
 created="$(state 'd["created"]')"
 run 0 --fhir "$url" --token-file "$dir/token" --resend
-grep -qx "$url: 604 observations sent" "$dir/out$n" || fail "resend: $(cat "$dir/out$n")"
+grep -qx "$url: 609 resources sent" "$dir/out$n" || fail "resend: $(cat "$dir/out$n")"
 [ "$(state 'd["created"]')" = "$created" ] || fail "--resend created: $(state 'd')"
-[ "$(state "$held")" = "(1, 2, 604)" ] || fail "held after --resend: $(state 'd')"
+[ "$(state "$held")" = "(1, 2, 609)" ] || fail "held after --resend: $(state 'd')"
 
 for f in "$dir"/out* "$dir"/err* "$db"*; do
     grep -qF "$token" "$f" && fail "the token in $f"

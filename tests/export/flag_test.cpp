@@ -50,11 +50,12 @@ TEST(ExportFlags, CsvLastColumns)
     EXPECT_EQ(plain.substr(plain.size() - 6), ",OT1\r\n");
 }
 
-TEST(ExportFlags, NightscoutLeavesThemOut)
+// A reading set aside keeps its kind, so that the seconds rule still
+// counts it (the writers leave its items out), and the text says so.
+TEST(ExportFlags, NightscoutKeepsTheirPlace)
 {
-    EXPECT_EQ(NsKindOf(Glucose(FlagNone, "")), NsEntry);
-    for (int f = 0; f < FlagKinds; ++f)
-        EXPECT_EQ(NsKindOf(Glucose(f, "")), NsLeftOut) << FlagName(f);
+    for (int f = FlagNone; f < FlagKinds; ++f)
+        EXPECT_EQ(NsKindOf(Glucose(f, "")), NsEntry) << FlagName(f);
     int counts[RdCarb + 1] = {};
     counts[RdHigh] = 1;
     EXPECT_EQ(LeftOutText(counts, 2), "1 high, 2 set aside");
