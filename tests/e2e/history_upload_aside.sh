@@ -6,7 +6,8 @@
 # so that removing the flag sends it again and nothing is held twice; a
 # token without the delete permission, or a server that allows no delete,
 # leaves it there and marked, and says so; API v1 says how many are still
-# on the site. The token is in no output and no file.
+# on the site; with people, each person's readings go with their own
+# Patient. The token is in no output and no file.
 set -uo pipefail
 build="$(cd "$1" && pwd)"
 src="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -39,22 +40,18 @@ with open("%s/ot.dmp" % sys.argv[1], "w", newline="") as f:
 PY
 out="$("$hist" --db "$db" import "$dir/ot.dmp" 2>&1)" || fail "import: $out"
 
-# The reading of 08:0M set aside, and every flag taken off. (No command
-# of glytab-history sets a flag in this test's build: the row is the
-# history's own.)
+# The reading of 08:0M set aside, and every flag taken off.
 flag() {
-    python3 - "$db" "$1" <<'PY'
-import sqlite3, sys
-c = sqlite3.connect(sys.argv[1])
-rid, mid = c.execute("SELECT id, meter_id FROM records WHERE line LIKE ?1",
-                     ('%"08:0' + sys.argv[2] + ':00%',)).fetchone()
-c.execute("INSERT INTO flags (meter_id, record_id, why, reason, set_at)"
-          " VALUES (?1, ?2, 'test', 'e2e', '2026-03-02T00:00:00Z')", (mid, rid))
-c.commit()
-PY
+    "$hist" --db "$db" flag OT00000042 --at "2026-03-01 08:0$1" --why test --reason e2e \
+        >/dev/null || fail "flag $1"
 }
-unflag() { python3 -c 'import sqlite3, sys
-c = sqlite3.connect(sys.argv[1]); c.execute("DELETE FROM flags"); c.commit()' "$db"; }
+unflag() {
+    local id
+    for id in $("$hist" --db "$db" flag --list --json |
+        python3 -c 'import json, sys; print(" ".join(str(f["id"]) for f in json.load(sys.stdin)))'); do
+        "$hist" --db "$db" unflag "$id" >/dev/null || fail "unflag $id"
+    done
+}
 marked() {
     python3 -c 'import sqlite3, sys
 print(sqlite3.connect(sys.argv[1]).execute("SELECT count(*) FROM sent").fetchone()[0])' "$db"
@@ -153,6 +150,18 @@ run 0 --fhir "$url" --token-file "$dir/token"
 says "$url: 1 Observations of set-aside readings are still there: the FHIR server allows no delete"
 [ "$(state 'd["held"]["Observation"]')" = 10 ] || fail "FHIR after a refused delete: $(state d)"
 [ "$(marked)" = 10 ] || fail "FHIR marks after a refused delete: $(marked)"
+stop_site
+
+# FHIR with people: the meter's readings go with its person's Patient
+unflag
+forget
+"$hist" --db "$db" person add "Ann Example" --id MRN-1 >/dev/null || fail "person add"
+"$hist" --db "$db" assign OT00000042 "Ann Example" >/dev/null 2>&1 || fail "assign"
+start_site fhirfake.py "" FHIR_TOKEN="$token"
+run 0 --fhir "$url" --token-file "$dir/token"
+says "$url: 10 resources sent"
+[ "$(state '(d["patients"], d["held"]["Observation"])')" = "(['MRN-1'], 10)" ] \
+    || fail "FHIR by person: $(state d)"
 stop_site
 
 for f in "$dir"/out* "$dir"/err* "$db"*; do

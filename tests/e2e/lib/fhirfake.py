@@ -55,6 +55,7 @@ class Handler(standin.JsonHandler):
             if url.path == "/_state":
                 doc = dict(state)
                 doc["held"] = {t: len(v) for t, v in held.items()}
+                doc["patients"] = sorted(v for _, v in held.get("Patient", {}))
                 return self.answer(200, doc)
             self.answer(404, outcome("not found"))
 
