@@ -4,8 +4,8 @@
 std::vector<std::string> DumpArgv(const StationConf& c, const std::string& port)
 {
     // the history is the archive: the raw dump itself goes nowhere
-    return {"glytab-meter", "--port",    port, "--timeout", std::to_string(c.meterTimeout),
-            "-v",           "dump",      "-o", "/dev/null"};
+    return {"glytab-meter", "--port", port, "--timeout", std::to_string(c.meterTimeout),
+            "-v",           "dump",   "-o", "/dev/null"};
 }
 
 std::vector<std::string> ReportArgv(const StationConf& c, const std::string& person,

@@ -51,8 +51,7 @@ static bool Lock(const StationPlace& place, FileLock* lock, FILE* err)
 }
 
 // The history's downloads (an absent history has none).
-static bool Downloads(const std::string& path, std::vector<HistDownloadRow>* rows,
-                      std::string* why)
+static bool Downloads(const std::string& path, std::vector<HistDownloadRow>* rows, std::string* why)
 {
     rows->clear();
     std::error_code ec;
@@ -108,7 +107,8 @@ static bool Uploads(const StationConf& c, const std::string& serial, const Stati
         int st = h.run(h.ctx, UploadArgv(d, serial), &why);
         std::string to = "upload to " + d.url + (serial.empty() ? "" : " (meter " + serial + ")");
         if (st == CompDone || st == CompLeftOut) {
-            Say(err, to + ": done" + (st == CompLeftOut ? ", some lines left out (said above)" : ""));
+            Say(err,
+                to + ": done" + (st == CompLeftOut ? ", some lines left out (said above)" : ""));
             continue;
         }
         clear = false;
@@ -155,19 +155,19 @@ int StationRun(const StationConf& c, const StationPlace& place, const std::strin
         st = h.run(h.ctx, argv, &why);
         printed = st == CompDone;
         std::string of = person.empty() ? "meter " + got.serial : person;
-        Say(err, "report of the last " + std::to_string(c.reportDays) + " days for " + of +
-                     (printed ? " sent to the printer " + c.print
-                              : ": not printed (" +
-                                    (st < 0 ? why : Named(argv) + " ended with status " +
-                                                        std::to_string(st)) +
-                                    ")"));
+        Say(err,
+            "report of the last " + std::to_string(c.reportDays) + " days for " + of +
+                (printed ? " sent to the printer " + c.print
+                         : ": not printed (" +
+                               (st < 0 ? why
+                                       : Named(argv) + " ended with status " + std::to_string(st)) +
+                               ")"));
     }
     bool clear = Uploads(c, got.serial, h, err);
     return !clear ? StationWaiting : printed ? StationDone : StationNoReport;
 }
 
-int StationCatchUp(const StationConf& c, const StationPlace& place, const StationHost& h,
-                   FILE* err)
+int StationCatchUp(const StationConf& c, const StationPlace& place, const StationHost& h, FILE* err)
 {
     FileLock lock;
     if (!Lock(place, &lock, err))

@@ -100,12 +100,13 @@ static bool TakeLine(const std::string& key, const std::string& v, const std::st
         return false;
     }
     if (!d) {
-        *why = key + " belongs to a destination: put it under a nightscout = URL or fhir = URL line";
+        *why =
+            key + " belongs to a destination: put it under a nightscout = URL or fhir = URL line";
         return false;
     }
     bool ns = d->kind == StationDest::Nightscout;
-    if (!ns && (key == "api" || key == "readings-as" || key == "secret-file" ||
-                key == "allow-http")) {
+    if (!ns &&
+        (key == "api" || key == "readings-as" || key == "secret-file" || key == "allow-http")) {
         *why = key + " is a Nightscout site's, not a FHIR server's (line " +
                std::to_string(d->line) + ")";
         return false;

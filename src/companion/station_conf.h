@@ -19,9 +19,9 @@ struct StationDest {
 };
 
 struct StationConf {
-    std::string file;     // the file it was read from
-    int reportDays = 14;  // the report's period, the last n days
-    std::string print;    // the CUPS queue; empty: no report is printed
+    std::string file;        // the file it was read from
+    int reportDays = 14;     // the report's period, the last n days
+    std::string print;       // the CUPS queue; empty: no report is printed
     std::string reportUnits; // mg/dL or mmol/L; empty: the report's default
     int meterTimeout = 60;   // seconds glytab-meter waits for a silent meter
     std::vector<StationDest> dests;

@@ -18,8 +18,7 @@ void DropFileLock(FileLock* lock)
     }
 }
 
-bool TakeFileLock(const std::string& path, bool wait, FileLock* lock, bool* busy,
-                  std::string* why)
+bool TakeFileLock(const std::string& path, bool wait, FileLock* lock, bool* busy, std::string* why)
 {
     DropFileLock(lock);
     *busy = false;

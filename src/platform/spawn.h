@@ -13,9 +13,9 @@ std::string OwnFolder();
 std::string FindProgram(const std::string& name);
 
 struct SpawnResult {
-    bool ran = false;  // the child started and ended by itself
-    int status = -1;   // its exit status when ran
-    std::string why;   // when not ran: why not (no such program, a signal)
+    bool ran = false; // the child started and ended by itself
+    int status = -1;  // its exit status when ran
+    std::string why;  // when not ran: why not (no such program, a signal)
 };
 
 // Runs argv[0] (a path) with argv, its standard streams this process's,
