@@ -33,3 +33,4 @@ int CmdDump(Db& db, int argc, char** argv, FILE* out, FILE* err);
 int CmdUpload(Db& db, int argc, char** argv, FILE* out, FILE* err);
 int CmdCheck(Db& db, int argc, char** argv, FILE* out, FILE* err);
 int CmdA1c(Db& db, int argc, char** argv, FILE* out, FILE* err);
+int CmdStatus(Db& db, int argc, char** argv, FILE* out, FILE* err);

@@ -39,7 +39,9 @@ static const char Usage[] =
     "  upload --fhir URL [--token-file FILE] [--since DATE] [--meter SERIAL] [--resend]\n"
     "                                  the readings a FHIR server has not yet taken\n"
     "  a1c add DATE VALUE [% | mmol/mol] | a1c list | a1c remove DATE\n"
-    "                                  the lab's A1C results, one a day\n";
+    "                                  the lab's A1C results, one a day\n"
+    "  status [--config FILE] [--json]  per person and destination, the readings\n"
+    "                                  still waiting to be sent\n";
 
 int HistUsage(FILE* err, const std::string& problem)
 {
@@ -57,7 +59,7 @@ struct Command {
 static const Command Commands[] = {
     {"import", CmdImport, true},        {"export", CmdExport, false}, {"meters", CmdMeters, false},
     {"downloads", CmdDownloads, false}, {"dump", CmdDump, false},     {"check", CmdCheck, false},
-    {"upload", CmdUpload, false},       {"a1c", CmdA1c, false},
+    {"upload", CmdUpload, false},       {"a1c", CmdA1c, false},       {"status", CmdStatus, false},
 };
 
 // A history file that holds something: a missing or empty one is no
