@@ -7,7 +7,7 @@
 #include <string>
 
 // The schema version this program writes.
-enum { HistorySchema = 3 };
+enum { HistorySchema = 4 };
 
 struct HistPlace {
     bool off = false;   // GLYTAB_HISTORY=off: no archiving

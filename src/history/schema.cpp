@@ -263,8 +263,45 @@ static const char Version3[] =
 
 static DbResult Step3(Db& db) { return db.Exec(Version3); }
 
+// 3 -> 4: the people the readings belong to, the dated assignments that
+// give a meter to one of them (by serial: a meter need not be downloaded
+// yet), and the flags that set readings aside. Periods are WallSeconds of
+// the readings' true time, both ends included; a flag names one record or
+// a period of its meter, never both, and its kind by name.
+static const char Version4[] =
+    "CREATE TABLE people ("
+    " id INTEGER PRIMARY KEY,"
+    " name TEXT NOT NULL UNIQUE CHECK (name <> ''),"
+    " born TEXT,"         // YYYY-MM-DD
+    " ident TEXT UNIQUE," // the clinic's; NULLs are never equal, so unique when given
+    " added TEXT NOT NULL);"
+    "CREATE TABLE assignments ("
+    " id INTEGER PRIMARY KEY,"
+    " serial TEXT NOT NULL,"
+    " person_id INTEGER NOT NULL REFERENCES people(id),"
+    " since INTEGER NOT NULL,"
+    " until INTEGER NOT NULL CHECK (until >= since),"
+    " added TEXT NOT NULL);"
+    "CREATE INDEX assignments_serial ON assignments(serial, since);"
+    "CREATE TABLE flags ("
+    " id INTEGER PRIMARY KEY,"
+    " meter_id INTEGER NOT NULL REFERENCES meters(id),"
+    " record_id INTEGER REFERENCES records(id),"
+    " since INTEGER,"
+    " until INTEGER,"
+    " why TEXT NOT NULL"
+    " CHECK (why IN ('not-this-person', 'control-solution', 'test', 'error')),"
+    " reason TEXT NOT NULL,"
+    " set_at TEXT NOT NULL,"
+    " CHECK ((record_id IS NULL AND since IS NOT NULL AND until >= since)"
+    " OR (record_id IS NOT NULL AND since IS NULL AND until IS NULL)));"
+    "CREATE INDEX flags_meter ON flags(meter_id);"
+    "CREATE INDEX flags_record ON flags(record_id);";
+
+static DbResult Step4(Db& db) { return db.Exec(Version4); }
+
 // Step i takes a database from version i to version i + 1.
-static DbResult (*const Steps[])(Db&) = {Step1, Step2, Step3};
+static DbResult (*const Steps[])(Db&) = {Step1, Step2, Step3, Step4};
 static_assert(sizeof Steps / sizeof Steps[0] == HistorySchema);
 
 DbResult MigrateHistory(Db& db, int64_t from, int64_t to)

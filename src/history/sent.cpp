@@ -63,7 +63,29 @@ DbResult MarkSent(Db& db, const std::string& url, const std::vector<HistSent>& i
     return r.ok() ? txn.Commit() : r;
 }
 
-DbResult UnmarkSent(Db&, const std::string&, const std::vector<HistSent>&)
+DbResult UnmarkSent(Db& db, const std::string& url, const std::vector<HistSent>& items)
 {
-    return {1, "marks cannot be taken back by this history yet"};
+    Txn txn(db);
+    Stmt del;
+    DbResult r = txn.Begin();
+    if (r.ok())
+        r = del.Prepare(db, "DELETE FROM sent WHERE url = ?1 AND record_id = ?2 AND copy = ?3"
+                            " AND kind = ?4");
+    if (r.ok())
+        r = del.Bind(1, url);
+    for (const HistSent& s : items) {
+        if (r.ok())
+            r = del.Bind(2, s.record);
+        if (r.ok())
+            r = del.Bind(3, int64_t(s.copy));
+        if (r.ok())
+            r = del.Bind(4, std::string(SentKindName(s.kind)));
+        if (r.ok())
+            r = del.Step();
+        if (r.code == SQLITE_DONE)
+            r = del.Reset();
+        if (!r.ok())
+            return r;
+    }
+    return r.ok() ? txn.Commit() : r;
 }

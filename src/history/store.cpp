@@ -63,7 +63,19 @@ DbResult ReadingStore::Prepare(Db& db)
                                  " DO UPDATE SET times = times + excluded.times");
     if (r.ok())
         r = del_.Prepare(db, "DELETE FROM records WHERE id = ?1");
-    return r;
+    Stmt has;
+    if (r.ok())
+        r = has.Prepare(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'flags'");
+    if (r.ok())
+        r = has.Step();
+    flags_ = r.code == SQLITE_ROW;
+    if (r.ok() && flags_)
+        r = moveFlags_.Prepare(db, "UPDATE flags SET record_id = ?2 WHERE record_id = ?1");
+    if (r.ok() && flags_)
+        r = copyFlags_.Prepare(db, "INSERT INTO flags(meter_id, record_id, why, reason, set_at)"
+                                   " SELECT meter_id, ?2, why, reason, set_at FROM flags"
+                                   " WHERE record_id = ?1 ORDER BY id");
+    return r.ok() ? DbResult{} : r;
 }
 
 std::optional<int64_t> ReadingStore::NextId(int64_t want)
@@ -129,6 +141,10 @@ DbResult ReadingStore::MoveCopies(Row* from, Row* to, int n, int64_t toOld)
         if (r.ok())
             r = RunWith(addLink_, l.download, to->id, l.times - keep);
     }
+    // a flag on the reading stays on it wherever its copies go: the row
+    // that goes hands its flags on, one that stays shares them
+    if (r.ok() && flags_)
+        r = RunWith(keep > 0 ? copyFlags_ : moveFlags_, from->id, to->id);
     if (r.ok())
         r = keep > 0 ? RunWith(times_, from->id, -n) : RunWith(del_, from->id);
     from->times = keep;

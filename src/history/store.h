@@ -54,7 +54,8 @@ class ReadingStore {
 
     Db* db_ = nullptr;
     Stmt range_, ins_, copy_, times_, rename_, offset_, sent_, links_, setLink_, delLink_, addLink_,
-        del_;
+        del_, moveFlags_, copyFlags_;
+    bool flags_ = false; // the schema has flags (a replay of an older one has not)
 };
 
 // The stored form of a line: without its line end and trailing blanks.

@@ -106,7 +106,7 @@ sqlite3 "$dir/newer.sqlite" 'PRAGMA user_version=99' || fail "sqlite3 user_versi
 cp "$dir/newer.sqlite" "$dir/newer.orig"
 for cmd in "import ${files[1]}" check; do
     run --db "$dir/newer.sqlite" $cmd
-    expect3 "newer schema, $cmd" "schema version 99 is newer than this program's (3)"
+    expect3 "newer schema, $cmd" "schema version 99 is newer than this program's (4)"
 done
 cmp -s "$dir/newer.sqlite" "$dir/newer.orig" || fail "the newer history changed"
 echo "newer schema: status 3, unchanged"
@@ -123,7 +123,7 @@ wait "$pid" 2> /dev/null
 printed=$(wc -l < "$dir/kill.out")
 [ "$printed" -ge 1 ] || fail "killed: nothing was imported before the kill"
 run --db "$db" check
-[ "$st" = 0 ] && grep -qx 'ok, schema version 3' "$dir/out" || { cat "$dir/out" "$dir/err"; fail "killed: check"; }
+[ "$st" = 0 ] && grep -qx 'ok, schema version 4' "$dir/out" || { cat "$dir/out" "$dir/err"; fail "killed: check"; }
 rows=$(sqlite3 "$db" 'SELECT count(*) FROM downloads')
 torn=$(sqlite3 "$db" 'SELECT count(*) FROM downloads d WHERE record_count <> 250 OR record_count <>
     (SELECT coalesce(sum(times), 0) FROM download_records WHERE download_id = d.id)')

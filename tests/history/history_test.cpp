@@ -143,7 +143,8 @@ TEST(OpenHistory, NewFileGetsTheSchemaAndSettings)
         ASSERT_EQ(st.Step().code, SQLITE_ROW);
         EXPECT_EQ(st.Text(0), "wal");
         EXPECT_EQ(Count(db, "PRAGMA foreign_keys"), 1);
-        EXPECT_EQ(Count(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table'"), 6);
+        // the five of version 1, a1c, people, assignments and flags
+        EXPECT_EQ(Count(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table'"), 9);
     }
 }
 

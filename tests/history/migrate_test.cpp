@@ -1,5 +1,5 @@
-// A version 1 history, written as the program wrote it then, brought to
-// version 2.
+// Older histories, written as the program wrote them then, brought to
+// today's version: 1 to 2 (the identity rule), 3 to 4 (people and flags).
 #include "histtest.h"
 
 #include "dump/dumpline.h"
@@ -192,6 +192,110 @@ TEST(MigrateHistory, FailureLeavesTheFileAsItWas)
     DbResult r = OpenHistory(db, path);
     ASSERT_TRUE(r.ok()) << r.message;
     EXPECT_EQ(QueryInt(db, "SELECT sum(times) FROM records"), 4);
+}
+
+} // namespace
+
+namespace {
+
+// A version 3 history with readings of two meters, an upload mark and an
+// A1C result.
+void MakeVersion3(const std::string& path)
+{
+    Db db;
+    ASSERT_TRUE(db.Open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE).ok());
+    ASSERT_TRUE(db.Exec("PRAGMA journal_mode=WAL").ok());
+    ASSERT_TRUE(MigrateHistory(db, 0, 3).ok());
+    HistAdded a = AddDownload(db, FormDownload(MgUs, {L(MgUs, 29, 18, 53, "  117 ", "06"),
+                                                      L(MgUs, 27, 23, 5, " HIGH ", "12")}));
+    ASSERT_TRUE(a.result.ok()) << a.result.message;
+    a = AddDownload(db, FormDownload(MmolEu, {L(MmolEu, 26, 7, 0, "MM 3.3 ")}, "OT99"));
+    ASSERT_TRUE(a.result.ok()) << a.result.message;
+    Exec(db, "INSERT INTO sent(url, record_id, copy, kind) VALUES ('https://ns', 1, 0, 'fhir')");
+    Exec(db, "INSERT INTO a1c(day, value, unit, entered) VALUES ('1996-03-01', 6.5, '%', 'x')");
+    ASSERT_EQ(QueryInt(db, "PRAGMA user_version"), 3);
+}
+
+// What the readings' and marks' tables hold, to compare across the step.
+std::string Held(Db& db)
+{
+    return QueryRows(db, "SELECT id || ' ' || meter_id || ' ' || meter_time || ' ' || true_time ||"
+                         " ' x' || times FROM records ORDER BY id") +
+           QueryRows(db, "SELECT url || ' ' || record_id || ' ' || kind FROM sent") +
+           QueryRows(db, "SELECT day || ' ' || value FROM a1c");
+}
+
+TEST(MigrateHistory, Version3GainsPeopleAndFlags)
+{
+    TempDir t("glytab-history");
+    std::string path = (t.path / "h.sqlite").string();
+    MakeVersion3(path);
+    std::string before;
+    {
+        Db db;
+        ASSERT_TRUE(db.Open(path, SQLITE_OPEN_READWRITE).ok());
+        before = Held(db);
+    }
+    Db db;
+    DbResult r = OpenHistory(db, path);
+    ASSERT_TRUE(r.ok()) << r.message;
+    EXPECT_EQ(QueryInt(db, "PRAGMA user_version"), 4);
+    EXPECT_EQ(Held(db), before);
+    EXPECT_EQ(QueryRows(db, "SELECT name FROM sqlite_master WHERE name IN ('people',"
+                            " 'assignments', 'flags') ORDER BY name"),
+              "assignments\nflags\npeople\n");
+    EXPECT_EQ(QueryInt(db, "SELECT count(*) FROM people") +
+                  QueryInt(db, "SELECT count(*) FROM assignments") +
+                  QueryInt(db, "SELECT count(*) FROM flags"),
+              0);
+    HistCheck c;
+    ASSERT_TRUE(CheckHistory(db, &c).ok());
+    EXPECT_TRUE(c.problems.empty()) << c.problems.front();
+    // the new tables refuse what the history never writes
+    for (const char* bad :
+         {"INSERT INTO flags(meter_id, since, until, why, reason, set_at)"
+          " VALUES (1, 0, 10, 'lost', '', 'x')",
+          "INSERT INTO flags(meter_id, record_id, since, until, why, reason, set_at)"
+          " VALUES (1, 1, 0, 10, 'test', '', 'x')",
+          "INSERT INTO flags(meter_id, since, until, why, reason, set_at)"
+          " VALUES (1, 10, 0, 'test', '', 'x')",
+          "INSERT INTO assignments(serial, person_id, since, until, added)"
+          " VALUES ('OT1', 99, 0, 10, 'x')"})
+        EXPECT_FALSE(db.Exec(bad).ok()) << bad;
+}
+
+// A step 4 that fails part way (a table of that name is already there)
+// leaves the file byte for byte and at version 3; once the obstacle goes,
+// the step goes through.
+TEST(MigrateHistory, Version3FailureLeavesTheFileAsItWas)
+{
+    TempDir t("glytab-history");
+    std::string path = (t.path / "h.sqlite").string();
+    MakeVersion3(path);
+    {
+        Db db;
+        ASSERT_TRUE(db.Open(path, SQLITE_OPEN_READWRITE).ok());
+        ASSERT_TRUE(db.Exec("CREATE TABLE flags(x)").ok());
+    }
+    std::string before = FileBytes(path);
+    {
+        Db db;
+        DbResult r = OpenHistory(db, path);
+        EXPECT_FALSE(r.ok());
+        EXPECT_NE(r.message.find("flags already exists"), std::string::npos) << r.message;
+        EXPECT_EQ(db.Handle(), nullptr);
+    }
+    EXPECT_EQ(FileBytes(path), before);
+    Db db;
+    ASSERT_TRUE(db.Open(path, SQLITE_OPEN_READWRITE).ok());
+    EXPECT_EQ(QueryInt(db, "PRAGMA user_version"), 3);
+    EXPECT_EQ(QueryInt(db, "SELECT count(*) FROM sqlite_master WHERE name = 'people'"), 0);
+    ASSERT_TRUE(db.Exec("DROP TABLE flags").ok());
+    db.Close();
+    DbResult r = OpenHistory(db, path);
+    ASSERT_TRUE(r.ok()) << r.message;
+    EXPECT_EQ(QueryInt(db, "PRAGMA user_version"), 4);
+    EXPECT_EQ(QueryInt(db, "SELECT sum(times) FROM records"), 3);
 }
 
 } // namespace
