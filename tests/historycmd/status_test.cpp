@@ -3,10 +3,13 @@
 // for the kinds of document each destination takes.
 #include <gtest/gtest.h>
 
+#include "history/flags.h"
 #include "history/open.h"
+#include "history/people.h"
 #include "history/readings.h"
 #include "history/sent.h"
 #include "histfill.h"
+#include "reading/flag.h"
 
 namespace {
 
@@ -73,6 +76,39 @@ TEST(HistStatus, CountsWhatEachDestinationWaitsFor)
               std::string::npos)
         << r.out;
     EXPECT_EQ(r.out.front(), '[');
+
+    // OT2 is Ann's; one of OT1's readings is set aside: it waits nowhere
+    HistPerson ann;
+    ann.name = "Ann";
+    int64_t id = 0;
+    std::string refused;
+    ASSERT_TRUE(AddPerson(h.db, ann, &ann.id, &refused).ok()) << refused;
+    HistAssignment a;
+    a.serial = "OT2";
+    a.person = ann.id;
+    ASSERT_TRUE(Assign(h.db, a, &id, &refused).ok()) << refused;
+    Reading rd;
+    HistFlag f;
+    f.record = ids[2];
+    f.why = FlagControl;
+    {
+        ReadingCursor c;
+        bool got = false;
+        ASSERT_TRUE(OpenReadings(h.db, ReadingQuery{}, &c).ok());
+        ASSERT_TRUE(NextReading(&c, &rd, &got).ok() && got);
+        f.meter = rd.meterId; // the first reading is OT1's
+    }
+    ASSERT_TRUE(AddFlag(h.db, f, &id, &refused).ok()) << refused;
+    r = RunHist(h.path, {"status", "--config", conf});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Ann\thttps://ns.test\tnightscout\t1\n"
+                     "unassigned\thttps://ns.test\tnightscout\t0\n"
+                     "Ann\thttp://127.0.0.1:9\tnightscout\t1\n"
+                     "unassigned\thttp://127.0.0.1:9\tnightscout\t2\n"
+                     "Ann\thttps://fhir.test\tfhir\t1\n"
+                     "unassigned\thttps://fhir.test\tfhir\t2\n"
+                     "Ann\thttps://old.test\tmarks\t0\n"
+                     "unassigned\thttps://old.test\tmarks\t2\n");
 
     // a bad configuration line is refused with its place
     WriteText(conf, "nightscout = ftp://ns.test\ntoken-file = t\n");

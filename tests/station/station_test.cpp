@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "history/open.h"
+#include "history/people.h"
 #include "historycmd/histfill.h"
 #include "platform/filelock.h"
 
@@ -122,6 +123,31 @@ TEST(Station, RunDownloadsReportsAndUploadsUnderTheLock)
               std::string::npos)
         << s.err;
     EXPECT_NE(s.err.find("upload to https://fhir.test (meter OT1): done"), std::string::npos);
+}
+
+// A meter given to a person: the report is the person's.
+TEST(Station, TheMetersPersonGetsTheReport)
+{
+    Station s;
+    {
+        Db db;
+        ASSERT_TRUE(OpenHistory(db, s.fake.place.history).ok());
+        HistPerson ann;
+        ann.name = "Ann Lee";
+        std::string refused;
+        int64_t id = 0;
+        ASSERT_TRUE(AddPerson(db, ann, &ann.id, &refused).ok()) << refused;
+        HistAssignment a;
+        a.serial = "OT1";
+        a.person = ann.id;
+        ASSERT_TRUE(Assign(db, a, &id, &refused).ok()) << refused;
+    }
+    EXPECT_EQ(s.Call(false), StationDone) << s.err;
+    ASSERT_GE(s.fake.calls.size(), 2u);
+    EXPECT_EQ(s.fake.calls[1], (Argv{"glytab-report", "--days", "14", "--person", "Ann Lee",
+                                     "--print", "--printer", "Q"}));
+    EXPECT_NE(s.err.find("meter OT1 is Ann Lee's"), std::string::npos) << s.err;
+    EXPECT_NE(s.err.find("for Ann Lee sent to the printer Q"), std::string::npos) << s.err;
 }
 
 TEST(Station, OutcomesOfTheSteps)
