@@ -80,7 +80,8 @@ int RunStationWith(int argc, char** argv, const StationHost& h, FILE* out, FILE*
     }
     if (missing)
         fputs(PrintableLines("glytab-station: no " + file +
-                             ": the meter is downloaded, nothing is printed or sent\n")
+                             (run ? ": the meter is downloaded, nothing is printed or sent\n"
+                                  : ": no destination to send to\n"))
                   .c_str(),
               err);
     StationPlace place;

@@ -26,6 +26,9 @@ bool FindStationPlace(StationPlace* p, int* status, std::string* why)
 {
     int placed = HistoryFile(nullptr, &p->history, why);
     if (placed != CompDone) {
+        // the station has no --db: its downloads go into the history
+        if (placed == CompBadInput)
+            *why = "GLYTAB_HISTORY is off, and the station keeps every download in the history";
         *status = placed == CompBadInput ? StationBadInput : StationDbFailed;
         return false;
     }

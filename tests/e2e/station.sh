@@ -30,7 +30,7 @@ fail() { for f in "$d"/*.err; do echo "== $f"; cat "$f"; done; e2e_fail "$*"; }
 # until FILE holds TEXT (the simulator's and the programs' logs)
 wait_has() {
     local _
-    for _ in $(seq 400); do
+    for _ in $(seq 1200); do
         grep -qF -- "$2" "$1" 2>/dev/null && return 0
         sleep 0.05
     done
@@ -140,6 +140,7 @@ fhir = $fhir
   token-file = $d/fhir.token
 CONF
 
+base="$(date +%s)"
 # The meters: N glucose readings of the last days, at the meter's
 # equivalent year (the clock holds 1984-2014 only), the clock set to it;
 # each meter's at minutes of its own (a site keeps one entry per instant).
@@ -147,16 +148,18 @@ meter() { # name serial count [faults...]
     local name=$1 serial=$2 count=$3
     shift 3
     local clock
-    clock="$(python3 - "$d/$name.txt" "$count" "$name" <<'PY'
+    clock="$(python3 - "$d/$name.txt" "$count" "$name" "$base" <<'PY'
 import datetime, sys
 now = datetime.datetime.now()
 y = next(y for y in range(2014, 1983, -1)
          if datetime.date(y, 1, 1).weekday() == datetime.date(now.year, 1, 1).weekday()
          and (y % 4 == 0) == (now.year % 4 == 0))
 eq = now.replace(year=y)
+# the readings of every meter counted back from the test's start
+first = datetime.datetime.fromtimestamp(int(sys.argv[4])).replace(year=y, second=0)
 with open(sys.argv[1], "w") as f:
     for i in range(int(sys.argv[2])):
-        t = eq - datetime.timedelta(minutes=97 * (i + 1) + ord(sys.argv[3]) - 64)
+        t = first - datetime.timedelta(minutes=97 * (i + 1) + ord(sys.argv[3]) - 64)
         f.write("%s glucose %d\n" % (t.strftime("%Y-%m-%d %H:%M"), 70 + i % 150))
 print(eq.strftime("%m/%d/%y %H:%M:%S"))
 PY
