@@ -6,7 +6,8 @@
 # is left waiting, status says so, and the catch-up sends it once; two
 # meters plugged in one after the other are downloaded in turn; a run
 # killed mid-download or a meter unplugged archives and sends nothing,
-# and the next run goes on; no site ever gets a reading twice.
+# and the next run goes on; a run killed mid-upload is caught up; no site
+# ever holds a reading twice.
 set -euo pipefail
 source "$(dirname "$0")/lib/e2e.bash"
 e2e_init "$1" station
@@ -254,9 +255,40 @@ grep -qF "another run" "$d/st5.err" && fail "the killed run's lock was still hel
 says 5 "meter OTD0000004, 150 records, 150 new"
 read -r -t 60 job <&$prn || fail "no report for D"
 
+# 5. A run killed mid-upload (the site failing, the upload waiting to try
+# again) has archived the download and marked nothing; a mark lost by a
+# kill between the site's answer and the mark (taken out here) only makes
+# the catch-up send those again, which the site keeps once.
+meter F OTF0000006 20
+site "$ns/_fail?from=1&count=100000"
+before="$(state "$ns" 'd["requests"]')"
+setsid env GLYTAB_UPLOAD_WAIT_MS=60000 "$station" run --port "$d/F" > "$d/stF.out" 2> "$d/stF.err" &
+runF=$!
+for _ in $(seq 1200); do
+    [ "$(state "$ns" 'd["requests"]')" != "$before" ] && break
+    sleep 0.05
+done
+[ "$(state "$ns" 'd["requests"]')" != "$before" ] || fail "run F never reached the site"
+kill -KILL -- -$runF
+wait $runF 2>/dev/null || true
+"$hist" meters | grep -q OTF0000006 || fail "the download before the killed upload was lost"
+python3 - "$XDG_DATA_HOME/glytab/history.sqlite" "$ns" <<'PY'
+import sqlite3, sys
+db = sqlite3.connect(sys.argv[1])
+db.execute("DELETE FROM sent WHERE url = ? AND record_id IN (SELECT r.id FROM records r"
+           " JOIN meters m ON m.id = r.meter_id WHERE m.serial = 'OTA0000001')", (sys.argv[2],))
+db.commit()
+PY
+"$hist" status > "$d/status3.out" 2>&1 || fail "status 3"
+grep -qxF "unassigned	$ns	nightscout	50" "$d/status3.out" || fail "status: $(cat "$d/status3.out")"
+site "$ns/_fail?from=0&count=0"
+run_station 0 catch-up
+says 6 "upload to $ns: done"
+
 # Every reading at each site once.
-total=$((30 + 150 + 20 + 150))
-[ "$(state "$ns" '(len(d["entries"]), d["replaced"])')" = "($total, 0)" ] \
-    || fail "Nightscout: $(state "$ns" 'len(d["entries"]), d["replaced"]')"
+total=$((30 + 150 + 20 + 150 + 20))
+[ "$(state "$ns" '(len(d["entries"]), len(d["treatments"]), d["replaced"])')" = \
+    "($total, $total, 60)" ] \
+    || fail "Nightscout: $(state "$ns" 'len(d["entries"]), len(d["treatments"]), d["replaced"]')"
 [ "$(state "$fhir" 'd["held"]["Observation"]')" = "$total" ] || fail "FHIR: $(state "$fhir" 'd')"
 e2e_pass
