@@ -89,15 +89,7 @@ static std::string PersonOf(const std::string& history, const std::string& seria
         return "";
     }
     Say(err, "meter " + serial + " is " + p.name + "'s");
-    return p.name.empty() ? "" : p.name;
-}
-
-static std::string Named(const std::vector<std::string>& argv)
-{
-    std::string s;
-    for (size_t i = 0; i < argv.size() && i < 2; ++i)
-        s += (i ? " " : "") + argv[i];
-    return s;
+    return p.name;
 }
 
 // Each destination's upload; true when nothing is left waiting.
@@ -160,11 +152,11 @@ int StationRun(const StationConf& c, const StationPlace& place, const std::strin
         std::string of = person.empty() ? "meter " + got.serial : person;
         Say(err,
             "report of the last " + std::to_string(c.reportDays) + " days for " + of +
-                (printed ? " sent to the printer " + c.print
-                         : ": not printed (" +
-                               (st < 0 ? why
-                                       : Named(argv) + " ended with status " + std::to_string(st)) +
-                               ")"));
+                (printed
+                     ? " sent to the printer " + c.print
+                     : ": not printed (" +
+                           (st < 0 ? why : argv[0] + " ended with status " + std::to_string(st)) +
+                           ")"));
     }
     bool clear = Uploads(c, got.serial, h, err);
     return !clear ? StationWaiting : printed ? StationDone : StationNoReport;

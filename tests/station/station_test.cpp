@@ -184,7 +184,7 @@ TEST(Station, OutcomesOfTheSteps)
          StationNoReport,
          {"glytab-meter", "glytab-report", "glytab-history http://ns.test",
           "glytab-history https://fhir.test"},
-         "not printed (glytab-report --days ended with status 2)"},
+         "not printed (glytab-report ended with status 2)"},
         {"one site down",
          {{"http://ns.test", 5}},
          true,
