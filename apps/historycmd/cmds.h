@@ -37,3 +37,4 @@ int CmdPerson(Db& db, int argc, char** argv, FILE* out, FILE* err);
 int CmdAssign(Db& db, int argc, char** argv, FILE* out, FILE* err);
 int CmdFlag(Db& db, int argc, char** argv, FILE* out, FILE* err);
 int CmdUnflag(Db& db, int argc, char** argv, FILE* out, FILE* err);
+int CmdStatus(Db& db, int argc, char** argv, FILE* out, FILE* err);

@@ -51,7 +51,9 @@ static const char Usage[] =
     "       --why not-this-person|control-solution|test|error [--reason TEXT]\n"
     "  flag --list [--json] | unflag ID\n"
     "                                  readings set aside (kept, left out of the\n"
-    "                                  figures and uploads), by their true time\n";
+    "                                  figures and uploads), by their true time\n"
+    "  status [--config FILE] [--json]  per person and destination, the readings\n"
+    "                                  still waiting to be sent\n";
 
 int HistUsage(FILE* err, const std::string& problem)
 {
@@ -80,6 +82,7 @@ static const Command Commands[] = {
     {"assign", CmdAssign, true},
     {"flag", CmdFlag, false},
     {"unflag", CmdUnflag, false},
+    {"status", CmdStatus, false},
 };
 
 // A history file that holds something: a missing or empty one is no

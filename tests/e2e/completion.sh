@@ -65,7 +65,9 @@ glytab-history --db h.db import pr_mdy_ampm_mgdl.dmp ot_dmy_24_mmol.dmp > /dev/n
 dumps=(B.DMP a.dmp ot_dmy_24_mmol.dmp pr_mdy_ampm_mgdl.dmp sub)
 
 # Commands, their options and the values options take.
-expect "glytab-history " a1c assign check downloads dump export flag import meters person unflag upload
+expect "glytab-history " a1c assign check downloads dump export flag import meters person status unflag upload
+expect "glytab-station " catch-up run
+expect "glytab-station run " --port
 expect "glytab-history a1c " add list remove
 expect "glytab-history person " add list rename
 expect "glytab-history --db h.db assign " OT99887766 PR00000042
@@ -120,7 +122,8 @@ fi
 
 # Every option of each program's --help is offered: after the program, and
 # after each of its commands.
-for prog in glytab glytab-export glytab-history glytab-meter glytab-report glytab-metersim; do
+for prog in glytab glytab-export glytab-history glytab-meter glytab-report glytab-station \
+    glytab-metersim; do
     help=$("$prog" --help) || fail "$prog --help"
     # -x and --long-name as words, and the letters of a bundle such as [-cdDhw]
     opts=$( (grep -oE '(^|[^[:alnum:]-])--?[A-Za-z][A-Za-z-]*' <<< "$help" |

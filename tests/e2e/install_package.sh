@@ -17,10 +17,11 @@ own_home "$dir/own"
 fail() { echo "FAIL: $*"; exit 1; }
 
 cmake --install "$build" --prefix "$dir/usr" > "$dir/install.log" 2>&1 || { cat "$dir/install.log"; fail "cmake --install"; }
-for f in bin/glytab bin/glytab-export bin/glytab-history bin/glytab-report bin/glytab-metersim; do
+for f in bin/glytab bin/glytab-export bin/glytab-history bin/glytab-report bin/glytab-station \
+    bin/glytab-metersim; do
     [ -x "$dir/usr/$f" ] || fail "no $f"
 done
-pages=(glytab glytab-export glytab-history glytab-report glytab-metersim)
+pages=(glytab glytab-export glytab-history glytab-report glytab-station glytab-metersim)
 for p in "${pages[@]}"; do
     gz="$dir/usr/share/man/man1/$p.1.gz"
     [ -s "$gz" ] || fail "no man page $p.1.gz"
@@ -36,6 +37,7 @@ cf="$dir/usr/share/doc/glytab/glytab.cf"
 "$dir/usr/bin/glytab-metersim" --help > /dev/null 2>&1 || fail "glytab-metersim --help"
 "$dir/usr/bin/glytab-history" --help | grep -q '^usage: glytab-history' || fail "glytab-history --help"
 "$dir/usr/bin/glytab-report" --help | grep -q '^usage: glytab-report' || fail "glytab-report --help"
+"$dir/usr/bin/glytab-station" --help | grep -q '^usage: glytab-station' || fail "glytab-station --help"
 
 # The pages render without warnings.
 for p in "${pages[@]}"; do
@@ -115,7 +117,12 @@ deb="$(ls "$dir"/pkg/*.deb 2>/dev/null | head -1)"
 [ -n "$deb" ] || fail "no .deb"
 dpkg-deb -c "$deb" > "$dir/contents"
 for f in ./usr/bin/glytab ./usr/bin/glytab-export ./usr/bin/glytab-history ./usr/bin/glytab-report \
-         ./usr/bin/glytab-metersim \
+         ./usr/bin/glytab-metersim ./usr/bin/glytab-station \
+         ./usr/share/man/man1/glytab-station.1.gz \
+         ./usr/share/doc/glytab/examples/glytab-station@.service \
+         ./usr/share/doc/glytab/examples/glytab-station-catch-up.service \
+         ./usr/share/doc/glytab/examples/glytab-station-catch-up.timer \
+         ./usr/share/doc/glytab/examples/station.conf \
          ./usr/share/man/man1/glytab.1.gz ./usr/share/man/man1/glytab-export.1.gz \
          ./usr/share/man/man1/glytab-metersim.1.gz ./usr/share/man/man1/glytab-history.1.gz \
          ./usr/share/man/man1/glytab-report.1.gz \
