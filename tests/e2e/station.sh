@@ -215,9 +215,11 @@ run_station 0 catch-up
 [ "$(state "$ns" 'd["requests"]')" = "$requests" ] || fail "a second catch-up sent again"
 
 # 3. Two meters plugged in one after the other: the second run waits for
-# the first's lock.
+# the first's lock. Meter C is Cleo's: her report, her Patient.
 meter B OTB0000002 150
 meter C OTC0000003 20
+"$hist" person add "Cleo Example" --born 2015-06-01 --id MRN-C > /dev/null || fail "person add"
+"$hist" assign OTC0000003 "Cleo Example" > /dev/null 2>&1 || fail "assign"
 "$station" run --port "$d/B" > "$d/stB.out" 2> "$d/stB.err" &
 runB=$!
 wait_has "$d/B.log" "cmd: DMP"
@@ -233,8 +235,21 @@ grep -qF "meter OTC0000003, 20 records, 20 new" "$d/stC.err" || fail "run C: $(c
 "$hist" downloads > "$d/downloads.out"
 [ "$(cut -f2 "$d/downloads.out" | tr '\n' ' ')" = "OTA0000001 OTB0000002 OTC0000003 " ] \
     || fail "downloads: $(cat "$d/downloads.out")"
-read -r -t 60 job <&$prn || fail "no report for B"
-read -r -t 60 job <&$prn || fail "no report for C"
+read -r -t 60 jobB <&$prn || fail "no report for B"
+read -r -t 60 jobC <&$prn || fail "no report for C"
+grep -qF "meter OTC0000003 is Cleo Example's" "$d/stC.err" || fail "run C: $(cat "$d/stC.err")"
+grep -qF "report of the last 14 days for Cleo Example sent to the printer Station" "$d/stC.err" \
+    || fail "run C's report: $(cat "$d/stC.err")"
+# one of the two reports (the queue keeps no order between them) is Cleo's
+cleo=0
+for job in "$jobB" "$jobC"; do
+    read -r _ jobn _ <<< "$job"
+    text="$(pdftotext "$d/job-$jobn" - 2> /dev/null)"
+    [[ "$text" == *"Patient: Cleo Example"* ]] && cleo=$((cleo + 1))
+done
+[ "$cleo" = 1 ] || fail "reports naming Cleo: $cleo of $jobB, $jobC"
+[ "$(state "$fhir" 'd["patients"]')" = "['MRN-C', 'unknown']" ] \
+    || fail "FHIR Patients: $(state "$fhir" 'd["patients"]')"
 
 # 4. A run killed mid-download archives nothing and holds no lock; a
 # meter unplugged mid-download neither; the next run downloads it.
@@ -244,11 +259,11 @@ runD=$!
 wait_has "$d/D.log" "cmd: DMP"
 kill -KILL -- -$runD
 wait $runD 2>/dev/null || true
-"$hist" meters | grep -q OTD0000004 && fail "the killed run archived meter D"
+grep -q OTD0000004 <<< "$("$hist" meters)" && fail "the killed run archived meter D"
 meter E OTE0000005 40 --fault unplug=10
 run_station 6 run --port "$d/E"
 says 4 "nothing of it was archived"
-"$hist" meters | grep -q OTE0000005 && fail "the unplugged meter was archived"
+grep -q OTE0000005 <<< "$("$hist" meters)" && fail "the unplugged meter was archived"
 wait_has "$d/D.log" "records sent"
 run_station 0 run --port "$d/D"
 grep -qF "another run" "$d/st5.err" && fail "the killed run's lock was still held"
@@ -271,7 +286,7 @@ done
 [ "$(state "$ns" 'd["requests"]')" != "$before" ] || fail "run F never reached the site"
 kill -KILL -- -$runF
 wait $runF 2>/dev/null || true
-"$hist" meters | grep -q OTF0000006 || fail "the download before the killed upload was lost"
+grep -q OTF0000006 <<< "$("$hist" meters)" || fail "the download before the killed upload was lost"
 python3 - "$XDG_DATA_HOME/glytab/history.sqlite" "$ns" <<'PY'
 import sqlite3, sys
 db = sqlite3.connect(sys.argv[1])
