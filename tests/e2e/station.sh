@@ -24,6 +24,7 @@ cleanup_station() {
     local p
     for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
     for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
+    if [ -n "${full:-}" ]; then umount "$full" 2>/dev/null || true; fi
 }
 trap 'cleanup_station; e2e_cleanup' EXIT
 fail() { for f in "$d"/*.err; do echo "== $f"; cat "$f"; done; e2e_fail "$*"; }
@@ -306,4 +307,40 @@ total=$((30 + 150 + 20 + 150 + 20))
     "($total, $total, 60)" ] \
     || fail "Nightscout: $(state "$ns" 'len(d["entries"]), len(d["treatments"]), d["replaced"]')"
 [ "$(state "$fhir" 'd["held"]["Observation"]')" = "$total" ] || fail "FHIR: $(state "$fhir" 'd')"
+
+# 6. Out of disk mid-way, in the download or in the uploads' marks
+# (whichever the room left meets first): nothing is lost, the history
+# passes its check, and with room again a run and the catch-up leave every
+# reading at each site once.
+if [ "$(id -u)" = 0 ]; then
+    full="$d/full"
+    mkdir "$full"
+    mount -t tmpfs -o size=400k tmpfs "$full" || fail "mount tmpfs"
+    meter H OTH0000008 5
+    XDG_DATA_HOME="$full" run_station 0 run --port "$d/H"
+    meter G OTG0000007 150
+    free=$(df --output=avail -B1 "$full" | tail -1)
+    head -c $((free - 64 * 1024)) /dev/zero > "$full/filler" || true
+    n=$((n + 1))
+    st=0
+    XDG_DATA_HOME="$full" "$station" run --port "$d/G" > "$d/st$n.out" 2> "$d/st$n.err" || st=$?
+    [ "$st" = 1 ] || [ "$st" = 3 ] || [ "$st" = 6 ] || fail "out of disk: status $st"
+    echo "out of disk: the run ended with status $st"
+    rm -f "$full/filler"
+    XDG_DATA_HOME="$full" "$hist" check > /dev/null || fail "check after the full disk"
+    if ! grep -q OTG0000007 <<< "$(XDG_DATA_HOME="$full" "$hist" meters)"; then
+        says $n "nothing of it was archived"
+        meter G OTG0000007 150
+        XDG_DATA_HOME="$full" run_station 0 run --port "$d/G"
+    fi
+    XDG_DATA_HOME="$full" run_station 0 catch-up
+    [ "$(XDG_DATA_HOME="$full" "$hist" meters | grep -c OTG0000007)" = 1 ] || fail "meter G twice"
+    total=$((total + 5 + 150))
+    [ "$(state "$ns" '(len(d["entries"]), len(d["treatments"]))')" = "($total, $total)" ] \
+        || fail "Nightscout after the full disk: $(state "$ns" 'len(d["entries"])')"
+    [ "$(state "$fhir" 'd["held"]["Observation"]')" = "$total" ] || fail "FHIR after the full disk"
+    umount "$full" && full=""
+else
+    echo "skip: out of disk needs root to mount a tmpfs"
+fi
 e2e_pass
