@@ -70,12 +70,18 @@ static std::string JsonOrNull(bool has, const std::string& text)
 
 bool ClockFarOff(const HistMeterRow& m)
 {
-    return m.hasClock && (m.clockOffset > 5 * 60 || m.clockOffset < -5 * 60);
+    return m.hasClock && (m.clockError > 5 * 60 || m.clockError < -5 * 60);
 }
 
 std::string ClockWarning(const HistMeterRow& m)
 {
-    return "warning: meter " + m.serial + "'s clock was " + OffsetText(m.clockOffset) +
+    if (m.clockYears)
+        return "warning: meter " + m.serial + "'s clock was " + OffsetText(m.clockError) +
+               " off the PC's at its last download, beside its year set " +
+               std::to_string(m.clockYears < 0 ? -m.clockYears : m.clockYears) +
+               (m.clockYears < 0 ? " back" : " on") +
+               "; 'glytab-meter clock --set now --equivalent-year' sets it\n";
+    return "warning: meter " + m.serial + "'s clock was " + OffsetText(m.clockError) +
            " off the PC's at its last download; 'glytab-meter clock --set now' sets it\n";
 }
 
@@ -109,6 +115,7 @@ std::string MetersJson(const std::vector<HistMeterRow>& rows)
              ",\"person\":" + JsonOrNull(!m.person.empty(), m.person) +
              ",\"last_download\":" + JsonOrNull(!m.lastDownload.empty(), m.lastDownload) +
              ",\"clock_offset\":" + (m.hasClock ? std::to_string(m.clockOffset) : "null") +
+             ",\"clock_error\":" + (m.hasClock ? std::to_string(m.clockError) : "null") +
              ",\"drift_per_30_days\":" + (m.hasDrift ? std::to_string(m.drift) : "null") +
              ",\"clock_warning\":" + (ClockFarOff(m) ? "true" : "false") + "}";
     }

@@ -1,6 +1,7 @@
 #include "history/list.h"
 
 #include "dump/fields.h"
+#include "reading/clockerror.h"
 
 #include <cmath>
 #include <cstdio>
@@ -35,7 +36,9 @@ DbResult ListMeters(Db& db, std::vector<HistMeterRow>* rows)
     // the PC's times in UTC seconds: strftime reads their offset from UTC
     if (r.ok())
         r = clocks.Prepare(db, "SELECT source = 'download', pc_time, clock_offset,"
-                               " CAST(strftime('%s', pc_time) AS INTEGER) FROM downloads"
+                               " CAST(strftime('%s', pc_time) AS INTEGER),"
+                               " CAST(strftime('%s', substr(pc_time, 1, 19)) AS INTEGER)"
+                               " FROM downloads"
                                " WHERE meter_id = ?1 ORDER BY id");
     while (r.ok() && (r = st.Step()).code == SQLITE_ROW) {
         HistMeterRow m;
@@ -64,14 +67,17 @@ DbResult ListMeters(Db& db, std::vector<HistMeterRow>* rows)
             int64_t at = clocks.Int(3);
             m.hasClock = true;
             m.clockOffset = clocks.Int(2);
+            ClockError e = ClockErrorOf(WallFromSeconds(clocks.Int(4)), m.clockOffset);
+            m.clockError = e.error;
+            m.clockYears = e.years;
             if (!firstRead) {
                 firstRead = true;
-                firstOffset = m.clockOffset;
+                firstOffset = m.clockError;
                 firstAt = at;
             }
             m.hasDrift = at - firstAt >= 86400;
             if (m.hasDrift)
-                m.drift = std::llround(double(m.clockOffset - firstOffset) * (30 * 86400.0) /
+                m.drift = std::llround(double(m.clockError - firstOffset) * (30 * 86400.0) /
                                        double(at - firstAt));
         }
         clocks.Reset();

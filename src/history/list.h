@@ -19,7 +19,11 @@ struct HistMeterRow {
     // read, in seconds
     bool hasClock = false;
     int64_t clockOffset = 0;
-    // how that offset changes in 30 days: between the first and the last
+    // of that offset, the clock's error once a year set on purpose is taken
+    // out (reading/clockerror.h), and that year's shift
+    int64_t clockError = 0;
+    int clockYears = 0;
+    // how the error changes in 30 days: between the first and the last
     // download with a clock read, when they are a day apart or more
     bool hasDrift = false;
     int64_t drift = 0;

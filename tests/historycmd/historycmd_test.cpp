@@ -575,7 +575,8 @@ TEST(HistoryDownloads, FieldsEscapedJsonAndHeader)
         {{"meters", "--json"},
          "[\n{\"serial\":\"OT00000001\",\"model\":\"onetouch\",\"units\":\"mg/dL\","
          "\"readings\":1,\"first\":\"1996-03-01\",\"last\":\"1996-03-01\",\"person\":null,"
-         "\"last_download\":null,\"clock_offset\":null,\"drift_per_30_days\":null,"
+         "\"last_download\":null,\"clock_offset\":null,\"clock_error\":null,\"drift_per_30_days\":"
+         "null,"
          "\"clock_warning\":false}\n]\n"},
     };
     for (const Case& c : cases) {

@@ -7,6 +7,7 @@
 
 #include "history/open.h"
 #include "historycmd/pctime.h"
+#include "reading/reading.h"
 #include "histfill.h"
 
 namespace {
@@ -254,6 +255,18 @@ TEST(HistoryPeople, MetersPersonClockAndDrift)
                         "1996-03-02T10:00:00+00:00", &fine);
         AddTestDownload(h, MakeDump("OT99", " M.D.Y.  ", {Rec(3, 8, 0, 130)}),
                         "1996-03-03T10:00:00+00:00");
+        // set to 2010 for 2027 on purpose: 7 minutes slow (OT55), right (OT66)
+        WallTime pc, slow, right;
+        pc.y = 2027, pc.mo = 1, pc.d = 3, pc.h = 17;
+        slow = right = pc;
+        slow.y = right.y = 2010;
+        slow.h = 16, slow.mi = 53;
+        int64_t years7 = WallSeconds(pc) - WallSeconds(slow);
+        int64_t years0 = WallSeconds(pc) - WallSeconds(right) + 30;
+        AddTestDownload(h, MakeDump("OT55", " M.D.Y.  ", {Rec(4, 8, 0, 140)}),
+                        "2027-01-03T17:00:00+00:00", &years7);
+        AddTestDownload(h, MakeDump("OT66", " M.D.Y.  ", {Rec(5, 8, 0, 150)}),
+                        "2027-01-03T17:00:00+00:00", &years0);
     }
     // now is 1996-12-25: OT77 is Bob's, OT88 was Ann's
     RunSteps(db, {{{"person", "add", "Ann"}, 0, "added person 1 Ann\n", ""},
@@ -277,22 +290,30 @@ TEST(HistoryPeople, MetersPersonClockAndDrift)
                      "OT88\tonetouch\tmg/dL\t1\t1996-03-02\t1996-03-02\tunassigned\t"
                      "1996-03-02T10:00:00+00:00\t-00:03:20\t-\n"
                      "OT99\tonetouch\tmg/dL\t1\t1996-03-03\t1996-03-03\tunassigned\t"
-                     "1996-03-03T10:00:00+00:00\t-\t-\n");
+                     "1996-03-03T10:00:00+00:00\t-\t-\n"
+                     "OT55\tonetouch\tmg/dL\t1\t1996-03-04\t1996-03-04\tunassigned\t"
+                     "2027-01-03T17:00:00+00:00\t+6209d 00:07:00\t-\n"
+                     "OT66\tonetouch\tmg/dL\t1\t1996-03-05\t1996-03-05\tunassigned\t"
+                     "2027-01-03T17:00:00+00:00\t+6209d 00:00:30\t-\n");
     EXPECT_EQ(r.err,
               "glytab-history: warning: meter OT77's clock was +00:07:00 off the PC's at its "
-              "last download; 'glytab-meter clock --set now' sets it\n");
+              "last download; 'glytab-meter clock --set now' sets it\n"
+              "glytab-history: warning: meter OT55's clock was +00:07:00 off the PC's at its "
+              "last download, beside its year set 17 back; 'glytab-meter clock --set now "
+              "--equivalent-year' sets it\n");
     RunOut j = RunHist(db, {"meters", "--json"});
     EXPECT_EQ(j.status, 0);
     EXPECT_NE(j.out.find("\"serial\":\"OT77\",\"model\":\"onetouch\",\"units\":\"mg/dL\","
                          "\"readings\":2,\"first\":\"1996-03-01\",\"last\":\"1996-03-30\","
                          "\"person\":\"Bob\",\"last_download\":\"1996-03-31T09:00:00+02:00\","
-                         "\"clock_offset\":420,\"drift_per_30_days\":421,\"clock_warning\":true}"),
+                         "\"clock_offset\":420,\"clock_error\":420,\"drift_per_30_days\":421,"
+                         "\"clock_warning\":true}"),
               std::string::npos)
         << j.out;
-    EXPECT_NE(
-        j.out.find("\"person\":null,\"last_download\":\"1996-03-02T10:00:00+00:00\","
-                   "\"clock_offset\":-200,\"drift_per_30_days\":null,\"clock_warning\":false"),
-        std::string::npos)
+    EXPECT_NE(j.out.find("\"person\":null,\"last_download\":\"1996-03-02T10:00:00+00:00\","
+                         "\"clock_offset\":-200,\"clock_error\":-200,\"drift_per_30_days\":null,"
+                         "\"clock_warning\":false"),
+              std::string::npos)
         << j.out;
     EXPECT_EQ(j.err, r.err);
 }
