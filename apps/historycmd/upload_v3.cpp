@@ -158,6 +158,26 @@ static bool Mark(UpV3* u)
     return true;
 }
 
+// One call by p with a JWT, requested again when it is due and once more
+// when the site answers 401 (it expired on the way); false when none can
+// be had (the upload then stopped, the rest of its marks set).
+static bool Call(UpV3* u, const UpPoster& p, const std::string& path, const std::string& body,
+                 UpAnswer* a, int* tries, bool* outOfTime)
+{
+    for (int renewed = 0; renewed < 2; ++renewed) {
+        if ((renewed || JwtDue(u->exp, u->site.wallS())) && !RequestJwt(u)) {
+            u->stopped = false;
+            UpV3Rest(u);
+            u->stopped = true;
+            return false;
+        }
+        *a = UpPostTrying(p, path.c_str(), body, tries, outOfTime);
+        if (a->status != 401)
+            break;
+    }
+    return true;
+}
+
 bool UpV3Send(UpV3* u, const UpItem& item)
 {
     if (u->stopped)
@@ -177,17 +197,8 @@ bool UpV3Send(UpV3* u, const UpItem& item)
     UpAnswer a;
     int tries = 0;
     bool outOfTime = false;
-    for (int renewed = 0; renewed < 2; ++renewed) {
-        if ((renewed || JwtDue(u->exp, u->site.wallS())) && !RequestJwt(u)) {
-            u->stopped = false;
-            UpV3Rest(u);
-            u->stopped = true;
-            return false;
-        }
-        a = UpPostTrying(*u->site.poster, path.c_str(), body, &tries, &outOfTime);
-        if (a.status != 401)
-            break;
-    }
+    if (!Call(u, *u->site.poster, path, body, &a, &tries, &outOfTime))
+        return false;
     std::string why;
     bool already = false;
     if (Refused(a.status))
@@ -246,17 +257,8 @@ bool UpV3Withdraw(UpV3* u, const UpItem& item)
     UpAnswer a;
     int tries = 0;
     bool outOfTime = false;
-    for (int renewed = 0; renewed < 2; ++renewed) {
-        if ((renewed || JwtDue(u->exp, u->site.wallS())) && !RequestJwt(u)) {
-            u->stopped = false;
-            UpV3Rest(u);
-            u->stopped = true;
-            return false;
-        }
-        a = UpPostTrying(*u->site.deleter, path.c_str(), std::string(), &tries, &outOfTime);
-        if (a.status != 401)
-            break;
-    }
+    if (!Call(u, *u->site.deleter, path, std::string(), &a, &tries, &outOfTime))
+        return false;
     std::string why;
     if (a.status == 422) { // a read-only document: only the site's own tools remove it
         ++u->res.kept;
