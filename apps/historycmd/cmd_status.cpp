@@ -163,6 +163,11 @@ int CmdStatus(Db& db, int argc, char** argv, FILE* out, FILE* err)
         fputs(PrintableLines(Prog + why + "\n").c_str(), err);
         return HistBadInput;
     }
+    if (dests.empty()) // nothing to count against: said, not left as a silent success
+        fputs(PrintableLines(std::string(Prog) + "no destination: " + file +
+                             " names none, and no upload has been made from this history\n")
+                  .c_str(),
+              err);
     // a history that keeps no people yet: every reading is no one's
     std::vector<HistPerson> people;
     std::vector<Group> groups;
@@ -177,7 +182,7 @@ int CmdStatus(Db& db, int argc, char** argv, FILE* out, FILE* err)
     std::vector<HistMeter> meters;
     std::string rows = "[";
     DbResult r = ReadMeters(db, &meters);
-    if (!json && StreamIsTerminal(out))
+    if (!json && StreamIsTerminal(out) && !dests.empty())
         fputs("person\tdestination\tkind\twaiting\n", out);
     for (const Dest& d : dests) {
         marks.clear();

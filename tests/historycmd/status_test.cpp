@@ -110,6 +110,25 @@ TEST(HistStatus, CountsWhatEachDestinationWaitsFor)
                      "Ann\thttps://old.test\tmarks\t0\n"
                      "unassigned\thttps://old.test\tmarks\t2\n");
 
+    // no destination anywhere: no rows, and said
+    Hist fresh;
+    AddTestDownload(
+        fresh.db,
+        MakeDump("OT3", " M.D.Y.  ", {"\"FRI\",\"03/06/09\",\"08:00:00   \",\"  130 \", 00"}),
+        "2026-03-06T10:02:00+00:00");
+    std::string empty = fresh.dir.path + "/station.conf";
+    WriteText(empty, "report-days = 14\n");
+    for (const char* form : {"", "--json"}) {
+        std::vector<std::string> args{"status", "--config", empty};
+        if (*form)
+            args.push_back(form);
+        r = RunHist(fresh.path, args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, *form ? "[]\n" : "");
+        EXPECT_NE(r.err.find("status: no destination: " + empty + " names none"), std::string::npos)
+            << r.err;
+    }
+
     // a bad configuration line is refused with its place
     WriteText(conf, "nightscout = ftp://ns.test\ntoken-file = t\n");
     r = RunHist(h.path, {"status", "--config", conf});
