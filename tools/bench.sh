@@ -64,7 +64,7 @@ import json, sys
 d = json.load(sys.stdin)
 what = {
     "BM_Import120Files": ("history import, 30,000 readings in 120 files", "parsing and checksums included, one transaction per file"),
-    "BM_Export100k": ("history export, 100,000 readings as CSV", "read back, parsed and written"),
+    "BM_Export100k": ("history export, 100,000 readings as %s", "read back, parsed and written"),
     "BM_Archive255": ("archiving a 255-record download", "added to a history in one transaction"),
     "BM_ReportYear": ("report, a year (1,460 readings) to a finished PDF", "dump files read, figures, drawing, renamed into place"),
     "BM_ReportTenYears": ("report, ten years (14,600 readings) to a finished PDF", "dump files read, figures, drawing, renamed into place"),
@@ -77,6 +77,9 @@ for b in d["benchmarks"]:
         continue
     scale = {"ns": 1e-6, "us": 1e-3, "ms": 1, "s": 1000}[b["time_unit"]]
     label, how = what[name]
+    if "%s" in label:
+        label = label % {"--csv": "CSV", "--json": "Nightscout JSON", "--xlsx": ".xlsx",
+                         "--fhir": "a FHIR Bundle"}.get(b.get("label", ""), b.get("label", "?"))
     print("%s\t%.1f ms\tmedian of 5 (Google Benchmark), %s" % (label, b["real_time"] * scale, how))
 ' >> "$rows"
 fi

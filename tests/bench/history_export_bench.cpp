@@ -1,6 +1,6 @@
 // The history's export: 100,000 readings (400 downloads of 250) streamed
-// from the history and written as CSV, JSON and .xlsx, from a history filled
-// once in a temporary folder. GLYTAB_BENCH_HISTORY=FILE fills FILE instead
+// from the history and written as CSV, JSON, .xlsx and a FHIR Bundle, from
+// a history filled once in a temporary folder. GLYTAB_BENCH_HISTORY=FILE fills FILE instead
 // and keeps it (GLYTAB_BENCH_DOWNLOADS of 250 readings, 400 by default), for
 // measuring the programs' peak memory on it.
 #include <benchmark/benchmark.h>
@@ -81,7 +81,7 @@ struct Filled {
 };
 
 // The forms of export, by the benchmark's argument.
-const char* const Forms[] = {"--csv", "--json", "--xlsx"};
+const char* const Forms[] = {"--csv", "--json", "--xlsx", "--fhir"};
 
 void BM_Export100k(benchmark::State& state)
 {
@@ -94,8 +94,11 @@ void BM_Export100k(benchmark::State& state)
     std::string form = Forms[state.range(0)];
     state.SetLabel(form);
     std::vector<std::string> args{"glytab-history", "--db", db, "export", form, "--tz", "UTC0"};
+    // the sheet and the Bundle go to a file, -o - sends the Bundle out
     if (form == "--xlsx")
         args.insert(args.begin() + 5, h.dir + "/out.xlsx");
+    if (form == "--fhir")
+        args.insert(args.begin() + 5, "-");
     std::vector<char*> argv;
     for (std::string& a : args)
         argv.push_back(a.data());
@@ -115,6 +118,6 @@ void BM_Export100k(benchmark::State& state)
     }
     state.counters["bytes"] = double(bytes);
 }
-BENCHMARK(BM_Export100k)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Export100k)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 } // namespace
